@@ -1,0 +1,14 @@
+#include "launcher/core/Launcher.h"
+
+namespace startivella {
+
+Launcher::Launcher(platform::Platform& platform)
+    : p(platform), main(*this), lancer(*this), tempo(*this), info(*this), splash(*this) {}
+
+int runLauncher(platform::Platform& platform) {
+    Launcher app(platform);
+    app.main.load();
+    return platform.ui.runEventLoop();
+}
+
+}  // namespace startivella

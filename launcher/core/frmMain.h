@@ -1,0 +1,68 @@
+#pragma once
+// The hidden main window: the hub of the launcher. It owns the timers, the
+// tray icon and its menu, the start time of the run, and the public
+// operations the other windows call.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace startivella {
+
+struct Launcher;
+
+class frmMain {
+public:
+    explicit frmMain(Launcher& app);
+    ~frmMain();
+
+    // Creates the window and runs its load handler: the program's start-up.
+    void load();
+    platform::Form& form() { return *form_; }
+
+    // Public operations, called by the other windows.
+    void menuQuit_Click();
+    void Quitter();
+    void afficheInfo(const std::string& text);
+    void afficheFrmInfo(bool show);
+    void ApplicIcone(int& state);
+    std::string ouvrirFichier();
+    void autoExecuter(const std::string& path);
+
+    // Timers (made from the window's definition at load).
+    platform::Timer* TimerLancer = nullptr;     // 1000 ms: the launch sequencer
+    platform::Timer* TimerSplash = nullptr;     // 3000 ms: the About window, once at start
+    platform::Timer* TimerClick = nullptr;      // 220 ms: a single tray click opens the editor
+    platform::Timer* TimerEnd = nullptr;        // 5000 ms: end of the program
+
+    // State of the run.
+    std::optional<double> heureDepart;          // clock seconds; unset until the start-up records it
+    bool iconeAAjouter = false;
+    std::string texteVersion;
+    bool menuActiverChecked = true;             // the check mark of "Activer Startivella"
+
+    // Event handlers.
+    void Form_Load();
+    void TimerLancer_Timer();
+    void TimerSplash_Timer();
+    void TimerClick_Timer();
+    void TimerEnd_Timer();
+    void trayIcon_Event(int code);              // the tray's callback
+    void menuAbout_Click();
+    void menuTempo_Click();
+    void menuLancer_Click();
+    void menuActiver_Click();
+
+private:
+    void verifMiseAJour();                      // the daily update-check trigger
+
+    Launcher& app_;
+    std::unique_ptr<platform::Form> form_;
+    std::unique_ptr<platform::TrayIcon> tray_;
+    std::string tip_;                           // the icon's tip as last handed to the tray
+};
+
+}  // namespace startivella

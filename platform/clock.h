@@ -1,0 +1,25 @@
+#pragma once
+// The clock: a monotonic count of seconds that never jumps (not at midnight,
+// not when the user sets the date), and the local calendar date and time.
+
+#include <cstdint>
+
+namespace platform {
+
+struct LocalDateTime {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Seconds with fractions since an arbitrary origin (on Windows, the
+    // system's start); only differences mean anything.
+    virtual double now() const = 0;
+    // Blocks the thread for ms milliseconds. Dispatches nothing.
+    virtual void sleep(int ms) = 0;
+    virtual LocalDateTime localNow() const = 0;
+};
+
+}  // namespace platform

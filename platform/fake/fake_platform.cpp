@@ -1,0 +1,2 @@
+// The fake platform (stub, to be written).
+#include "platform/fake/fake_platform.h"

@@ -1,0 +1,387 @@
+#pragma once
+// The in-memory platform of the unit tests. Time is virtual: it moves only
+// when a test advances it, or when the logic sleeps, waits in processEvents()
+// loops, or sits in a modal box or menu whose scripted answer takes time.
+// Timers fire at their exact due times in virtual time, in due order; equal
+// due times fire in the order the timers were enabled.
+//
+// Ending the program (Ui::endProgram) throws ProgramEnded, which unwinds to
+// the test's entry point (run(), advance(), or the test itself) just as
+// ExitProcess leaves nothing of the program running. From then on no timer
+// fires and advance() only moves the clock.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+struct ProgramEnded {
+    int exitCode = 0;
+};
+
+class FakePlatform;
+
+// What a fake window is, as the window manager sees it.
+struct WindowState {
+    platform::WindowHandle handle = 0;
+    std::string formName;
+    long exStyle = 0;
+    bool layeredCalled = false;     // SetLayeredWindowAttributes ever applied
+    int alpha = 255;                // the applied opacity (255 until one is applied)
+    bool topmost = false;
+    int setWindowPosCalls = 0;
+    bool alive = true;
+};
+
+struct MessageBoxCall {
+    double at = 0;                  // virtual seconds
+    std::string text, title;
+    platform::MsgButtons buttons{};
+    platform::MsgIcon icon{};
+    std::string ownerName;          // empty: no owner
+    platform::MsgAnswer answer{};
+};
+
+struct ShellCall {
+    double at = 0;                  // virtual seconds
+    platform::WindowHandle owner = 0;
+    std::optional<std::string> verb;
+    std::string file, parameters;
+    std::optional<std::string> directory;
+    int showCommand = 0;
+};
+
+struct MenuCall {
+    double at = 0;
+    std::vector<platform::MenuEntry> entries;
+    int chosen = -1;
+};
+
+struct TrayState {
+    bool present = false;           // shown in the notification area
+    std::string tip;
+    int image = 0;
+    int adds = 0, modifies = 0, removes = 0;
+};
+
+class FakeUi;
+class FakeForm;
+
+class FakeClock final : public platform::Clock {
+public:
+    double now() const override;
+    void sleep(int ms) override;    // moves virtual time, dispatches nothing
+    platform::LocalDateTime localNow() const override;
+
+    // The wall clock at virtual time 0 (default 2026-03-07 09:00:00); it runs
+    // with virtual time, so a run can be started just before midnight.
+    void setLocalStart(platform::LocalDateTime start);
+
+private:
+    friend class FakePlatform;
+    explicit FakeClock(FakePlatform& owner) : owner_(owner) {}
+    FakePlatform& owner_;
+    platform::LocalDateTime localStart_{2026, 3, 7, 9, 0, 0};
+};
+
+class FakeFiles final : public platform::Files {
+public:
+    std::optional<std::string> read(const std::string& path) override;
+    bool writeReplace(const std::string& path, std::string_view bytes) override;
+    bool exists(const std::string& path) override;
+    bool remove(const std::string& path) override;
+    std::vector<platform::DirEntry> list(const std::string& folder, unsigned attributeMask) override;
+    // Code page 1252: characters outside it have no place (nullopt).
+    std::optional<std::string> toAnsi(std::string_view utf8) const override;
+    std::string fromAnsi(std::string_view ansi) const override;
+
+    // Test set-up and inspection. Paths compare without regard to ASCII case.
+    void put(const std::string& path, std::string bytes, unsigned attributes = platform::kAttrArchive);
+    std::optional<std::string> get(const std::string& path) const;
+    void makeFolder(const std::string& path);
+    // Failure injection.
+    void failRead(const std::string& path, bool fail = true);           // exists, but cannot be read
+    void failWriteIn(const std::string& folder, bool fail = true);      // no file can be written there
+    void setDiskFull(bool full);    // writes fail after part of the bytes went to the new file
+    int writes() const { return writes_; }
+
+private:
+    struct Entry {
+        std::string bytes;
+        unsigned attributes = 0;
+    };
+    std::map<std::string, Entry> files_;    // key: lower-cased path
+    std::map<std::string, std::string> names_;  // key: lower-cased path -> path as given
+    std::set<std::string> folders_, unreadable_, unwritableFolders_;
+    bool diskFull_ = false;
+    int writes_ = 0;
+};
+
+class FakeRegistry final : public platform::Registry {
+public:
+    std::optional<std::string> regRead(const std::string& valuePath) override;
+    bool regWrite(const std::string& valuePath, const std::string& data, const std::string& type) override;
+
+    // Test set-up and inspection (value paths, case-insensitive).
+    void set(const std::string& valuePath, const std::string& data, const std::string& type = "REG_SZ");
+    std::optional<std::string> get(const std::string& valuePath) const;
+    std::optional<std::string> typeOf(const std::string& valuePath) const;
+    void erase(const std::string& valuePath);
+    void failRead(const std::string& valuePath, bool fail = true);
+    // Writes to any value path starting with prefix fail (no right to write there).
+    void denyWrite(const std::string& prefix, bool deny = true);
+
+private:
+    struct Value {
+        std::string data, type;
+    };
+    std::map<std::string, Value> values_;   // key: upper-cased value path
+    std::set<std::string> unreadable_, deniedPrefixes_;
+};
+
+class FakeTray;
+
+class FakeShell final : public platform::Shell {
+public:
+    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
+                          const std::string& file, const std::string& parameters,
+                          const std::optional<std::string>& directory, int showCommand) override;
+    std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override;
+
+    const std::vector<ShellCall>& calls() const { return calls_; }
+    // The result execute() gives for a file (default 42, success).
+    void setResult(const std::string& file, std::intptr_t result);
+
+    // The tray as the user sees it.
+    const TrayState& tray() const { return tray_; }
+    // The task bar refuses the next n adds (right after log-on); the icon
+    // shows once a retry succeeds, retries coming from the backend's own timer.
+    void refuseTrayAdds(int n);
+    // Explorer restarted: the icon is gone until the backend puts it back.
+    void recreateTaskbar();
+    // The user acts on the icon: onEvent(code) runs as a dispatched event.
+    void trayEvent(int code);
+
+private:
+    friend class FakeTray;
+    friend class FakePlatform;
+    explicit FakeShell(FakePlatform& owner) : owner_(owner) {}
+    FakePlatform& owner_;
+    std::vector<ShellCall> calls_;
+    std::map<std::string, std::intptr_t> results_;
+    TrayState tray_;
+    FakeTray* trayIcon_ = nullptr;
+    int refuseAdds_ = 0;
+};
+
+class FakeWeb final : public platform::Web {};
+class FakeProcesses final : public platform::Processes {};
+
+class FakeUi final : public platform::Ui {
+public:
+    ~FakeUi() override;
+    std::unique_ptr<platform::Form> createForm(const platform::FormDef& form,
+                                               std::span<const platform::ControlDef> controls,
+                                               std::span<const platform::TimerDef> timers) override;
+    void dispose(std::unique_ptr<platform::Form> form) override;
+    platform::MsgAnswer messageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
+                                   platform::MsgIcon icon, const platform::Form* owner) override;
+    int popupMenu(const platform::Form& owner, const std::vector<platform::MenuEntry>& entries) override;
+    void processEvents() override;
+    int runEventLoop() override;    // advances until the program ends (at most one virtual day)
+    [[noreturn]] void endProgram(int exitCode) override;
+
+    int screenWidth() const override { return screenWidthPx_ * 15; }
+    int screenHeight() const override { return screenHeightPx_ * 15; }
+    double twipsPerPixelX() const override { return 15; }
+    double twipsPerPixelY() const override { return 15; }
+
+    std::string commandLine() const override { return commandLine_; }
+    std::string programFolder() const override { return programFolder_; }
+    platform::Version version() const override { return version_; }
+    bool anotherCopyRunning() override { return anotherCopy_; }
+
+    void releaseCapture() override;
+    std::intptr_t sendMessage(platform::WindowHandle window, unsigned message, std::uintptr_t wParam,
+                              std::intptr_t lParam) override;
+    bool setWindowPos(platform::WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+                      unsigned flags) override;
+    long getWindowLong(platform::WindowHandle window, int index) override;
+    long setWindowLong(platform::WindowHandle window, int index, long value) override;
+    std::optional<bool> setLayeredWindowAttributes(platform::WindowHandle window, std::uint32_t colourKey,
+                                                   std::uint8_t alpha, std::uint32_t flags) override;
+
+    // --- test set-up ---
+    void setScreenPixels(int width, int height);        // default 1280 x 800 at 96 dpi
+    void setCommandLine(std::string text) { commandLine_ = std::move(text); }
+    void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }  // default "C:\Startivella"
+    void setVersion(platform::Version v) { version_ = v; }                              // default 1.2.0.25
+    void setAnotherCopyRunning(bool running) { anotherCopy_ = running; }
+    void setLayeredSupported(bool supported) { layeredSupported_ = supported; }
+    // Scripted answers, taken in order; each box or menu stays open for
+    // afterMs of virtual time (events dispatched meanwhile) before it answers.
+    // Without a scripted answer a box answers with its first button at once
+    // and a menu is dismissed (-1).
+    void answerNext(platform::MsgAnswer answer, int afterMs = 0);
+    void chooseNext(int menuIndex, int afterMs = 0);
+
+    // --- inspection ---
+    const std::vector<MessageBoxCall>& messageBoxes() const { return boxes_; }
+    const std::vector<MenuCall>& menus() const { return menus_; }
+    // The live form of that name (nullptr when none is loaded).
+    FakeForm* form(const std::string& name) const;
+    WindowState* window(platform::WindowHandle handle);
+    bool ended() const { return ended_; }
+    int exitCode() const { return exitCode_; }
+    int releaseCaptureCalls() const { return releaseCaptures_; }
+    struct SentMessage {
+        platform::WindowHandle window;
+        unsigned message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+    };
+    const std::vector<SentMessage>& sentMessages() const { return sent_; }
+
+    // --- the user ---
+    // Runs a control's or window's handler as a dispatched event.
+    void click(platform::Control& control);
+    void click(platform::Form& form);
+    void closeByUser(platform::Form& form);
+    void mouseMove(platform::Form& form, int buttons, int x = 0, int y = 0);
+    void select(platform::ListBox& list, int index);    // a user click on an item
+    void type(platform::TextBox& box, const std::string& text);
+    void leave(platform::TextBox& box);                 // focus leaves: onValidate
+    void drag(platform::Slider& slider, int value);
+
+private:
+    friend class FakePlatform;
+    friend class FakeForm;
+    explicit FakeUi(FakePlatform& owner) : owner_(owner) {}
+    FakePlatform& owner_;
+    int screenWidthPx_ = 1280, screenHeightPx_ = 800;
+    std::string commandLine_;
+    std::string programFolder_ = "C:\\Startivella";
+    platform::Version version_{1, 2, 0, 25};
+    bool anotherCopy_ = false;
+    bool layeredSupported_ = true;
+    bool ended_ = false;
+    int exitCode_ = 0;
+    int releaseCaptures_ = 0;
+    std::vector<SentMessage> sent_;
+    std::deque<std::pair<platform::MsgAnswer, int>> answers_;
+    std::deque<std::pair<int, int>> choices_;
+    std::vector<MessageBoxCall> boxes_;
+    std::vector<MenuCall> menus_;
+    std::map<platform::WindowHandle, WindowState> windows_;
+    std::map<std::string, FakeForm*> live_;
+    std::vector<std::unique_ptr<platform::Form>> disposed_;
+    platform::WindowHandle nextHandle_ = 0x100;
+};
+
+// A fake window; its controls are fake controls whose state tests read
+// through the platform interfaces (caption(), itemText(), value(), ...).
+class FakeForm final : public platform::Form {
+public:
+    ~FakeForm() override;
+    platform::WindowHandle handle() const override { return handle_; }
+    void show() override;
+    void hide() override;
+    bool visible() const override { return visible_; }
+    int left() const override { return left_; }
+    int top() const override { return top_; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void setLeft(int twips) override { left_ = twips; }
+    void setTop(int twips) override { top_ = twips; }
+    void setHeight(int twips) override { height_ = twips; }
+    std::string caption() const override { return caption_; }
+    void setCaption(const std::string& text) override { caption_ = text; }
+    platform::Control* findControl(const std::string& name, int index = -1) override;
+    platform::Timer* findTimer(const std::string& name) override;
+
+    const platform::FormDef& def() const { return def_; }
+    int showCalls() const { return showCalls_; }
+    // The control's design (position, colours, font) as declared.
+    const platform::ControlDef* controlDef(const std::string& name, int index = -1) const;
+    platform::Rgb backColorOf(const std::string& name, int index = -1) const;
+    // Which control has the keyboard focus, and whether its text is all selected.
+    std::string focused() const { return focused_; }
+    bool focusedAllSelected() const { return allSelected_; }
+
+private:
+    friend class FakeUi;
+    FakeForm(FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle);
+    FakeUi& ui_;
+    platform::FormDef def_;
+    platform::WindowHandle handle_;
+    bool visible_ = false;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    int showCalls_ = 0;
+    std::string caption_;
+    std::string focused_;
+    bool allSelected_ = false;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;    // controls and timers
+};
+
+class FakePlatform {
+public:
+    FakePlatform();
+    ~FakePlatform();
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    platform::Platform& platform() { return platform_; }
+    FakeUi& ui() { return ui_; }
+    FakeClock& clock() { return clock_; }
+    FakeShell& shell() { return shell_; }
+    FakeRegistry& registry() { return registry_; }
+    FakeFiles& files() { return files_; }
+
+    // Virtual time in seconds and in whole milliseconds.
+    double now() const { return nowMs_ / 1000.0; }
+    std::int64_t nowMs() const { return nowMs_; }
+
+    // The idle event loop for ms of virtual time: every timer fires at its
+    // due time. Returns false when the program ended meanwhile (or had ended).
+    bool advance(std::int64_t ms);
+    // Runs fn as a dispatched event (a load handler, say). False when the
+    // program ended inside it.
+    bool run(const std::function<void()>& fn);
+
+private:
+    friend class FakeClock;
+    friend class FakeUi;
+    friend class FakeForm;
+    friend class FakeShell;
+    friend class FakeTray;
+    struct Scheduler;
+
+    // Fires the timers due at or before the current time (once each), then
+    // frees forms disposed meanwhile.
+    void dispatchDue();
+    // Moves the clock to the target, firing each due timer at its own time.
+    void runUntil(std::int64_t targetMs);
+
+    std::int64_t nowMs_ = 0;
+    std::unique_ptr<Scheduler> scheduler_;
+    FakeUi ui_;
+    FakeClock clock_;
+    FakeShell shell_;
+    FakeRegistry registry_;
+    FakeFiles files_;
+    FakeWeb web_;
+    FakeProcesses processes_;
+    platform::Platform platform_;
+};
+
+}  // namespace fake

@@ -1,0 +1,44 @@
+#pragma once
+// The file system. Paths are UTF-8 with backslashes, as on Windows.
+// Content is raw bytes; the system's 8-bit code page is converted here too,
+// since only the platform knows which code page that is.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// File attribute bits, as Windows has them.
+inline constexpr unsigned kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16,
+                          kAttrArchive = 32, kAttrNormal = 0;
+
+struct DirEntry {
+    std::string name;
+    unsigned attributes = 0;
+};
+
+class Files {
+public:
+    virtual ~Files() = default;
+    // The whole file; nullopt when it cannot be opened or read.
+    virtual std::optional<std::string> read(const std::string& path) = 0;
+    // Replaces the file as a whole: the bytes go to a new file beside it,
+    // which is flushed and then put in the old one's place. On false the old
+    // file is as it was.
+    virtual bool writeReplace(const std::string& path, std::string_view bytes) = 0;
+    virtual bool exists(const std::string& path) = 0;
+    virtual bool remove(const std::string& path) = 0;
+    // The entries of a folder whose attributes fit the mask (hidden, system
+    // and directory entries only when asked for), "." and ".." left out.
+    virtual std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) = 0;
+
+    // UTF-8 to the system's 8-bit code page; nullopt when a character has no
+    // exact place in it.
+    virtual std::optional<std::string> toAnsi(std::string_view utf8) const = 0;
+    virtual std::string fromAnsi(std::string_view ansi) const = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Everything the logic reaches of the system, one reference per area.
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/processes.h"
+#include "platform/registry.h"
+#include "platform/shell.h"
+#include "platform/ui.h"
+#include "platform/web.h"
+
+namespace platform {
+
+struct Platform {
+    Ui& ui;
+    Clock& clock;
+    Shell& shell;
+    Registry& registry;
+    Files& files;
+    Web& web;
+    Processes& processes;
+};
+
+}  // namespace platform

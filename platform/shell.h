@@ -1,0 +1,48 @@
+#pragma once
+// The Windows shell: opening programs and documents, and the notification-area icon.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui.h"
+
+namespace platform {
+
+inline constexpr int kSwShowNormal = 1;
+
+// Tray notification codes, as the shell reports them.
+inline constexpr int kTrayMouseMove = 512;
+inline constexpr int kTrayLeftDown = 513;
+inline constexpr int kTrayLeftDoubleClick = 515;
+inline constexpr int kTrayRightDown = 516;
+
+// The program's one notification-area icon. image is 1 (active) or 2
+// (deactivated): the two tray icons shipped with the program.
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+    // Puts the icon up. When the task bar cannot take it yet (right after
+    // log-on), the backend keeps trying until it can; it also puts the icon
+    // back when the task bar is re-created (Explorer restarted).
+    virtual void add(const std::string& tip, int image) = 0;
+    virtual void modify(const std::string& tip, int image) = 0;
+    virtual void remove() = 0;
+    std::function<void(int code)> onEvent;  // kTrayMouseMove, kTrayLeftDown, ...
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+    // ShellExecute: verb and directory may be absent (the default verb, the
+    // current directory). The shell's result: above 32 is success.
+    virtual std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb,
+                                  const std::string& file, const std::string& parameters,
+                                  const std::optional<std::string>& directory, int showCommand) = 0;
+    // The tray icon of a window (the hidden hub window); events reach onEvent.
+    virtual std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) = 0;
+};
+
+}  // namespace platform

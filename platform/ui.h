@@ -1,0 +1,356 @@
+#pragma once
+// User interface: windows, their controls and timers, message boxes, pop-up
+// menus, screen metrics, event processing and what the program knows of
+// itself (command line, folder, version, another running copy).
+//
+// Everything the logic shows is declared as data (FormDef, ControlDef,
+// TimerDef) and built by a backend: the Win32 one, or the in-memory fake of
+// the unit tests. Positions and sizes are in twips (1/1440 inch). Text is
+// UTF-8 everywhere.
+//
+// Behaviour both backends share, which the logic relies on:
+// - Timers fire only from the event loop: the idle loop, processEvents(), or
+//   the loop of a modal box or menu. A timer that has come due fires once (late
+//   ticks are not repeated); its next tick is one interval after it fired.
+// - Setting a list box's selected index from code runs its onClick, as a user
+//   click would; changing a check box's or option button's value from code
+//   runs its onClick; changing a slider's value runs its onChange.
+// - A modal box or menu keeps dispatching events (timers included) while open.
+// - Handlers may call anything, processEvents() and modal boxes included.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An HWND on Windows, a small number in the fake. 0 is no window.
+using WindowHandle = std::uintptr_t;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct FontDef {
+    std::string face;       // empty: the window's default (the system's message font)
+    double points = 0;      // 0: the default size
+    bool bold = false;
+};
+
+enum class ControlKind { Label, Button, TextBox, ListBox, CheckBox, OptionButton, Slider, Image };
+enum class Align { Left, Center, Right };
+
+struct SliderDef {
+    int min = 0, max = 10;
+    int smallChange = 1, largeChange = 5;
+    int tickFrequency = 0;  // 0: no tick marks
+};
+
+// One control of a window, as designed. Field order is the order of use in
+// designated initialisers: kind, name, caption, toolTip, left, top, width, height, ...
+struct ControlDef {
+    ControlKind kind = ControlKind::Label;
+    std::string name;
+    std::string caption;    // caption of labels, buttons, check and option boxes; text of text boxes
+    std::string toolTip;
+    int left = 0, top = 0, width = 0, height = 0;  // twips, from the client area's top left
+    bool visible = true;
+    std::optional<Rgb> back;        // none: the system's colour
+    std::optional<Rgb> fore;
+    FontDef font;
+    Align align = Align::Left;
+    bool transparent = false;       // labels: no background of their own (drawn over the window's picture)
+    SliderDef slider;               // sliders only
+    std::string picture;            // images: resource name of a bitmap
+    int index = -1;                 // control arrays (option buttons): the element's index
+};
+
+struct TimerDef {
+    std::string name;
+    int interval = 0;       // ms
+    bool enabled = false;
+};
+
+enum class BorderStyle { Fixed, None };
+
+struct FormDef {
+    std::string name;
+    std::string caption;
+    int clientWidth = 0, clientHeight = 0;  // twips
+    BorderStyle border = BorderStyle::Fixed;
+    bool taskbarButton = true;
+    bool topLevelHidden = false;    // the hub window: never shown, owns the tray icon and the timers
+    std::optional<Rgb> back;
+    std::string picture;            // resource name of a bitmap painted as the background
+    std::string icon;               // resource name of the window's icon
+};
+
+enum MouseButtons : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+
+class Control {
+public:
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& name() const { return name_; }
+    int index() const { return index_; }
+    ControlKind kind() const { return kind_; }
+
+    // The caption of labels, buttons, check and option boxes; the text of a text box.
+    virtual std::string caption() const = 0;
+    virtual void setCaption(const std::string& text) = 0;
+    virtual bool visible() const = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual std::string toolTip() const = 0;
+    virtual void setToolTip(const std::string& text) = 0;
+    virtual void setBackColor(Rgb colour) = 0;
+    virtual void setFocus() = 0;
+
+    std::function<void()> onClick;
+
+protected:
+    Control(ControlKind kind, std::string name, int index)
+        : kind_(kind), name_(std::move(name)), index_(index) {}
+
+private:
+    ControlKind kind_;
+    std::string name_;
+    int index_;
+};
+
+class Label : public Control {
+protected:
+    using Control::Control;
+};
+
+class Button : public Control {
+protected:
+    using Control::Control;
+};
+
+class Image : public Control {
+protected:
+    using Control::Control;
+};
+
+class TextBox : public Control {
+public:
+    virtual void selectAll() = 0;
+    std::function<void()> onChange;     // the text changed, by the user or by code
+    std::function<void()> onValidate;   // the focus is leaving the box
+protected:
+    using Control::Control;
+};
+
+// Items are a text and a signed 32-bit datum each; indexes from 0; never sorted.
+class ListBox : public Control {
+public:
+    static constexpr int kMaxItems = 32767;
+
+    virtual int count() const = 0;
+    virtual void addItem(const std::string& text) = 0;     // appended, datum 0
+    virtual void removeItem(int index) = 0;
+    virtual std::string itemText(int index) const = 0;
+    virtual void setItemText(int index, const std::string& text) = 0;
+    virtual std::int32_t itemData(int index) const = 0;
+    virtual void setItemData(int index, std::int32_t data) = 0;
+    virtual int listIndex() const = 0;                      // -1: no selection
+
+    // Selecting from code runs the click handling, as a user's click does.
+    void setListIndex(int index) {
+        select(index);
+        if (onClick) onClick();
+    }
+
+protected:
+    using Control::Control;
+    virtual void select(int index) = 0;
+};
+
+// Check box and option button: value 0 or 1.
+class CheckBox : public Control {
+public:
+    virtual int value() const = 0;
+    void setValue(int v) {
+        if (v == value()) return;
+        store(v);
+        if (onClick) onClick();
+    }
+protected:
+    using Control::Control;
+    virtual void store(int v) = 0;
+};
+
+class OptionButton : public CheckBox {
+protected:
+    using CheckBox::CheckBox;
+};
+
+class Slider : public Control {
+public:
+    virtual int value() const = 0;
+    // Clamped into the slider's range; onChange runs when the value changed.
+    void setValue(int v) {
+        int old = value();
+        store(v);
+        if (value() != old && onChange) onChange();
+    }
+    std::function<void()> onChange;     // also while the user drags the thumb
+protected:
+    using Control::Control;
+    virtual void store(int v) = 0;
+};
+
+// A timer of a window. Enabling a disabled timer starts its count; changing the
+// interval of an enabled timer starts its count again.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    const std::string& name() const { return name_; }
+    virtual int interval() const = 0;
+    virtual void setInterval(int ms) = 0;
+    virtual bool enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+    std::function<void()> onTick;
+protected:
+    explicit Timer(std::string name) : name_(std::move(name)) {}
+private:
+    std::string name_;
+};
+
+class Form {
+public:
+    virtual ~Form() = default;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::string& name() const { return name_; }
+    virtual WindowHandle handle() const = 0;
+
+    virtual void show() = 0;        // not modal; brings the window to the front
+    virtual void hide() = 0;
+    virtual bool visible() const = 0;
+
+    // The outer frame, in twips, in screen coordinates.
+    virtual int left() const = 0;
+    virtual int top() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual void setLeft(int twips) = 0;
+    virtual void setTop(int twips) = 0;
+    virtual void setHeight(int twips) = 0;
+
+    virtual std::string caption() const = 0;
+    virtual void setCaption(const std::string& text) = 0;
+
+    // Controls and timers made from the definitions the form was created with.
+    virtual Control* findControl(const std::string& name, int index = -1) = 0;
+    virtual Timer* findTimer(const std::string& name) = 0;
+
+    template <class T>
+    T& control(const std::string& name, int index = -1) {
+        auto* c = dynamic_cast<T*>(findControl(name, index));
+        if (!c) missing(name);
+        return *c;
+    }
+    Timer& timer(const std::string& name) {
+        auto* t = findTimer(name);
+        if (!t) missing(name);
+        return *t;
+    }
+
+    std::function<void()> onClick;                              // on the window's own surface
+    std::function<void(int buttons, int x, int y)> onMouseMove; // on its own surface; twips
+    // The user (or the system) asks the window to close. The backend does
+    // nothing else: the handler hides or unloads the window as it sees fit.
+    std::function<void()> onCloseRequest;
+
+protected:
+    explicit Form(std::string name) : name_(std::move(name)) {}
+    [[noreturn]] static void missing(const std::string& name);
+
+private:
+    std::string name_;
+};
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgAnswer { Ok, Cancel, Yes, No };
+
+struct MenuEntry {
+    std::string caption;
+    bool checked = false;
+};
+
+struct Version {
+    int major = 0, minor = 0, build = 0, revision = 0;
+};
+
+// Window-manager constants used by the window utilities.
+inline constexpr int kGwlExStyle = -20;
+inline constexpr long kWsExLayered = 0x80000;
+inline constexpr std::uint32_t kLwaAlpha = 2;
+inline constexpr unsigned kWmNcLButtonDown = 0xA1;
+inline constexpr std::uintptr_t kHtCaption = 2;
+inline constexpr std::intptr_t kHwndTopmost = -1;
+inline constexpr std::intptr_t kHwndNoTopmost = -2;
+inline constexpr unsigned kSwpNoSize = 1, kSwpNoMove = 2;
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // Windows. A form is created hidden. dispose() destroys the window at
+    // once and frees the object once the running handler has returned, so a
+    // window may unload itself from one of its own handlers.
+    virtual std::unique_ptr<Form> createForm(const FormDef& form, std::span<const ControlDef> controls,
+                                             std::span<const TimerDef> timers) = 0;
+    virtual void dispose(std::unique_ptr<Form> form) = 0;
+
+    // Modal; events go on being dispatched while the box is open.
+    virtual MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons,
+                                 MsgIcon icon, const Form* owner) = 0;
+    // Pops up a menu at the mouse position; the index of the chosen entry, or -1.
+    virtual int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) = 0;
+
+    // Dispatches every pending event (timer ticks included) and returns.
+    virtual void processEvents() = 0;
+    // Runs the event loop until endProgram().
+    virtual int runEventLoop() = 0;
+    // Ends the program at once: no window runs its closing handling.
+    [[noreturn]] virtual void endProgram(int exitCode) = 0;
+
+    // The primary screen, in twips.
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    virtual double twipsPerPixelX() const = 0;
+    virtual double twipsPerPixelY() const = 0;
+
+    // What the program knows of itself.
+    virtual std::string commandLine() const = 0;    // the argument text after the program's name
+    virtual std::string programFolder() const = 0;  // the executable's folder, no final backslash
+    virtual Version version() const = 0;            // from the version resource
+    // True when another copy of this program runs in this session. The first
+    // call claims the program's marker for the life of the process.
+    virtual bool anotherCopyRunning() = 0;
+
+    // Window-manager calls on a window handle.
+    virtual void releaseCapture() = 0;
+    virtual std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                      std::intptr_t lParam) = 0;
+    virtual bool setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+                              unsigned flags) = 0;
+    virtual long getWindowLong(WindowHandle window, int index) = 0;
+    virtual long setWindowLong(WindowHandle window, int index, long value) = 0;
+    // nullopt: the system has no layered windows and the call could not be made.
+    virtual std::optional<bool> setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey,
+                                                           std::uint8_t alpha, std::uint32_t flags) = 0;
+};
+
+}  // namespace platform
