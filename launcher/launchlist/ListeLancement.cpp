@@ -1,13 +1,219 @@
-// The launch list and its data file (stub, to be written).
+// The launch list and its data file.
+//
+// The file is a count line, then per entry a line "<flag digit><path>" and a
+// delay line, every line ending in CR-LF. It is written in the 8-bit code page
+// as long as every path fits there; a list holding any other character is
+// written as UTF-8 behind a byte-order mark instead, so that no path is
+// silently changed. The load takes either form.
 #include "launcher/launchlist/ListeLancement.h"
+
+#include <charconv>
+#include <limits>
 
 namespace startivella::ListeLancement {
 
-std::string Simple(std::string_view, std::string_view, std::int32_t) { return {}; }
-void chargerListe(platform::Files&, const std::string&, const Listes&) {}
-bool enregistrerListe(platform::Files&, const std::string&, const Listes&) { return false; }
-std::string encode(platform::Files&, const Listes&) { return {}; }
-void decode(platform::Files&, std::string_view, const Listes&) {}
-bool Ajouter(const std::string&, const Listes&) { return false; }
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kEol = "\r\n";
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number as the file holds it: digits with an optional sign, blanks allowed
+// around them and nothing else. nullopt when the text is anything more, or
+// when the value does not fit the type.
+template <class Int>
+std::optional<Int> lireNombre(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !isDigit(text.front())) return std::nullopt;
+    // Parsed with its sign so that the type's lowest value still reads.
+    std::int64_t magnitude = 0;
+    for (char c : text) {
+        if (!isDigit(c)) return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > std::int64_t{std::numeric_limits<Int>::max()} + 1) return std::nullopt;
+    }
+    std::int64_t value = negative ? -magnitude : magnitude;
+    if (value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max()) return std::nullopt;
+    return static_cast<Int>(value);
+}
+
+// The lines of a text, LF or CR-LF ended; a last line may lack its end.
+class Lignes {
+public:
+    explicit Lignes(std::string_view text) : rest_(text) {}
+    bool suivante(std::string_view& line) {
+        if (rest_.empty()) return false;
+        auto end = rest_.find('\n');
+        if (end == std::string_view::npos) {
+            line = rest_;
+            rest_ = {};
+        } else {
+            line = rest_.substr(0, end);
+            rest_.remove_prefix(end + 1);
+        }
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+// Length in characters of UTF-8 text: the row's columns count characters.
+std::size_t longueur(std::string_view utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Bytes of the first UTF-8 character.
+std::size_t premierCaractere(std::string_view utf8) {
+    std::size_t n = 1;
+    while (n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) ++n;
+    return n;
+}
+
+bool ascii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+void ajouterNombre(std::string& out, std::int32_t value) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+std::string Simple(std::string_view path, std::string_view delayText, std::int32_t flag) {
+    if (path.empty()) return {};
+    // A final backslash (a folder, a drive root) belongs to the name.
+    auto slash = path.substr(0, path.size() - 1).rfind('\\');
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+
+    // A delay text longer than the column widens it: the name then starts later.
+    std::size_t width = longueur(delayText);
+    std::size_t pad = width < 7 ? 7 - width : 0;
+
+    std::string row;
+    row.reserve(1 + pad + delayText.size() + 1 + name.size());
+    row += flag == 1 ? ' ' : '*';
+    row.append(pad, ' ');
+    row += delayText;
+    row += ' ';
+    row += name;
+    return row;
+}
+
+void decode(platform::Files& files, std::string_view bytes, const Listes& lists) {
+    std::string converted;
+    std::string_view text;
+    if (bytes.starts_with(kBom)) {
+        text = bytes.substr(kBom.size());
+    } else if (ascii(bytes)) {
+        // Plain ASCII reads the same in every 8-bit code page.
+        text = bytes;
+    } else {
+        converted = files.fromAnsi(bytes);
+        text = converted;
+    }
+
+    Lignes lignes(text);
+    std::string_view line;
+    if (!lignes.suivante(line)) return;
+    int count = lireNombre<std::int16_t>(line).value_or(0);
+
+    for (int k = 0; k < count; ++k) {
+        std::string_view entry, delayLine;
+        if (!lignes.suivante(entry)) break;
+        // The entry whose delay line the file lacks keeps its path, with no delay.
+        bool hasDelay = lignes.suivante(delayLine);
+
+        std::int32_t flag = 0;
+        std::string_view path;
+        if (!entry.empty()) {
+            if (isDigit(entry.front())) {
+                flag = entry.front() - '0';
+                path = entry.substr(1);
+            } else {
+                path = entry.substr(premierCaractere(entry));
+            }
+        }
+        std::int32_t delay = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
+
+        std::string pathText(path);
+        lists.lancer.addItem(pathText);
+        lists.lancer.setItemData(lists.lancer.count() - 1, delay);
+        lists.simple.addItem(Simple(path, delayLine, flag));
+        lists.simple.setItemData(lists.simple.count() - 1, flag);
+        if (flag == 1) {
+            lists.temp.addItem(pathText);
+            lists.temp.setItemData(lists.temp.count() - 1, delay);
+        }
+        if (!hasDelay) break;
+    }
+}
+
+std::string encode(platform::Files& files, const Listes& lists) {
+    const int count = lists.lancer.count();
+    const int flags = lists.simple.count();
+
+    std::string text;
+    text.reserve(8 + static_cast<std::size_t>(count) * 64);
+    ajouterNombre(text, count);
+    text += kEol;
+    bool allAscii = true;
+    for (int i = 0; i < count; ++i) {
+        std::string path = lists.lancer.itemText(i);
+        allAscii = allAscii && ascii(path);
+        ajouterNombre(text, i < flags ? lists.simple.itemData(i) : 1);
+        text += path;
+        text += kEol;
+        ajouterNombre(text, lists.lancer.itemData(i));
+        text += kEol;
+    }
+    if (allAscii) return text;
+
+    // Everything but the paths is ASCII, so the whole text fits the code page
+    // exactly when every path does.
+    if (auto ansi = files.toAnsi(text)) return std::move(*ansi);
+    std::string utf8;
+    utf8.reserve(kBom.size() + text.size());
+    utf8 += kBom;
+    utf8 += text;
+    return utf8;
+}
+
+void chargerListe(platform::Files& files, const std::string& path, const Listes& lists) {
+    auto bytes = files.read(path);
+    if (!bytes) return;
+    decode(files, *bytes, lists);
+}
+
+bool enregistrerListe(platform::Files& files, const std::string& path, const Listes& lists) {
+    return files.writeReplace(path, encode(files, lists));
+}
+
+bool Ajouter(const std::string& path, const Listes& lists) {
+    if (path.empty()) return false;
+    // The file's count line is a 16-bit number: one entry more would be
+    // written as a count the next load cannot read, losing the whole list.
+    if (lists.lancer.count() >= platform::ListBox::kMaxItems) return false;
+    lists.simple.addItem(Simple(path, "20", 1));
+    lists.lancer.addItem(path);
+    lists.lancer.setItemData(lists.lancer.count() - 1, 20);
+    lists.simple.setItemData(lists.simple.count() - 1, 1);
+    return true;
+}
 
 }  // namespace startivella::ListeLancement
