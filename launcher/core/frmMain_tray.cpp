@@ -1,19 +1,153 @@
-// Tray icon, menu and shutdown (stub, to be written).
+// Tray icon, its pop-up menu and the end of the program.
+#include <string>
+#include <vector>
+
+#include "common/windowutil/windowutil.h"
 #include "launcher/core/Launcher.h"
 
 namespace startivella {
 
-void frmMain::ApplicIcone(int&) {}
-void frmMain::menuQuit_Click() {}
-void frmMain::Quitter() {}
-void frmMain::TimerSplash_Timer() {}
-void frmMain::TimerClick_Timer() {}
-void frmMain::TimerEnd_Timer() {}
-void frmMain::trayIcon_Event(int) {}
-void frmMain::menuAbout_Click() {}
-void frmMain::menuTempo_Click() {}
-void frmMain::menuLancer_Click() {}
-void frmMain::menuActiver_Click() {}
+namespace {
+
+constexpr int kEtatActif = 0;
+constexpr int kEtatDesactive = 1;
+
+// The pop-up menu, in display order; the index of the chosen entry picks the handler.
+enum EntreeMenuIcon : int { kEntreeAbout, kEntreeTempo, kEntreeLancer, kEntreeActiver, kEntreeQuit };
+
+void desactiver(platform::Timer* timer) {
+    if (timer) timer->setEnabled(false);
+}
+
+}  // namespace
+
+void frmMain::ApplicIcone(int& state) {
+    if (iconeAAjouter) {
+        const platform::Version v = app_.p.ui.version();
+        texteVersion = "Startivella V" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                       std::to_string(v.revision);
+        if (!tray_) {
+            tray_ = app_.p.shell.createTrayIcon(form());
+            tray_->onEvent = [this](int code) { trayIcon_Event(code); };
+        }
+        // A freshly added icon names the program only; the state line comes with the first toggle.
+        tip_ = texteVersion;
+        tray_->add(tip_, state + 1);
+        iconeAAjouter = false;
+        return;
+    }
+    if (state == kEtatActif) {
+        tip_ = texteVersion + "\r" + "Activé";
+    } else if (state == kEtatDesactive) {
+        tip_ = texteVersion + "\r" + "Désactivé";
+    }
+    // Before the icon is put up there is nothing to update; the add shows the current state.
+    if (tray_) tray_->modify(tip_, state + 1);
+}
+
+void frmMain::trayIcon_Event(int code) {
+    // Any mouse activity on the icon, a mere move included, cancels the About
+    // window still to come at start-up and hurries a fading notice away.
+    desactiver(TimerSplash);
+    if (app_.info.form() && app_.info.labCount) app_.info.labCount->setCaption("4");
+
+    switch (code) {
+    case platform::kTrayLeftDown:
+        if (!form().visible()) menuLancer_Click();
+        break;
+    case platform::kTrayLeftDoubleClick:
+        menuActiver_Click();
+        break;
+    case platform::kTrayRightDown: {
+        const std::vector<platform::MenuEntry> entrees{
+            {"A propos"},
+            {"Tempo de démarrage"},
+            {"Liste de démarrage"},
+            {"Activer Startivella", menuActiverChecked},
+            {"Quitter"},
+        };
+        switch (app_.p.ui.popupMenu(form(), entrees)) {
+        case kEntreeAbout: menuAbout_Click(); break;
+        case kEntreeTempo: menuTempo_Click(); break;
+        case kEntreeLancer: menuLancer_Click(); break;
+        case kEntreeActiver: menuActiver_Click(); break;
+        case kEntreeQuit: menuQuit_Click(); break;
+        default: break;     // dismissed
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void frmMain::menuAbout_Click() {
+    if (!app_.splash.loaded()) app_.splash.load();
+    platform::Form* splash = app_.splash.form();
+    if (!splash) return;
+    splash->setLeft(app_.p.ui.screenWidth() - 2350);
+    splash->setTop(app_.p.ui.screenHeight() - 1450);
+    // Almost transparent at first: the window's own timer fades it in.
+    Transparence::appliquerTransparence(app_.p.ui, splash->handle(), 2);
+    app_.splash.show();
+}
+
+void frmMain::menuTempo_Click() { app_.tempo.show(); }
+
+// The editor opens only when TimerClick ticks, so that the second press of a
+// double click can still cancel it.
+void frmMain::menuLancer_Click() {
+    if (TimerClick) TimerClick->setEnabled(true);
+}
+
+void frmMain::menuActiver_Click() {
+    desactiver(TimerClick);
+    if (menuActiverChecked) {
+        menuActiverChecked = false;
+        afficheInfo(std::string("startivella") + "\r" + "est déactivé !");
+        int etat = kEtatDesactive;
+        ApplicIcone(etat);
+    } else {
+        menuActiverChecked = true;
+        afficheInfo(std::string("startivella") + "\r" + "est maintenant activé !");
+        int etat = kEtatActif;
+        ApplicIcone(etat);
+    }
+    if (TimerLancer) TimerLancer->setEnabled(menuActiverChecked);
+}
+
+void frmMain::menuQuit_Click() {
+    const platform::MsgAnswer reponse = app_.p.ui.messageBox(
+        std::string("Etes-vous sûr(e) de vouloir quitter Startivella ?") + "\n\n" +
+            "(Cliquez sur Non pour réduire et laisser actif)",
+        "Startivella : Fin du programme", platform::MsgButtons::YesNo, platform::MsgIcon::None, form_.get());
+    if (reponse == platform::MsgAnswer::Yes) Quitter();
+}
+
+void frmMain::Quitter() {
+    verifMiseAJour();
+    // The program lives on for these five seconds: the tray still answers and
+    // the launch sequence still runs if it is enabled.
+    if (TimerEnd) TimerEnd->setEnabled(true);
+}
+
+// The daily update check comes here.
 void frmMain::verifMiseAJour() {}
+
+void frmMain::TimerClick_Timer() {
+    desactiver(TimerClick);
+    app_.lancer.show();
+    app_.editeurAffiche = true;
+}
+
+void frmMain::TimerSplash_Timer() {
+    menuAbout_Click();
+    desactiver(TimerSplash);
+}
+
+void frmMain::TimerEnd_Timer() {
+    if (tray_) tray_->remove();
+    app_.p.ui.endProgram(0);
+}
 
 }  // namespace startivella

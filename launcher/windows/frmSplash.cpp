@@ -1,17 +1,95 @@
-// The About window (stub, to be written).
+// The About window.
 #include "launcher/windows/frmSplash.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "common/windowutil/windowutil.h"
 #include "launcher/core/Launcher.h"
 
 namespace startivella {
 
+namespace {
+
+constexpr double kDureeAffichage = 8;   // seconds from the load
+constexpr std::int16_t kPasOpacite = 10;
+constexpr std::int16_t kOpaciteMax = 255;
+
+// GCC 12 warns about the fields a designated initialiser leaves to their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+const platform::FormDef kForm{
+    .name = "frmSplash",
+    .caption = "Startivella",
+    .clientWidth = 2325,
+    .clientHeight = 1005,
+    .border = platform::BorderStyle::None,
+    .taskbarButton = false,
+    .back = platform::Rgb{224, 224, 224},
+    .picture = "SPLASH",
+};
+
+const std::array kControls{
+    platform::ControlDef{.kind = platform::ControlKind::Label, .name = "lblVersion",
+                         .left = 1095, .top = 120, .width = 645, .height = 225,
+                         .fore = platform::Rgb{255, 255, 192}, .font = {.face = "Arial", .points = 9},
+                         .align = platform::Align::Center, .transparent = true},
+};
+
+// Runs from the load on: the fade-in needs no one to start it.
+const std::array kTimers{
+    platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = true},
+};
+
+#pragma GCC diagnostic pop
+
+}  // namespace
+
 frmSplash::frmSplash(Launcher& app) : app_(app) {}
 frmSplash::~frmSplash() = default;
-void frmSplash::load() {}
-void frmSplash::show() {}
-void frmSplash::unload() {}
-void frmSplash::Form_Load() {}
-void frmSplash::Form_Click() {}
-void frmSplash::Timer1_Timer() {}
+
+void frmSplash::load() {
+    if (form_) return;
+    form_ = app_.p.ui.createForm(kForm, kControls, kTimers);
+    lblVersion = &form_->control<platform::Label>("lblVersion");
+    Timer1 = &form_->timer("Timer1");
+    form_->onClick = [this] { Form_Click(); };
+    Timer1->onTick = [this] { Timer1_Timer(); };
+    Form_Load();
+}
+
+void frmSplash::show() {
+    load();
+    form_->show();
+}
+
+void frmSplash::unload() {
+    if (!form_) return;
+    lblVersion = nullptr;
+    Timer1 = nullptr;
+    app_.p.ui.dispose(std::move(form_));
+}
+
+void frmSplash::Form_Load() {
+    heureChargement = app_.p.clock.now();
+    opacite = kPasOpacite;
+    const platform::Version v = app_.p.ui.version();
+    lblVersion->setCaption("V " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
+                           std::to_string(v.revision));
+}
+
+void frmSplash::Form_Click() { unload(); }
+
+void frmSplash::Timer1_Timer() {
+    if (!form_) return;
+    // A monotonic clock: a window open across midnight still closes on time.
+    if (app_.p.clock.now() - heureChargement > kDureeAffichage) {
+        unload();
+        return;
+    }
+    opacite = static_cast<std::int16_t>(std::min<int>(opacite + kPasOpacite, kOpaciteMax));
+    Transparence::appliquerTransparence(app_.p.ui, form_->handle(), opacite);
+}
 
 }  // namespace startivella
