@@ -3,8 +3,8 @@
 
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -37,7 +37,7 @@ const platform::FormDef kForm{
     .clientWidth = 7200,
     .clientHeight = 3420,
     .border = platform::BorderStyle::Fixed,
-    .icon = "STARTIVELLA",
+    .icon = "#1",   // the program icon, integer resource 1
 };
 
 // 120 tick marks need about 3 pixels each: the slider spans most of the window.
@@ -89,10 +89,10 @@ double valeurNumerique(std::string_view texte) {
             i = j;
         }
     }
-    double valeur = 0;
-    const auto [fin, erreur] = std::from_chars(texte.data() + debut, texte.data() + i, valeur);
-    (void)fin;
-    if (erreur == std::errc::result_out_of_range) valeur = HUGE_VAL;  // far beyond any delay
+    // Only digits, a point and an exponent are left: strtod in the program's
+    // "C" locale reads them, out-of-range magnitudes as HUGE_VAL or 0.
+    const std::string nombre(texte.substr(debut, i - debut));
+    const double valeur = std::strtod(nombre.c_str(), nullptr);
     return negatif ? -valeur : valeur;
 }
 
