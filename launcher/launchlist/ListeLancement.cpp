@@ -8,6 +8,7 @@
 #include "launcher/launchlist/ListeLancement.h"
 
 #include <charconv>
+#include <cstring>
 #include <limits>
 
 namespace startivella::ListeLancement {
@@ -81,10 +82,17 @@ std::size_t premierCaractere(std::string_view utf8) {
     return n;
 }
 
+// Eight bytes at a time: the whole file is scanned on every load.
 bool ascii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080u) == 0;
 }
 
 void ajouterNombre(std::string& out, std::int32_t value) {
@@ -93,10 +101,10 @@ void ajouterNombre(std::string& out, std::int32_t value) {
     out.append(buffer, result.ptr);
 }
 
-}  // namespace
-
-std::string Simple(std::string_view path, std::string_view delayText, std::int32_t flag) {
-    if (path.empty()) return {};
+// Simple's row, into a buffer the load reuses from entry to entry.
+void construireLigne(std::string& row, std::string_view path, std::string_view delayText, std::int32_t flag) {
+    row.clear();
+    if (path.empty()) return;
     // A final backslash (a folder, a drive root) belongs to the name.
     auto slash = path.substr(0, path.size() - 1).rfind('\\');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -105,13 +113,19 @@ std::string Simple(std::string_view path, std::string_view delayText, std::int32
     std::size_t width = longueur(delayText);
     std::size_t pad = width < 7 ? 7 - width : 0;
 
-    std::string row;
     row.reserve(1 + pad + delayText.size() + 1 + name.size());
     row += flag == 1 ? ' ' : '*';
     row.append(pad, ' ');
     row += delayText;
     row += ' ';
     row += name;
+}
+
+}  // namespace
+
+std::string Simple(std::string_view path, std::string_view delayText, std::int32_t flag) {
+    std::string row;
+    construireLigne(row, path, delayText, flag);
     return row;
 }
 
@@ -133,6 +147,8 @@ void decode(platform::Files& files, std::string_view bytes, const Listes& lists)
     if (!lignes.suivante(line)) return;
     int count = lireNombre<std::int16_t>(line).value_or(0);
 
+    // Reused from entry to entry: the list boxes keep copies of their own.
+    std::string pathText, row;
     for (int k = 0; k < count; ++k) {
         std::string_view entry, delayLine;
         if (!lignes.suivante(entry)) break;
@@ -151,10 +167,11 @@ void decode(platform::Files& files, std::string_view bytes, const Listes& lists)
         }
         std::int32_t delay = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
 
-        std::string pathText(path);
+        pathText.assign(path);
+        construireLigne(row, path, delayLine, flag);
         lists.lancer.addItem(pathText);
         lists.lancer.setItemData(lists.lancer.count() - 1, delay);
-        lists.simple.addItem(Simple(path, delayLine, flag));
+        lists.simple.addItem(row);
         lists.simple.setItemData(lists.simple.count() - 1, flag);
         if (flag == 1) {
             lists.temp.addItem(pathText);

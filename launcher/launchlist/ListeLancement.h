@@ -43,7 +43,8 @@ std::string encode(platform::Files& files, const Listes& lists);
 void decode(platform::Files& files, std::string_view bytes, const Listes& lists);
 
 // Appends an entry: delay 20 s, active. Not added to the to-open list.
-// Returns false (and does nothing) for an empty path.
+// Returns false (and does nothing) for an empty path, and when the list
+// already holds as many entries as the file's count line can say.
 bool Ajouter(const std::string& path, const Listes& lists);
 
 }  // namespace startivella::ListeLancement
