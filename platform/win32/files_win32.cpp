@@ -1,0 +1,122 @@
+#include "platform/win32/files_win32.h"
+
+#include <windows.h>
+
+#include "platform/win32/text.h"
+
+namespace platform::win32 {
+
+namespace {
+
+struct Handle {
+    HANDLE h = INVALID_HANDLE_VALUE;
+    ~Handle() { close(); }
+    void close() {
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        h = INVALID_HANDLE_VALUE;
+    }
+};
+
+bool writeAll(HANDLE h, std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20)), written = 0;
+        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Files::read(const std::string& path) {
+    Handle f;
+    f.h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f.h == INVALID_HANDLE_VALUE) return std::nullopt;
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(f.h, &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
+    std::string out(static_cast<size_t>(size.QuadPart), '\0');
+    size_t got = 0;
+    while (got < out.size()) {
+        DWORD n = 0;
+        if (!ReadFile(f.h, out.data() + got, static_cast<DWORD>(out.size() - got), &n, nullptr)) return std::nullopt;
+        if (n == 0) break;
+        got += n;
+    }
+    out.resize(got);
+    return out;
+}
+
+bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
+    std::wstring target = widen(path);
+    // A new file beside the old one, so that the final move stays on one volume.
+    std::wstring temp;
+    Handle f;
+    for (unsigned attempt = 0; attempt < 100 && f.h == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount() + attempt) +
+               L".tmp";
+        f.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f.h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    if (f.h == INVALID_HANDLE_VALUE) return false;
+    bool ok = writeAll(f.h, bytes) && FlushFileBuffers(f.h);
+    f.close();
+    ok = ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) DeleteFileW(temp.c_str());
+    return ok;
+}
+
+bool Win32Files::exists(const std::string& path) {
+    return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool Win32Files::remove(const std::string& path) { return DeleteFileW(widen(path).c_str()) != FALSE; }
+
+std::vector<DirEntry> Win32Files::list(const std::string& folder, unsigned attributeMask) {
+    std::vector<DirEntry> out;
+    std::wstring pattern = widen(folder);
+    if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
+    if (h == INVALID_HANDLE_VALUE) return out;
+    // As the classic Dir: plain files always; hidden, system and directory entries only when asked for.
+    const unsigned special = kAttrHidden | kAttrSystem | kAttrDirectory;
+    do {
+        std::wstring_view name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        unsigned attr = fd.dwFileAttributes;
+        if ((attr & special & ~attributeMask) != 0) continue;
+        out.push_back({narrow(name), attr});
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return out;
+}
+
+std::optional<std::string> Win32Files::toAnsi(std::string_view utf8) const {
+    if (utf8.empty()) return std::string();
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    if (n <= 0) return std::nullopt;
+    if (GetACP() == CP_UTF8) return std::string(utf8);
+    std::wstring wide = widen(utf8);
+    BOOL usedDefault = FALSE;
+    int m = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                nullptr, &usedDefault);
+    if (m <= 0 || usedDefault) return std::nullopt;
+    std::string out(static_cast<size_t>(m), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), out.data(), m,
+                        nullptr, &usedDefault);
+    if (usedDefault) return std::nullopt;
+    return out;
+}
+
+std::string Win32Files::fromAnsi(std::string_view ansi) const {
+    if (ansi.empty()) return {};
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
+    if (n <= 0) return {};
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+    return narrow(wide);
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,19 @@
+#pragma once
+// Files, folders and the system's 8-bit code page. Internal to the backend.
+
+#include "platform/files.h"
+
+namespace platform::win32 {
+
+class Win32Files final : public platform::Files {
+public:
+    std::optional<std::string> read(const std::string& path) override;
+    bool writeReplace(const std::string& path, std::string_view bytes) override;
+    bool exists(const std::string& path) override;
+    bool remove(const std::string& path) override;
+    std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) override;
+    std::optional<std::string> toAnsi(std::string_view utf8) const override;
+    std::string fromAnsi(std::string_view ansi) const override;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,118 @@
+#include "platform/win32/registry_win32.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <vector>
+
+#include "platform/win32/text.h"
+
+namespace platform::win32 {
+
+namespace {
+
+struct ValuePath {
+    HKEY root = nullptr;
+    std::wstring key, value;
+};
+
+// "ROOT\key\path\value"; a final backslash names the key's default value.
+std::optional<ValuePath> split(const std::string& path) {
+    std::wstring w = widen(path);
+    auto first = w.find(L'\\');
+    if (first == std::wstring::npos) return std::nullopt;
+    std::wstring rootName = w.substr(0, first);
+    static const struct {
+        const wchar_t* name;
+        HKEY key;
+    } roots[] = {
+        {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {L"HKLM", HKEY_LOCAL_MACHINE},
+        {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},   {L"HKCU", HKEY_CURRENT_USER},
+        {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},   {L"HKCR", HKEY_CLASSES_ROOT},
+        {L"HKEY_USERS", HKEY_USERS},                 {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+    };
+    ValuePath vp;
+    for (const auto& r : roots) {
+        if (_wcsicmp(rootName.c_str(), r.name) == 0) vp.root = r.key;
+    }
+    if (!vp.root) return std::nullopt;
+    std::wstring rest = w.substr(first + 1);
+    auto last = rest.rfind(L'\\');
+    if (last == std::wstring::npos) {
+        vp.value = rest;
+    } else {
+        vp.key = rest.substr(0, last);
+        vp.value = rest.substr(last + 1);
+    }
+    return vp;
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Registry::regRead(const std::string& valuePath) {
+    auto vp = split(valuePath);
+    if (!vp) return std::nullopt;
+    const wchar_t* name = vp->value.empty() ? nullptr : vp->value.c_str();
+    DWORD type = 0, size = 0;
+    LSTATUS r = RegGetValueW(vp->root, vp->key.c_str(), name, RRF_RT_ANY, &type, nullptr, &size);
+    if (r != ERROR_SUCCESS) return std::nullopt;
+    // The value may grow between the two calls: try again with the new size.
+    std::vector<unsigned char> buf;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        buf.assign(size + sizeof(wchar_t) * 2, 0);
+        size = static_cast<DWORD>(buf.size() - sizeof(wchar_t));
+        r = RegGetValueW(vp->root, vp->key.c_str(), name, RRF_RT_ANY, &type, buf.data(), &size);
+        if (r != ERROR_MORE_DATA) break;
+    }
+    if (r != ERROR_SUCCESS) return std::nullopt;
+    switch (type) {
+        case REG_SZ:
+        case REG_EXPAND_SZ: {
+            // The stored string may lack its terminating zero, or carry several.
+            std::wstring text(reinterpret_cast<const wchar_t*>(buf.data()), size / sizeof(wchar_t));
+            auto nul = text.find(L'\0');
+            if (nul != std::wstring::npos) text.resize(nul);
+            return narrow(text);
+        }
+        case REG_DWORD:
+            if (size < 4) return std::nullopt;
+            return std::to_string(*reinterpret_cast<const std::uint32_t*>(buf.data()));
+        case REG_QWORD:
+            if (size < 8) return std::nullopt;
+            return std::to_string(*reinterpret_cast<const std::uint64_t*>(buf.data()));
+        default: return std::nullopt;
+    }
+}
+
+bool Win32Registry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
+    auto vp = split(valuePath);
+    if (!vp || vp->key.empty()) return false;
+    DWORD regType;
+    std::vector<BYTE> bytes;
+    if (type == "REG_SZ" || type == "REG_EXPAND_SZ") {
+        regType = type == "REG_SZ" ? REG_SZ : REG_EXPAND_SZ;
+        std::wstring w = widen(data);
+        auto* p = reinterpret_cast<const BYTE*>(w.c_str());
+        bytes.assign(p, p + (w.size() + 1) * sizeof(wchar_t));  // with its terminating zero
+    } else if (type == "REG_DWORD") {
+        regType = REG_DWORD;
+        wchar_t* end = nullptr;
+        std::wstring w = widen(data);
+        std::uint32_t v = static_cast<std::uint32_t>(std::wcstoul(w.c_str(), &end, 10));
+        if (w.empty() || *end) return false;
+        auto* p = reinterpret_cast<const BYTE*>(&v);
+        bytes.assign(p, p + sizeof v);
+    } else {
+        return false;
+    }
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    LSTATUS r = RegSetValueExW(key, vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
+                               static_cast<DWORD>(bytes.size()));
+    RegCloseKey(key);
+    return r == ERROR_SUCCESS;
+}
+
+}  // namespace platform::win32

@@ -1,0 +1,16 @@
+#pragma once
+// The Windows shell: ShellExecuteW and the notification-area icon. Internal to the backend.
+
+#include "platform/shell.h"
+
+namespace platform::win32 {
+
+class Win32Shell final : public platform::Shell {
+public:
+    std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
+                          const std::string& parameters, const std::optional<std::string>& directory,
+                          int showCommand) override;
+    std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) override;
+};
+
+}  // namespace platform::win32

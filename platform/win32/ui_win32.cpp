@@ -1,0 +1,268 @@
+#include "platform/win32/ui_win32.h"
+
+#include <windowsx.h>
+
+#include "platform/win32/text.h"
+
+namespace platform::win32 {
+
+namespace {
+
+template <class F>
+F bind(const wchar_t* module, const char* name) {
+    HMODULE m = GetModuleHandleW(module);
+    return m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
+}
+
+const wchar_t kMutexName[] = L"Local\\Startivella.Launcher";
+
+}  // namespace
+
+HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+UINT systemDpi() {
+    static const auto getDpiForSystem = bind<UINT(WINAPI*)()>(L"user32.dll", "GetDpiForSystem");
+    if (getDpiForSystem) return getDpiForSystem();
+    HDC dc = GetDC(nullptr);
+    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
+    ReleaseDC(nullptr, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+UINT windowDpi(HWND hwnd) {
+    static const auto getDpiForWindow = bind<UINT(WINAPI*)(HWND)>(L"user32.dll", "GetDpiForWindow");
+    UINT dpi = getDpiForWindow && hwnd ? getDpiForWindow(hwnd) : 0;
+    return dpi ? dpi : systemDpi();
+}
+
+int metricForDpi(int index, UINT dpi) {
+    static const auto forDpi = bind<int(WINAPI*)(int, UINT)>(L"user32.dll", "GetSystemMetricsForDpi");
+    if (forDpi) return forDpi(index, dpi);
+    return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(systemDpi()));
+}
+
+LOGFONTW messageFont(UINT dpi) {
+    static const auto forDpi =
+        bind<BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT)>(L"user32.dll", "SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    if (forDpi && forDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, dpi)) return ncm.lfMessageFont;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+        ncm.lfMessageFont.lfHeight =
+            MulDiv(ncm.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(systemDpi()));
+        return ncm.lfMessageFont;
+    }
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(9, static_cast<int>(dpi), 72);
+    lstrcpyW(lf.lfFaceName, L"Segoe UI");
+    return lf;
+}
+
+Win32Ui::Win32Ui() : screenDpi_(systemDpi()) {}
+
+Win32Ui::~Win32Ui() {
+    disposed_.clear();
+    if (mutex_) CloseHandle(mutex_);
+}
+
+std::unique_ptr<Form> Win32Ui::createForm(const FormDef& form, std::span<const ControlDef> controls,
+                                          std::span<const TimerDef> timers) {
+    return std::make_unique<Win32Form>(*this, form, controls, timers);
+}
+
+void Win32Ui::dispose(std::unique_ptr<Form> form) {
+    if (!form) return;
+    if (auto* f = dynamic_cast<Win32Form*>(form.get())) f->destroyWindow();
+    disposed_.push_back(std::move(form));
+    // Wake the loop so the object is freed at its next turn.
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+void Win32Ui::freeDisposed() {
+    if (depth_ == 0 && !disposed_.empty()) {
+        auto gone = std::move(disposed_);
+        disposed_.clear();
+    }
+}
+
+MsgAnswer Win32Ui::messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                              const Form* owner) {
+    UINT type = MB_SETFOREGROUND;
+    switch (buttons) {
+        case MsgButtons::Ok: type |= MB_OK; break;
+        case MsgButtons::OkCancel: type |= MB_OKCANCEL; break;
+        case MsgButtons::YesNo: type |= MB_YESNO; break;
+        case MsgButtons::YesNoCancel: type |= MB_YESNOCANCEL; break;
+    }
+    switch (icon) {
+        case MsgIcon::None: break;
+        case MsgIcon::Information: type |= MB_ICONINFORMATION; break;
+        case MsgIcon::Warning: type |= MB_ICONWARNING; break;
+        case MsgIcon::Error: type |= MB_ICONERROR; break;
+        case MsgIcon::Question: type |= MB_ICONQUESTION; break;
+    }
+    HWND ownerWnd = owner ? reinterpret_cast<HWND>(owner->handle()) : nullptr;
+    if (ownerWnd && !IsWindow(ownerWnd)) ownerWnd = nullptr;
+    int r = MessageBoxW(ownerWnd, widen(text).c_str(), widen(title).c_str(), type);
+    switch (r) {
+        case IDOK: return MsgAnswer::Ok;
+        case IDYES: return MsgAnswer::Yes;
+        case IDNO: return MsgAnswer::No;
+        default: return buttons == MsgButtons::YesNo ? MsgAnswer::No : buttons == MsgButtons::Ok ? MsgAnswer::Ok
+                                                                                                : MsgAnswer::Cancel;
+    }
+}
+
+int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) {
+    HWND hwnd = reinterpret_cast<HWND>(owner.handle());
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return -1;
+    UINT id = 1;
+    for (const auto& e : entries) {
+        AppendMenuW(menu, MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED), id++, widen(e.caption).c_str());
+    }
+    POINT pt{};
+    GetCursorPos(&pt);
+    // Without the foreground the menu would not close when the user clicks elsewhere.
+    SetForegroundWindow(hwnd);
+    UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    int chosen = static_cast<int>(TrackPopupMenuEx(
+        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align | TPM_BOTTOMALIGN, pt.x, pt.y, hwnd, nullptr));
+    PostMessageW(hwnd, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+    return chosen > 0 ? chosen - 1 : -1;
+}
+
+void Win32Ui::dispatch(MSG& msg) {
+    // Tab and arrow keys move between the controls of our forms.
+    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (root && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
+        GetWindowLongPtrW(root, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Win32Form::windowProc)) {
+        auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
+        if (form && form->hasControls() && IsDialogMessageW(root, &msg)) return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}
+
+void Win32Ui::processEvents() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        dispatch(msg);
+        freeDisposed();
+    }
+    freeDisposed();
+}
+
+int Win32Ui::runEventLoop() {
+    MSG msg;
+    for (;;) {
+        freeDisposed();
+        BOOL r = GetMessageW(&msg, nullptr, 0, 0);
+        if (r == 0) return static_cast<int>(msg.wParam);
+        if (r < 0) return 1;
+        dispatch(msg);
+    }
+}
+
+void Win32Ui::endProgram(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
+
+int Win32Ui::screenWidth() const { return toTwips(GetSystemMetrics(SM_CXSCREEN)); }
+int Win32Ui::screenHeight() const { return toTwips(GetSystemMetrics(SM_CYSCREEN)); }
+double Win32Ui::twipsPerPixelX() const { return 1440.0 / screenDpi_; }
+double Win32Ui::twipsPerPixelY() const { return 1440.0 / screenDpi_; }
+
+std::string Win32Ui::commandLine() const {
+    const wchar_t* p = GetCommandLineW();
+    if (!p) return {};
+    // The program's name: quoted (up to the closing quote) or up to the first blank.
+    if (*p == L'"') {
+        ++p;
+        while (*p && *p != L'"') ++p;
+        if (*p == L'"') ++p;
+    } else {
+        while (*p && *p != L' ' && *p != L'\t') ++p;
+    }
+    while (*p == L' ' || *p == L'\t') ++p;
+    return narrow(p);
+}
+
+std::string Win32Ui::programFolder() const {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    auto slash = path.find_last_of(L"\\/");
+    return narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
+}
+
+Version Win32Ui::version() const {
+    Version v;
+    HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16) /* RT_VERSION */);
+    if (!res) return v;
+    HGLOBAL mem = LoadResource(nullptr, res);
+    const void* data = mem ? LockResource(mem) : nullptr;
+    DWORD size = SizeofResource(nullptr, res);
+    if (!data || !size) return v;
+    // VerQueryValueW wants a writable copy of the block.
+    std::vector<unsigned char> copy(static_cast<const unsigned char*>(data),
+                                    static_cast<const unsigned char*>(data) + size);
+    VS_FIXEDFILEINFO* info = nullptr;
+    UINT len = 0;
+    if (VerQueryValueW(copy.data(), L"\\", reinterpret_cast<void**>(&info), &len) && info &&
+        len >= sizeof(VS_FIXEDFILEINFO)) {
+        v.major = HIWORD(info->dwFileVersionMS);
+        v.minor = LOWORD(info->dwFileVersionMS);
+        v.build = HIWORD(info->dwFileVersionLS);
+        v.revision = LOWORD(info->dwFileVersionLS);
+    }
+    return v;
+}
+
+bool Win32Ui::anotherCopyRunning() {
+    if (!another_) {
+        mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
+        another_ = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
+    }
+    return *another_;
+}
+
+void Win32Ui::releaseCapture() { ReleaseCapture(); }
+
+std::intptr_t Win32Ui::sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                   std::intptr_t lParam) {
+    return SendMessageW(reinterpret_cast<HWND>(window), message, wParam, lParam);
+}
+
+bool Win32Ui::setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+                           unsigned flags) {
+    return SetWindowPos(reinterpret_cast<HWND>(window), reinterpret_cast<HWND>(insertAfter), x, y, cx, cy, flags);
+}
+
+long Win32Ui::getWindowLong(WindowHandle window, int index) {
+    return static_cast<long>(GetWindowLongPtrW(reinterpret_cast<HWND>(window), index));
+}
+
+long Win32Ui::setWindowLong(WindowHandle window, int index, long value) {
+    return static_cast<long>(SetWindowLongPtrW(reinterpret_cast<HWND>(window), index, value));
+}
+
+std::optional<bool> Win32Ui::setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey,
+                                                        std::uint8_t alpha, std::uint32_t flags) {
+    static const auto setLayered =
+        bind<BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD)>(L"user32.dll", "SetLayeredWindowAttributes");
+    if (!setLayered) return std::nullopt;
+    return setLayered(reinterpret_cast<HWND>(window), colourKey, alpha, flags) != FALSE;
+}
+
+}  // namespace platform::win32

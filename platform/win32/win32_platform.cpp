@@ -1,0 +1,48 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/win32/clock_win32.h"
+#include "platform/win32/files_win32.h"
+#include "platform/win32/registry_win32.h"
+#include "platform/win32/shell_win32.h"
+#include "platform/win32/ui_win32.h"
+
+namespace platform::win32 {
+
+namespace {
+
+class Win32Web final : public platform::Web {};
+class Win32Processes final : public platform::Processes {};
+
+void prepareProcess() {
+    // A fault in a timer handler must show, not be swallowed by the system.
+    BOOL suppress = FALSE;
+    SetUserObjectInformationW(GetCurrentProcess(), UOI_TIMERPROC_EXCEPTION_SUPPRESSION, &suppress, sizeof suppress);
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&icc);
+}
+
+}  // namespace
+
+struct Win32Platform::Parts {
+    Win32Ui ui;
+    Win32Clock clock;
+    Win32Shell shell;
+    Win32Registry registry;
+    Win32Files files;
+    Win32Web web;
+    Win32Processes processes;
+};
+
+Win32Platform::Win32Platform() {
+    prepareProcess();
+    parts_ = std::make_unique<Parts>();
+    platform_ = std::make_unique<platform::Platform>(platform::Platform{
+        parts_->ui, parts_->clock, parts_->shell, parts_->registry, parts_->files, parts_->web, parts_->processes});
+}
+
+Win32Platform::~Win32Platform() = default;
+
+}  // namespace platform::win32
