@@ -1,2 +1,203 @@
-// The fake platform (stub, to be written).
+// Virtual time, the timers and the event loops of the fake platform.
 #include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/fake/fake_internal.h"
+
+namespace fake {
+
+// --- FakeTimer ---
+
+FakeTimer::FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled)
+    : platform::Timer(std::move(name)), owner_(owner), interval_(interval), id_(owner.scheduler_->nextId++) {
+    setEnabled(enabled);
+}
+
+FakeTimer::~FakeTimer() { unschedule(); }
+
+void FakeTimer::schedule(std::int64_t dueMs, bool newSeq) {
+    unschedule();
+    if (dead_) return;
+    auto& s = *owner_.scheduler_;
+    if (newSeq || seq_ == 0) seq_ = s.nextSeq++;
+    key_ = {dueMs, seq_};
+    s.queue.emplace(key_, this);
+    scheduled_ = true;
+}
+
+void FakeTimer::unschedule() {
+    if (!scheduled_) return;
+    owner_.scheduler_->queue.erase(key_);
+    scheduled_ = false;
+}
+
+void FakeTimer::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (enabled_ && interval_ > 0)
+        schedule(owner_.nowMs_ + interval_, true);
+    else
+        unschedule();
+}
+
+void FakeTimer::setInterval(int ms) {
+    interval_ = ms;
+    if (!enabled_) return;
+    if (ms > 0)
+        schedule(owner_.nowMs_ + ms, true);
+    else
+        unschedule();
+}
+
+void FakeTimer::kill() {
+    unschedule();
+    dead_ = true;
+}
+
+void FakeTimer::scheduleAt(std::int64_t dueMs) { schedule(dueMs, true); }
+
+// --- FakeClock ---
+
+double FakeClock::now() const { return owner_.nowMs_ / 1000.0; }
+
+void FakeClock::sleep(int ms) {
+    if (ms > 0) owner_.nowMs_ += ms;
+}
+
+void FakeClock::setLocalStart(platform::LocalDateTime start) { localStart_ = start; }
+
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back.
+std::int64_t daysFromCivil(std::int64_t y, int m, int d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yoe = y - era * 400;
+    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+}  // namespace
+
+platform::LocalDateTime FakeClock::localNow() const {
+    const auto& s = localStart_;
+    std::int64_t total = daysFromCivil(s.year, s.month, s.day) * 86400 + s.hour * 3600 + s.minute * 60 + s.second +
+                         owner_.nowMs_ / 1000;
+    std::int64_t days = total / 86400, secs = total % 86400;
+    if (secs < 0) {
+        secs += 86400;
+        --days;
+    }
+    platform::LocalDateTime t;
+    civilFromDays(days, t.year, t.month, t.day);
+    t.hour = static_cast<int>(secs / 3600);
+    t.minute = static_cast<int>(secs / 60 % 60);
+    t.second = static_cast<int>(secs % 60);
+    return t;
+}
+
+// --- FakePlatform ---
+
+FakePlatform::FakePlatform()
+    : scheduler_(std::make_unique<Scheduler>()),
+      ui_(*this),
+      clock_(*this),
+      shell_(*this),
+      platform_{ui_, clock_, shell_, registry_, files_, web_, processes_} {}
+
+FakePlatform::~FakePlatform() = default;
+
+void FakePlatform::fire(FakeTimer& timer) {
+    timer.unschedule();
+    if (timer.enabled_ && timer.interval_ > 0) timer.schedule(nowMs_ + timer.interval_, false);
+    // A copy: the handler may destroy the timer, and the function with it.
+    std::function<void()> tick = timer.onTick;
+    if (!tick) return;
+    DispatchDepth d(scheduler_->depth);
+    tick();
+}
+
+void FakePlatform::dispatchDue() {
+    std::set<std::uint64_t> fired;  // late ticks are not repeated: once each
+    while (!ui_.ended_) {
+        FakeTimer* next = nullptr;
+        for (auto& [key, timer] : scheduler_->queue) {
+            if (key.first > nowMs_) break;
+            if (!fired.count(timer->id())) {
+                next = timer;
+                break;
+            }
+        }
+        if (!next) break;
+        fired.insert(next->id());
+        fire(*next);
+    }
+    if (scheduler_->depth == 0) freeDisposed();
+}
+
+void FakePlatform::runUntil(std::int64_t targetMs) {
+    while (!ui_.ended_ && nowMs_ <= targetMs) {
+        auto it = scheduler_->queue.begin();
+        if (it == scheduler_->queue.end() || it->first.first > targetMs) {
+            nowMs_ = targetMs;
+            return;
+        }
+        nowMs_ = std::max(nowMs_, it->first.first);
+        fire(*it->second);
+    }
+}
+
+void FakePlatform::freeDisposed() {
+    // Destroying a window may dispose others (their owners' destructors):
+    // take them out first.
+    while (!ui_.disposed_.empty()) {
+        auto batch = std::move(ui_.disposed_);
+        ui_.disposed_.clear();
+        batch.clear();
+    }
+}
+
+bool FakePlatform::guarded(const std::function<void()>& fn) {
+    if (ui_.ended_) return false;
+    try {
+        DispatchDepth d(scheduler_->depth);
+        fn();
+    } catch (const ProgramEnded&) {
+    }
+    if (scheduler_->depth == 0) freeDisposed();
+    return !ui_.ended_;
+}
+
+bool FakePlatform::advance(std::int64_t ms) {
+    if (ms < 0) ms = 0;
+    if (ui_.ended_) {
+        nowMs_ += ms;
+        return false;
+    }
+    const std::int64_t target = nowMs_ + ms;
+    try {
+        runUntil(target);
+    } catch (const ProgramEnded&) {
+    }
+    if (scheduler_->depth == 0) freeDisposed();
+    return !ui_.ended_;
+}
+
+bool FakePlatform::run(const std::function<void()>& fn) { return guarded(fn); }
+
+}  // namespace fake

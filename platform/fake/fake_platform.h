@@ -75,6 +75,7 @@ struct TrayState {
 
 class FakeUi;
 class FakeForm;
+class FakeTimer;
 
 class FakeClock final : public platform::Clock {
 public:
@@ -168,7 +169,8 @@ public:
     void refuseTrayAdds(int n);
     // Explorer restarted: the icon is gone until the backend puts it back.
     void recreateTaskbar();
-    // The user acts on the icon: onEvent(code) runs as a dispatched event.
+    // The user acts on the icon: onEvent(code) runs as a dispatched event
+    // (nothing happens while the task bar does not show the icon).
     void trayEvent(int code);
 
 private:
@@ -289,6 +291,8 @@ private:
 
 // A fake window; its controls are fake controls whose state tests read
 // through the platform interfaces (caption(), itemText(), value(), ...).
+// Its outer size is the client size, plus 120 x 345 twips of frame and
+// caption bar for a fixed border. It starts hidden at 0, 0.
 class FakeForm final : public platform::Form {
 public:
     ~FakeForm() override;
@@ -319,6 +323,7 @@ public:
 
 private:
     friend class FakeUi;
+    friend struct FakeFormAccess;   // the fake controls
     FakeForm(FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle);
     FakeUi& ui_;
     platform::FormDef def_;
@@ -352,7 +357,8 @@ public:
     std::int64_t nowMs() const { return nowMs_; }
 
     // The idle event loop for ms of virtual time: every timer fires at its
-    // due time. Returns false when the program ended meanwhile (or had ended).
+    // due time. Returns false when the program ended meanwhile (or had ended);
+    // the clock then stays at the moment it ended.
     bool advance(std::int64_t ms);
     // Runs fn as a dispatched event (a load handler, say). False when the
     // program ended inside it.
@@ -364,6 +370,7 @@ private:
     friend class FakeForm;
     friend class FakeShell;
     friend class FakeTray;
+    friend class FakeTimer;
     struct Scheduler;
 
     // Fires the timers due at or before the current time (once each), then
@@ -371,6 +378,13 @@ private:
     void dispatchDue();
     // Moves the clock to the target, firing each due timer at its own time.
     void runUntil(std::int64_t targetMs);
+    // One tick: the next one is scheduled before the handler runs, so the
+    // handler may disable, re-time or destroy its own timer.
+    void fire(FakeTimer& timer);
+    // Runs fn as the outermost kind of event: the end of the program stops
+    // here, and windows disposed meanwhile are freed afterwards.
+    bool guarded(const std::function<void()>& fn);
+    void freeDisposed();
 
     std::int64_t nowMs_ = 0;
     std::unique_ptr<Scheduler> scheduler_;

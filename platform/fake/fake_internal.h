@@ -1,0 +1,73 @@
+#pragma once
+// The fake platform's own parts that its source files share: the timer and
+// the scheduler that orders due ticks in virtual time.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/fake/fake_platform.h"
+
+namespace fake {
+
+class FakeTimer;
+
+// Due ticks keyed by (due time, enable order): the map's order is the firing
+// order, equal due times going in the order the timers were enabled.
+struct FakePlatform::Scheduler {
+    using Key = std::pair<std::int64_t, std::uint64_t>;
+    std::map<Key, FakeTimer*> queue;
+    std::uint64_t nextSeq = 1;
+    std::uint64_t nextId = 1;
+    int depth = 0;  // handlers running (nested loops included)
+};
+
+// A window's timer, or one the backend keeps for itself (the tray's retries).
+class FakeTimer final : public platform::Timer {
+public:
+    FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled);
+    ~FakeTimer() override;
+
+    int interval() const override { return interval_; }
+    void setInterval(int ms) override;
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override;
+
+    // The window was destroyed: the timer never fires again.
+    void kill();
+    // Schedules the next tick at an exact time (the backend's own use).
+    void scheduleAt(std::int64_t dueMs);
+
+    std::uint64_t id() const { return id_; }
+
+private:
+    friend class FakePlatform;
+    void schedule(std::int64_t dueMs, bool newSeq);
+    void unschedule();
+
+    FakePlatform& owner_;
+    int interval_;
+    bool enabled_ = false;
+    bool dead_ = false;
+    bool scheduled_ = false;
+    FakePlatform::Scheduler::Key key_{};
+    std::uint64_t seq_ = 0;
+    std::uint64_t id_;
+};
+
+// Counts a running handler, so that disposed windows are freed only once
+// the outermost one has returned.
+class DispatchDepth {
+public:
+    explicit DispatchDepth(int& depth) : depth_(depth) { ++depth_; }
+    ~DispatchDepth() { --depth_; }
+    DispatchDepth(const DispatchDepth&) = delete;
+    DispatchDepth& operator=(const DispatchDepth&) = delete;
+
+private:
+    int& depth_;
+};
+
+}  // namespace fake

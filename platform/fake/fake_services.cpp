@@ -1,0 +1,370 @@
+// Files, registry and shell (with the tray icon) of the fake platform.
+#include <array>
+
+#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
+
+namespace fake {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string withoutFinalBackslash(std::string path) {
+    while (!path.empty() && path.back() == '\\') path.pop_back();
+    return path;
+}
+
+// The folder part of a path: the text before its last backslash.
+std::string parentOf(const std::string& path) {
+    auto pos = path.rfind('\\');
+    return pos == std::string::npos ? std::string() : path.substr(0, pos);
+}
+
+// Code page 1252 from 0x80 to 0x9F; the five holes map to the C1 controls,
+// as MultiByteToWideChar maps them.
+constexpr std::array<char32_t, 32> kHigh1252 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t fromByte(unsigned char b) { return b >= 0x80 && b <= 0x9F ? kHigh1252[b - 0x80] : b; }
+
+std::optional<unsigned char> toByte(char32_t cp) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<unsigned char>(cp);
+    for (std::size_t i = 0; i < kHigh1252.size(); ++i)
+        if (kHigh1252[i] == cp) return static_cast<unsigned char>(0x80 + i);
+    return std::nullopt;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The next code point of strict UTF-8 (no overlongs, no surrogates); nullopt when invalid.
+std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    int len;
+    char32_t cp, min;
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return std::nullopt;
+    }
+    if (i + len > s.size()) return std::nullopt;
+    for (int k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return std::nullopt;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+    i += len;
+    return cp;
+}
+
+}  // namespace
+
+// --- FakeFiles ---
+
+std::optional<std::string> FakeFiles::read(const std::string& path) {
+    const std::string key = lower(path);
+    if (unreadable_.count(key)) return std::nullopt;
+    auto it = files_.find(key);
+    if (it == files_.end()) return std::nullopt;
+    return it->second.bytes;
+}
+
+bool FakeFiles::writeReplace(const std::string& path, std::string_view bytes) {
+    ++writes_;
+    const std::string key = lower(path);
+    if (unwritableFolders_.count(lower(parentOf(path)))) return false;
+    // A full disk: the new file beside the old one was partly written and
+    // then removed; the old file never was touched.
+    if (diskFull_) return false;
+    auto it = files_.find(key);
+    const unsigned attributes = it == files_.end() ? platform::kAttrArchive : it->second.attributes;
+    put(it == files_.end() ? path : names_[key], std::string(bytes), attributes);
+    return true;
+}
+
+bool FakeFiles::exists(const std::string& path) {
+    const std::string key = lower(withoutFinalBackslash(path));
+    return files_.count(key) || folders_.count(key);
+}
+
+bool FakeFiles::remove(const std::string& path) {
+    const std::string key = lower(path);
+    if (unwritableFolders_.count(lower(parentOf(path)))) return false;
+    if (!files_.erase(key)) return false;
+    names_.erase(key);
+    unreadable_.erase(key);
+    return true;
+}
+
+std::vector<platform::DirEntry> FakeFiles::list(const std::string& folder, unsigned attributeMask) {
+    const std::string dir = lower(withoutFinalBackslash(folder));
+    // As Dir: normal entries always; hidden, system and directory entries
+    // only when the mask asks for each of their special bits.
+    constexpr unsigned kSpecial = platform::kAttrHidden | platform::kAttrSystem | platform::kAttrDirectory;
+    auto fits = [&](unsigned attributes) { return (attributes & kSpecial & ~attributeMask) == 0; };
+    auto nameOf = [&](const std::string& key) {
+        const std::string& given = names_[key];
+        auto pos = given.rfind('\\');
+        return pos == std::string::npos ? given : given.substr(pos + 1);
+    };
+    std::vector<platform::DirEntry> out;
+    for (const auto& f : folders_)
+        if (parentOf(f) == dir && fits(platform::kAttrDirectory)) out.push_back({nameOf(f), platform::kAttrDirectory});
+    for (const auto& [key, entry] : files_)
+        if (parentOf(key) == dir && fits(entry.attributes)) out.push_back({nameOf(key), entry.attributes});
+    return out;
+}
+
+std::optional<std::string> FakeFiles::toAnsi(std::string_view utf8) const {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        auto cp = nextCodePoint(utf8, i);
+        if (!cp) return std::nullopt;
+        auto b = toByte(*cp);
+        if (!b) return std::nullopt;
+        out += static_cast<char>(*b);
+    }
+    return out;
+}
+
+std::string FakeFiles::fromAnsi(std::string_view ansi) const {
+    std::string out;
+    out.reserve(ansi.size());
+    for (char c : ansi) appendUtf8(out, fromByte(static_cast<unsigned char>(c)));
+    return out;
+}
+
+void FakeFiles::put(const std::string& path, std::string bytes, unsigned attributes) {
+    const std::string key = lower(path);
+    files_[key] = {std::move(bytes), attributes};
+    names_[key] = path;
+    if (std::string parent = parentOf(path); !parent.empty()) makeFolder(parent);
+}
+
+std::optional<std::string> FakeFiles::get(const std::string& path) const {
+    auto it = files_.find(lower(path));
+    if (it == files_.end()) return std::nullopt;
+    return it->second.bytes;
+}
+
+void FakeFiles::makeFolder(const std::string& path) {
+    // The folder and every folder above it, down to the drive ("C:").
+    for (std::string p = withoutFinalBackslash(path); !p.empty(); p = parentOf(p)) {
+        const std::string key = lower(p);
+        if (!folders_.insert(key).second) break;
+        names_[key] = p;
+        if (p.find('\\') == std::string::npos) break;
+    }
+}
+
+void FakeFiles::failRead(const std::string& path, bool fail) {
+    if (fail)
+        unreadable_.insert(lower(path));
+    else
+        unreadable_.erase(lower(path));
+}
+
+void FakeFiles::failWriteIn(const std::string& folder, bool fail) {
+    const std::string key = lower(withoutFinalBackslash(folder));
+    if (fail)
+        unwritableFolders_.insert(key);
+    else
+        unwritableFolders_.erase(key);
+}
+
+void FakeFiles::setDiskFull(bool full) { diskFull_ = full; }
+
+// --- FakeRegistry ---
+
+std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath) {
+    const std::string key = upper(valuePath);
+    if (unreadable_.count(key)) return std::nullopt;
+    auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second.data;
+}
+
+bool FakeRegistry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
+    const std::string key = upper(valuePath);
+    for (const auto& prefix : deniedPrefixes_)
+        if (key.compare(0, prefix.size(), prefix) == 0) return false;
+    if (type != "REG_SZ") return false;
+    values_[key] = {data, type};
+    return true;
+}
+
+void FakeRegistry::set(const std::string& valuePath, const std::string& data, const std::string& type) {
+    values_[upper(valuePath)] = {data, type};
+}
+
+std::optional<std::string> FakeRegistry::get(const std::string& valuePath) const {
+    auto it = values_.find(upper(valuePath));
+    if (it == values_.end()) return std::nullopt;
+    return it->second.data;
+}
+
+std::optional<std::string> FakeRegistry::typeOf(const std::string& valuePath) const {
+    auto it = values_.find(upper(valuePath));
+    if (it == values_.end()) return std::nullopt;
+    return it->second.type;
+}
+
+void FakeRegistry::erase(const std::string& valuePath) { values_.erase(upper(valuePath)); }
+
+void FakeRegistry::failRead(const std::string& valuePath, bool fail) {
+    if (fail)
+        unreadable_.insert(upper(valuePath));
+    else
+        unreadable_.erase(upper(valuePath));
+}
+
+void FakeRegistry::denyWrite(const std::string& prefix, bool deny) {
+    if (deny)
+        deniedPrefixes_.insert(upper(prefix));
+    else
+        deniedPrefixes_.erase(upper(prefix));
+}
+
+// --- FakeShell and its tray icon ---
+
+// The icon as the program wants it (wanted_, tip_, image_) apart from what
+// the task bar shows (the shell's TrayState). A refused add, and a task bar
+// re-created, are made good by the backend's own timer.
+class FakeTray final : public platform::TrayIcon {
+public:
+    explicit FakeTray(FakeShell& shell)
+        : shell_(shell), retry_(shell.owner_, "trayRetry", kRetryMs, false) {
+        retry_.onTick = [this] {
+            if (tryAdd()) retry_.setEnabled(false);
+        };
+    }
+    ~FakeTray() override {
+        if (shell_.trayIcon_ == this) shell_.trayIcon_ = nullptr;
+    }
+
+    void add(const std::string& tip, int image) override {
+        wanted_ = true;
+        tip_ = tip;
+        image_ = image;
+        if (shell_.tray_.present) return;  // NIM_ADD of an icon already there fails; nothing changes
+        if (tryAdd())
+            retry_.setEnabled(false);
+        else
+            startRetries(shell_.owner_.nowMs() + kRetryMs);
+    }
+    void modify(const std::string& tip, int image) override {
+        ++shell_.tray_.modifies;
+        tip_ = tip;
+        image_ = image;
+        if (shell_.tray_.present) {
+            shell_.tray_.tip = tip;
+            shell_.tray_.image = image;
+        }
+    }
+    void remove() override {
+        wanted_ = false;
+        retry_.setEnabled(false);
+        shell_.tray_.present = false;
+        ++shell_.tray_.removes;
+    }
+
+    // Explorer came back: the icon goes up again at the next dispatch.
+    void taskbarCreated() {
+        if (wanted_) startRetries(shell_.owner_.nowMs());
+    }
+    bool shown() const { return shell_.tray_.present; }
+
+private:
+    static constexpr int kRetryMs = 1000;
+
+    bool tryAdd() {
+        if (shell_.refuseAdds_ > 0) {
+            --shell_.refuseAdds_;
+            return false;
+        }
+        auto& t = shell_.tray_;
+        t.present = true;
+        t.tip = tip_;
+        t.image = image_;
+        ++t.adds;
+        return true;
+    }
+    void startRetries(std::int64_t firstMs) {
+        retry_.setEnabled(true);
+        retry_.scheduleAt(firstMs);
+    }
+
+    FakeShell& shell_;
+    FakeTimer retry_;
+    bool wanted_ = false;
+    std::string tip_;
+    int image_ = 0;
+};
+
+std::intptr_t FakeShell::execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
+                                 const std::string& file, const std::string& parameters,
+                                 const std::optional<std::string>& directory, int showCommand) {
+    calls_.push_back({owner_.now(), owner, verb, file, parameters, directory, showCommand});
+    auto it = results_.find(lower(file));
+    return it == results_.end() ? 42 : it->second;
+}
+
+std::unique_ptr<platform::TrayIcon> FakeShell::createTrayIcon(const platform::Form&) {
+    auto tray = std::make_unique<FakeTray>(*this);
+    trayIcon_ = tray.get();
+    return tray;
+}
+
+void FakeShell::setResult(const std::string& file, std::intptr_t result) { results_[lower(file)] = result; }
+
+void FakeShell::refuseTrayAdds(int n) { refuseAdds_ = n; }
+
+void FakeShell::recreateTaskbar() {
+    tray_.present = false;
+    if (trayIcon_) trayIcon_->taskbarCreated();
+}
+
+void FakeShell::trayEvent(int code) {
+    // The user can act only on an icon the task bar shows.
+    if (!trayIcon_ || !trayIcon_->shown()) return;
+    FakeTray* tray = trayIcon_;
+    owner_.guarded([this, tray, code] {
+        if (trayIcon_ != tray || !tray->onEvent) return;
+        auto handler = tray->onEvent;
+        handler(code);
+    });
+}
+
+}  // namespace fake

@@ -1,0 +1,489 @@
+// Windows, controls, modal boxes, menus and the window manager of the fake
+// platform.
+#include <algorithm>
+#include <limits>
+
+#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
+
+namespace fake {
+
+struct FakeForm::Impl {
+    std::vector<std::unique_ptr<platform::Control>> controls;
+    std::vector<platform::ControlDef> defs;  // parallel to controls
+    std::vector<std::unique_ptr<FakeTimer>> timers;
+};
+
+// The fake controls reach their window's private state through this.
+struct FakeFormAccess {
+    static void focus(FakeForm& f, const std::string& name, bool allSelected) {
+        f.focused_ = name;
+        f.allSelected_ = allSelected;
+    }
+    static void selectedAll(FakeForm& f, const std::string& name) {
+        if (f.focused_ == name) f.allSelected_ = true;
+    }
+    static void textChanged(FakeForm& f, const std::string& name) {
+        if (f.focused_ == name) f.allSelected_ = false;
+    }
+    static std::vector<std::unique_ptr<platform::Control>>& controls(FakeForm& f) { return f.impl_->controls; }
+};
+
+namespace {
+
+// State every fake control has, reachable from any of them by a cross-cast.
+class FakeControlBase {
+public:
+    virtual ~FakeControlBase() = default;
+    std::optional<platform::Rgb> back;
+};
+
+template <class Base>
+class FakeControl : public Base, public FakeControlBase {
+public:
+    FakeControl(FakeForm& form, const platform::ControlDef& def)
+        : Base(def.kind, def.name, def.index), form_(form), caption_(def.caption), visible_(def.visible),
+          toolTip_(def.toolTip) {
+        back = def.back;
+    }
+    std::string caption() const override { return caption_; }
+    void setCaption(const std::string& text) override { caption_ = text; }
+    bool visible() const override { return visible_; }
+    void setVisible(bool visible) override { visible_ = visible; }
+    std::string toolTip() const override { return toolTip_; }
+    void setToolTip(const std::string& text) override { toolTip_ = text; }
+    void setBackColor(platform::Rgb colour) override { back = colour; }
+    void setFocus() override { FakeFormAccess::focus(form_, this->name(), false); }
+
+protected:
+    FakeForm& form_;
+    std::string caption_;
+    bool visible_;
+    std::string toolTip_;
+};
+
+using FakeLabel = FakeControl<platform::Label>;
+using FakeButton = FakeControl<platform::Button>;
+using FakeImage = FakeControl<platform::Image>;
+
+class FakeTextBox final : public FakeControl<platform::TextBox> {
+public:
+    using FakeControl::FakeControl;
+    void setCaption(const std::string& text) override {
+        if (text == caption_) return;
+        caption_ = text;
+        allSelected_ = false;  // new text puts the caret at its start
+        FakeFormAccess::textChanged(form_, name());
+        if (onChange) {
+            auto change = onChange;
+            change();
+        }
+    }
+    void selectAll() override {
+        allSelected_ = true;
+        FakeFormAccess::selectedAll(form_, name());
+    }
+    void setFocus() override { FakeFormAccess::focus(form_, name(), allSelected_); }
+
+private:
+    bool allSelected_ = false;
+};
+
+class FakeListBox final : public FakeControl<platform::ListBox> {
+public:
+    using FakeControl::FakeControl;
+    int count() const override { return static_cast<int>(items_.size()); }
+    void addItem(const std::string& text) override {
+        if (count() >= kMaxItems) return;
+        items_.push_back({text, 0});
+    }
+    void removeItem(int index) override {
+        if (!valid(index)) return;
+        items_.erase(items_.begin() + index);
+        if (index == selected_)
+            selected_ = -1;
+        else if (index < selected_)
+            --selected_;
+    }
+    std::string itemText(int index) const override { return valid(index) ? items_[index].first : std::string(); }
+    void setItemText(int index, const std::string& text) override {
+        if (valid(index)) items_[index].first = text;
+    }
+    std::int32_t itemData(int index) const override { return valid(index) ? items_[index].second : -1; }  // LB_ERR
+    void setItemData(int index, std::int32_t data) override {
+        if (valid(index)) items_[index].second = data;
+    }
+    int listIndex() const override { return selected_; }
+
+protected:
+    void select(int index) override { selected_ = valid(index) ? index : -1; }
+
+private:
+    bool valid(int index) const { return index >= 0 && index < count(); }
+    std::vector<std::pair<std::string, std::int32_t>> items_;
+    int selected_ = -1;
+};
+
+class FakeCheckBox final : public FakeControl<platform::CheckBox> {
+public:
+    using FakeControl::FakeControl;
+    int value() const override { return value_; }
+
+protected:
+    void store(int v) override { value_ = v ? 1 : 0; }
+
+private:
+    int value_ = 0;
+};
+
+class FakeOptionButton final : public FakeControl<platform::OptionButton> {
+public:
+    using FakeControl::FakeControl;
+    int value() const override { return value_; }
+    void clear() { value_ = 0; }
+
+protected:
+    // Checking one option of a group unchecks the others, with no click of theirs.
+    void store(int v) override {
+        value_ = v ? 1 : 0;
+        if (!value_) return;
+        for (auto& c : FakeFormAccess::controls(form_)) {
+            auto* other = dynamic_cast<FakeOptionButton*>(c.get());
+            if (other && other != this && other->name() == name()) other->clear();
+        }
+    }
+
+private:
+    int value_ = 0;
+};
+
+class FakeSlider final : public FakeControl<platform::Slider> {
+public:
+    FakeSlider(FakeForm& form, const platform::ControlDef& def)
+        : FakeControl(form, def), range_(def.slider), value_(def.slider.min) {}
+    int value() const override { return value_; }
+
+protected:
+    void store(int v) override { value_ = std::clamp(v, range_.min, std::max(range_.min, range_.max)); }
+
+private:
+    platform::SliderDef range_;
+    int value_;
+};
+
+std::unique_ptr<platform::Control> makeControl(FakeForm& form, const platform::ControlDef& def) {
+    using K = platform::ControlKind;
+    switch (def.kind) {
+        case K::Label: return std::make_unique<FakeLabel>(form, def);
+        case K::Button: return std::make_unique<FakeButton>(form, def);
+        case K::Image: return std::make_unique<FakeImage>(form, def);
+        case K::TextBox: return std::make_unique<FakeTextBox>(form, def);
+        case K::ListBox: return std::make_unique<FakeListBox>(form, def);
+        case K::CheckBox: return std::make_unique<FakeCheckBox>(form, def);
+        case K::OptionButton: return std::make_unique<FakeOptionButton>(form, def);
+        case K::Slider: return std::make_unique<FakeSlider>(form, def);
+    }
+    return std::make_unique<FakeLabel>(form, def);
+}
+
+// The frame a fixed border adds around the client area: 4 pixels each
+// side, and a 19-pixel caption bar plus the bottom edge.
+constexpr int kFrameWidth = 2 * 60, kFrameHeight = 60 + 285;
+
+int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& name, int index) {
+    int first = -1;
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (defs[i].name != name) continue;
+        if (defs[i].index == index) return static_cast<int>(i);
+        if (first < 0) first = static_cast<int>(i);
+    }
+    return index == -1 ? first : -1;
+}
+
+}  // namespace
+
+// --- FakeForm ---
+
+FakeForm::FakeForm(FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle)
+    : platform::Form(def.name), ui_(ui), def_(def), handle_(handle), caption_(def.caption),
+      impl_(std::make_unique<Impl>()) {
+    width_ = def.clientWidth + (def.border == platform::BorderStyle::Fixed ? kFrameWidth : 0);
+    height_ = def.clientHeight + (def.border == platform::BorderStyle::Fixed ? kFrameHeight : 0);
+}
+
+FakeForm::~FakeForm() {
+    for (auto& t : impl_->timers) t->kill();
+    auto it = ui_.live_.find(name());
+    if (it != ui_.live_.end() && it->second == this) ui_.live_.erase(it);
+    if (auto* w = ui_.window(handle_)) w->alive = false;
+}
+
+void FakeForm::show() {
+    visible_ = true;
+    ++showCalls_;
+}
+
+void FakeForm::hide() { visible_ = false; }
+
+platform::Control* FakeForm::findControl(const std::string& name, int index) {
+    int i = indexOf(impl_->defs, name, index);
+    return i < 0 ? nullptr : impl_->controls[i].get();
+}
+
+platform::Timer* FakeForm::findTimer(const std::string& name) {
+    for (auto& t : impl_->timers)
+        if (t->name() == name) return t.get();
+    return nullptr;
+}
+
+const platform::ControlDef* FakeForm::controlDef(const std::string& name, int index) const {
+    int i = indexOf(impl_->defs, name, index);
+    return i < 0 ? nullptr : &impl_->defs[i];
+}
+
+platform::Rgb FakeForm::backColorOf(const std::string& name, int index) const {
+    int i = indexOf(impl_->defs, name, index);
+    if (i < 0) return {};
+    auto* state = dynamic_cast<FakeControlBase*>(impl_->controls[i].get());
+    if (state && state->back) return *state->back;
+    // The system's colours: window background for edit and list boxes,
+    // button face for the rest.
+    auto kind = impl_->defs[i].kind;
+    if (kind == platform::ControlKind::TextBox || kind == platform::ControlKind::ListBox) return {255, 255, 255};
+    return {240, 240, 240};
+}
+
+// --- FakeUi: windows ---
+
+FakeUi::~FakeUi() { disposed_.clear(); }
+
+std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
+                                                   std::span<const platform::ControlDef> controls,
+                                                   std::span<const platform::TimerDef> timers) {
+    const platform::WindowHandle h = nextHandle_;
+    nextHandle_ += 4;
+    auto form = std::unique_ptr<FakeForm>(new FakeForm(*this, def, h));
+    for (const auto& c : controls) {
+        form->impl_->defs.push_back(c);
+        form->impl_->controls.push_back(makeControl(*form, c));
+    }
+    for (const auto& t : timers)
+        form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, t.name, t.interval, t.enabled));
+    WindowState w;
+    w.handle = h;
+    w.formName = def.name;
+    windows_[h] = w;
+    live_[def.name] = form.get();
+    return form;
+}
+
+void FakeUi::dispose(std::unique_ptr<platform::Form> form) {
+    if (!form) return;
+    if (auto* f = dynamic_cast<FakeForm*>(form.get())) {
+        for (auto& t : f->impl_->timers) t->kill();
+        auto it = live_.find(f->name());
+        if (it != live_.end() && it->second == f) live_.erase(it);
+        if (auto* w = window(f->handle())) w->alive = false;
+        f->visible_ = false;
+    }
+    disposed_.push_back(std::move(form));
+}
+
+FakeForm* FakeUi::form(const std::string& name) const {
+    auto it = live_.find(name);
+    return it == live_.end() ? nullptr : it->second;
+}
+
+WindowState* FakeUi::window(platform::WindowHandle handle) {
+    auto it = windows_.find(handle);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+// --- FakeUi: modal boxes, menus, loops ---
+
+void FakeUi::answerNext(platform::MsgAnswer answer, int afterMs) { answers_.emplace_back(answer, afterMs); }
+void FakeUi::chooseNext(int menuIndex, int afterMs) { choices_.emplace_back(menuIndex, afterMs); }
+
+platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::string& title,
+                                       platform::MsgButtons buttons, platform::MsgIcon icon,
+                                       const platform::Form* owner) {
+    using B = platform::MsgButtons;
+    platform::MsgAnswer answer =
+        buttons == B::Ok || buttons == B::OkCancel ? platform::MsgAnswer::Ok : platform::MsgAnswer::Yes;
+    int afterMs = 0;
+    if (!answers_.empty()) {
+        answer = answers_.front().first;
+        afterMs = answers_.front().second;
+        answers_.pop_front();
+    }
+    boxes_.push_back({owner_.now(), text, title, buttons, icon, owner ? owner->name() : std::string(), answer});
+    if (afterMs > 0) owner_.runUntil(owner_.nowMs_ + afterMs);
+    return answer;
+}
+
+int FakeUi::popupMenu(const platform::Form&, const std::vector<platform::MenuEntry>& entries) {
+    int chosen = -1, afterMs = 0;
+    if (!choices_.empty()) {
+        chosen = choices_.front().first;
+        afterMs = choices_.front().second;
+        choices_.pop_front();
+    }
+    menus_.push_back({owner_.now(), entries, chosen});
+    if (afterMs > 0) owner_.runUntil(owner_.nowMs_ + afterMs);
+    return chosen;
+}
+
+void FakeUi::processEvents() { owner_.dispatchDue(); }
+
+int FakeUi::runEventLoop() {
+    constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+    if (ended_) return exitCode_;
+    const std::int64_t cap = owner_.nowMs_ + kDayMs;
+    try {
+        while (!ended_ && owner_.nowMs_ < cap) owner_.runUntil(std::min(cap, owner_.nowMs_ + 1000));
+    } catch (const ProgramEnded&) {
+    }
+    if (owner_.scheduler_->depth == 0) owner_.freeDisposed();
+    return exitCode_;
+}
+
+void FakeUi::endProgram(int exitCode) {
+    if (!ended_) {
+        ended_ = true;
+        exitCode_ = exitCode;
+    }
+    throw ProgramEnded{exitCode_};
+}
+
+void FakeUi::setScreenPixels(int width, int height) {
+    screenWidthPx_ = width;
+    screenHeightPx_ = height;
+}
+
+// --- FakeUi: window manager ---
+
+void FakeUi::releaseCapture() { ++releaseCaptures_; }
+
+std::intptr_t FakeUi::sendMessage(platform::WindowHandle window, unsigned message, std::uintptr_t wParam,
+                                  std::intptr_t lParam) {
+    sent_.push_back({window, message, wParam, lParam});
+    return 0;
+}
+
+bool FakeUi::setWindowPos(platform::WindowHandle handle, std::intptr_t insertAfter, int x, int y, int cx, int cy,
+                          unsigned flags) {
+    WindowState* w = window(handle);
+    if (!w || !w->alive) return false;
+    ++w->setWindowPosCalls;
+    if (insertAfter == platform::kHwndTopmost) w->topmost = true;
+    if (insertAfter == platform::kHwndNoTopmost) w->topmost = false;
+    if (FakeForm* f = form(w->formName); f && f->handle() == handle) {
+        if (!(flags & platform::kSwpNoMove)) {
+            f->left_ = x * 15;
+            f->top_ = y * 15;
+        }
+        if (!(flags & platform::kSwpNoSize)) {
+            f->width_ = cx * 15;
+            f->height_ = cy * 15;
+        }
+    }
+    return true;
+}
+
+long FakeUi::getWindowLong(platform::WindowHandle handle, int index) {
+    WindowState* w = window(handle);
+    if (!w || !w->alive || index != platform::kGwlExStyle) return 0;
+    return w->exStyle;
+}
+
+long FakeUi::setWindowLong(platform::WindowHandle handle, int index, long value) {
+    WindowState* w = window(handle);
+    if (!w || !w->alive || index != platform::kGwlExStyle) return 0;
+    long old = w->exStyle;
+    w->exStyle = value;
+    return old;
+}
+
+std::optional<bool> FakeUi::setLayeredWindowAttributes(platform::WindowHandle handle, std::uint32_t,
+                                                       std::uint8_t alpha, std::uint32_t) {
+    if (!layeredSupported_) return std::nullopt;
+    WindowState* w = window(handle);
+    // Windows refuses a window without the layered style.
+    if (!w || !w->alive || !(w->exStyle & platform::kWsExLayered)) return false;
+    w->alpha = alpha;
+    w->layeredCalled = true;
+    return true;
+}
+
+// --- FakeUi: the user ---
+
+namespace {
+template <class F>
+void callCopy(const F& f) {
+    if (!f) return;
+    F copy = f;  // the handler may destroy the control that holds it
+    copy();
+}
+}  // namespace
+
+void FakeUi::click(platform::Control& control) {
+    platform::Control* c = &control;
+    owner_.guarded([c] {
+        if (auto* box = dynamic_cast<platform::CheckBox*>(c)) {
+            if (dynamic_cast<platform::OptionButton*>(c))
+                box->setValue(1);
+            else
+                box->setValue(box->value() ? 0 : 1);
+            return;
+        }
+        callCopy(c->onClick);
+    });
+}
+
+void FakeUi::click(platform::Form& form) {
+    platform::Form* f = &form;
+    owner_.guarded([f] { callCopy(f->onClick); });
+}
+
+void FakeUi::closeByUser(platform::Form& form) {
+    platform::Form* f = &form;
+    owner_.guarded([f] { callCopy(f->onCloseRequest); });
+}
+
+void FakeUi::mouseMove(platform::Form& form, int buttons, int x, int y) {
+    platform::Form* f = &form;
+    owner_.guarded([f, buttons, x, y] {
+        if (!f->onMouseMove) return;
+        auto move = f->onMouseMove;
+        move(buttons, x, y);
+    });
+}
+
+void FakeUi::select(platform::ListBox& list, int index) {
+    platform::ListBox* l = &list;
+    owner_.guarded([l, index] { l->setListIndex(index); });
+}
+
+void FakeUi::type(platform::TextBox& box, const std::string& text) {
+    platform::TextBox* b = &box;
+    owner_.guarded([b, text] {
+        b->setFocus();
+        b->setCaption(text);
+    });
+}
+
+void FakeUi::leave(platform::TextBox& box) {
+    platform::TextBox* b = &box;
+    owner_.guarded([b] {
+        if (!b->onValidate) return;
+        auto validate = b->onValidate;
+        validate();
+    });
+}
+
+void FakeUi::drag(platform::Slider& slider, int value) {
+    platform::Slider* s = &slider;
+    owner_.guarded([s, value] { s->setValue(value); });
+}
+
+}  // namespace fake
