@@ -1,0 +1,282 @@
+// The launch list's rows, its data file and Ajouter, on three fake list boxes.
+#include "launcher/launchlist/ListeLancement.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/fake/fake_platform.h"
+
+namespace {
+
+namespace LL = startivella::ListeLancement;
+
+struct Item {
+    std::string text;
+    std::int32_t data = 0;
+    friend bool operator==(const Item&, const Item&) = default;
+    friend std::ostream& operator<<(std::ostream& os, const Item& i) {
+        return os << "[" << i.text << "] " << i.data;
+    }
+};
+using Items = std::vector<Item>;
+
+Items items(const platform::ListBox& list) {
+    Items out;
+    for (int i = 0; i < list.count(); ++i) out.push_back({list.itemText(i), list.itemData(i)});
+    return out;
+}
+
+platform::ControlDef listBox(const char* name) {
+    platform::ControlDef def;
+    def.kind = platform::ControlKind::ListBox;
+    def.name = name;
+    return def;
+}
+
+const std::string kDossier = "C:\\Startivella";
+const std::string kFichier = "C:\\Startivella\\datakeys_launch.dat";
+
+// Three list boxes on a small fake window, and the data file's folder.
+struct Banc {
+    Banc() {
+        platform::FormDef def;
+        def.name = "listes";
+        const platform::ControlDef controls[] = {listBox("ListLancer"), listBox("ListSimple"),
+                                                 listBox("ListLancerTemp")};
+        form = fp.ui().createForm(def, controls, {});
+        fp.files().makeFolder(kDossier);
+    }
+
+    LL::Listes listes() {
+        return {form->control<platform::ListBox>("ListLancer"), form->control<platform::ListBox>("ListSimple"),
+                form->control<platform::ListBox>("ListLancerTemp")};
+    }
+    void charger() { LL::chargerListe(fp.files(), kFichier, listes()); }
+    bool enregistrer() { return LL::enregistrerListe(fp.files(), kFichier, listes()); }
+
+    fake::FakePlatform fp;
+    std::unique_ptr<platform::Form> form;
+};
+
+// --- Simple ---
+
+struct SimpleCase {
+    std::string path, delay;
+    std::int32_t flag;
+    std::string row;
+};
+
+TEST(Simple, BuildsTheRowWithTheNameFromTheTenthCharacter) {
+    const SimpleCase cases[] = {
+        {"C:\\Program Files\\Outils\\agenda.exe", "20", 1, "      20 agenda.exe"},
+        {"D:\\Jeux\\", "5", 0, "*      5 Jeux\\"},
+        {"notes.txt", "300", 1, "     300 notes.txt"},
+        {"C:\\", "0", 1, "       0 C:\\"},
+        {"C:\\Outils\\x.exe", "", 0, "*        x.exe"},
+        {"notepad.exe", "20", 1, "      20 notepad.exe"},
+        {"C:\\a\\b.exe", "1234567", 1, " 1234567 b.exe"},
+        {"C:\\a\\b.exe", "-123456", 2, "*-123456 b.exe"},
+        {"C:\\Donn\xC3\xA9" "es\\\xC3\xA9t\xC3\xA9.doc", "-5", 1, "      -5 \xC3\xA9t\xC3\xA9.doc"},
+        // Too long for the column: it widens, and the name moves right.
+        {"C:\\a\\b.exe", "12345678", 1, " 12345678 b.exe"},
+        {"C:\\a\\b.exe", "-1234567", 0, "*-1234567 b.exe"},
+        {"", "20", 1, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LL::Simple(c.path, c.delay, c.flag), c.row) << c.path << " / " << c.delay;
+}
+
+// --- load ---
+
+struct LoadCase {
+    const char* what;
+    std::string bytes;
+    Items lancer, simple, temp;
+};
+
+TEST(ListeLancement, LoadsWhatTheFileHolds) {
+    const std::string agenda = "C:\\Program Files\\Outils\\agenda.exe";
+    const std::string devis = "D:\\Documents\\Devis, juin.xls";
+    const LoadCase cases[] = {
+        {"the two-entry example, a comma in a path, an inactive entry",
+         "2\r\n1" + agenda + "\r\n20\r\n0" + devis + "\r\n45\r\n",
+         {{agenda, 20}, {devis, 45}},
+         {{"      20 agenda.exe", 1}, {"*     45 Devis, juin.xls", 0}},
+         {{agenda, 20}}},
+        {"count 1 with three entries", "1\r\n1a.exe\r\n5\r\n1b.exe\r\n6\r\n1c.exe\r\n7\r\n",
+         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}},
+        {"count larger than the file", "3\r\n1a.exe\r\n5\r\n",
+         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}},
+        {"the file ends after an entry line", "2\r\n1a.exe\r\n5\r\n1b.exe\r\n",
+         {{"a.exe", 5}, {"b.exe", 0}}, {{"       5 a.exe", 1}, {"         b.exe", 1}}, {{"a.exe", 5}, {"b.exe", 0}}},
+        {"a non-digit flag", "1\r\nxC:\\a.exe\r\n5\r\n",
+         {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 0}}, {}},
+        {"a non-digit flag of two bytes", "1\r\n\xE9" "C:\\a.exe\r\n5\r\n",
+         {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 0}}, {}},
+        {"flag 2", "1\r\n2C:\\a.exe\r\n5\r\n",
+         {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 2}}, {}},
+        {"a bad delay line", "1\r\n1a.exe\r\nabc\r\n",
+         {{"a.exe", 0}}, {{"     abc a.exe", 1}}, {{"a.exe", 0}}},
+        {"a delay past 32 bits", "1\r\n1a.exe\r\n3000000000\r\n",
+         {{"a.exe", 0}}, {{" 3000000000 a.exe", 1}}, {{"a.exe", 0}}},
+        {"blanks and signs around the numbers", " +2 \r\n1a.exe\r\n -15\t\r\n1b.exe\r\n-2147483648\r\n",
+         {{"a.exe", -15}, {"b.exe", INT32_MIN}},
+         {{"    -15\t a.exe", 1}, {" -2147483648 b.exe", 1}},
+         {{"a.exe", -15}, {"b.exe", INT32_MIN}}},
+        {"a first line that is no number", "x\r\n1a.exe\r\n5\r\n", {}, {}, {}},
+        {"a first line with more than a number", "1x\r\n1a.exe\r\n5\r\n", {}, {}, {}},
+        {"a negative first line", "-1\r\n1a.exe\r\n5\r\n", {}, {}, {}},
+        {"a first line past 16 bits", "32768\r\n1a.exe\r\n5\r\n", {}, {}, {}},
+        {"LF line ends", "2\n1a.exe\n5\n0C:\\b\\\n6",
+         {{"a.exe", 5}, {"C:\\b\\", 6}}, {{"       5 a.exe", 1}, {"*      6 b\\", 0}}, {{"a.exe", 5}}},
+        {"an empty file", "", {}, {}, {}},
+        {"8-bit accented characters",
+         "1\r\n1C:\\Donn\xE9" "es\\\x80uro.exe\r\n5\r\n",
+         {{"C:\\Donn\xC3\xA9" "es\\\xE2\x82\xAC" "uro.exe", 5}},
+         {{"       5 \xE2\x82\xAC" "uro.exe", 1}},
+         {{"C:\\Donn\xC3\xA9" "es\\\xE2\x82\xAC" "uro.exe", 5}}},
+        {"UTF-8 behind a byte-order mark",
+         "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe\r\n5\r\n",
+         {{"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe", 5}}, {{"       5 a.exe", 1}},
+         {{"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe", 5}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Banc fresh;
+        fresh.fp.files().put(kFichier, c.bytes);
+        fresh.charger();
+        auto l = fresh.listes();
+        EXPECT_EQ(items(l.lancer), c.lancer);
+        EXPECT_EQ(items(l.simple), c.simple);
+        EXPECT_EQ(items(l.temp), c.temp);
+    }
+}
+
+TEST(ListeLancement, NoFileOrAnUnreadableOneLeavesTheListsEmpty) {
+    Banc b;
+    b.charger();
+    EXPECT_EQ(b.listes().lancer.count(), 0);
+    EXPECT_EQ(b.listes().simple.count(), 0);
+    EXPECT_EQ(b.listes().temp.count(), 0);
+    ASSERT_TRUE(b.enregistrer());
+    EXPECT_EQ(b.fp.files().get(kFichier), "0\r\n");
+
+    Banc unreadable;
+    unreadable.fp.files().put(kFichier, "1\r\n1a.exe\r\n5\r\n");
+    unreadable.fp.files().failRead(kFichier);
+    unreadable.charger();
+    EXPECT_EQ(unreadable.listes().lancer.count(), 0);
+    EXPECT_EQ(unreadable.listes().temp.count(), 0);
+}
+
+// --- save ---
+
+TEST(ListeLancement, LoadThenSaveReproducesAWellFormedFile) {
+    const std::string files[] = {
+        "0\r\n",
+        "2\r\n1C:\\Program Files\\Outils\\agenda.exe\r\n20\r\n0D:\\Documents\\Devis, juin.xls\r\n45\r\n",
+        "3\r\n2C:\\a.exe\r\n-7\r\n1\"C:\\b c\\d.exe\" /x\r\n0\r\n0C:\\\r\n2147483647\r\n",
+        // 8-bit code page: accents and the euro sign.
+        "2\r\n1C:\\Donn\xE9" "es\\caf\xE9.doc\r\n5\r\n0C:\\\x80\\x.exe\r\n-2147483648\r\n",
+        // UTF-8: a path the code page cannot hold makes the whole file UTF-8.
+        "\xEF\xBB\xBF" "3\r\n1C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe\r\n5\r\n0C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\b.exe\r\n6\r\n"
+        "1C:\\caf\xC3\xA9\\\xE2\x82\xAC.exe\r\n7\r\n",
+    };
+    for (const auto& bytes : files) {
+        SCOPED_TRACE(bytes);
+        Banc fresh;
+        fresh.fp.files().put(kFichier, bytes);
+        fresh.charger();
+        ASSERT_TRUE(fresh.enregistrer());
+        EXPECT_EQ(fresh.fp.files().get(kFichier), bytes);
+    }
+}
+
+TEST(ListeLancement, SaveWritesTheListInItsCanonicalForm) {
+    struct Case {
+        std::string loaded, saved;
+    };
+    const Case cases[] = {
+        {"1\r\n1a.exe\r\n5\r\n1b.exe\r\n6\r\n1c.exe\r\n7\r\n", "1\r\n1a.exe\r\n5\r\n"},
+        {"2\n1a.exe\n 5 \n9b.exe\n+6", "2\r\n1a.exe\r\n5\r\n9b.exe\r\n6\r\n"},
+        {"1\r\nxa.exe\r\nabc\r\n", "1\r\n0a.exe\r\n0\r\n"},
+        {"x\r\n1a.exe\r\n5\r\n", "0\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaded);
+        Banc fresh;
+        fresh.fp.files().put(kFichier, c.loaded);
+        fresh.charger();
+        ASSERT_TRUE(fresh.enregistrer());
+        EXPECT_EQ(fresh.fp.files().get(kFichier), c.saved);
+    }
+}
+
+TEST(ListeLancement, AddedPathsAreWrittenInTheCodePageWhenTheyFitAndAsUtf8Otherwise) {
+    Banc b;
+    LL::Ajouter("C:\\caf\xC3\xA9.exe", b.listes());
+    ASSERT_TRUE(b.enregistrer());
+    EXPECT_EQ(b.fp.files().get(kFichier), "1\r\n1C:\\caf\xE9.exe\r\n20\r\n");
+
+    LL::Ajouter("C:\\\xC5\x81" "a.exe", b.listes());
+    ASSERT_TRUE(b.enregistrer());
+    EXPECT_EQ(b.fp.files().get(kFichier),
+              "\xEF\xBB\xBF" "2\r\n1C:\\caf\xC3\xA9.exe\r\n20\r\n1C:\\\xC5\x81" "a.exe\r\n20\r\n");
+}
+
+TEST(ListeLancement, AFailedSaveLeavesTheOldFileAndSaysSo) {
+    Banc b;
+    const std::string old = "1\r\n1a.exe\r\n5\r\n";
+    b.fp.files().put(kFichier, old);
+    b.charger();
+    LL::Ajouter("C:\\b.exe", b.listes());
+
+    b.fp.files().failWriteIn(kDossier);
+    EXPECT_FALSE(b.enregistrer());
+    EXPECT_EQ(b.fp.files().get(kFichier), old);
+    b.fp.files().failWriteIn(kDossier, false);
+
+    b.fp.files().setDiskFull(true);
+    EXPECT_FALSE(b.enregistrer());
+    EXPECT_EQ(b.fp.files().get(kFichier), old);
+    b.fp.files().setDiskFull(false);
+
+    ASSERT_TRUE(b.enregistrer());
+    EXPECT_EQ(b.fp.files().get(kFichier), "2\r\n1a.exe\r\n5\r\n1C:\\b.exe\r\n20\r\n");
+}
+
+// --- Ajouter ---
+
+TEST(ListeLancement, AjouterAddsAnActiveEntryOfTwentySecondsOutsideTheRunsList) {
+    Banc b;
+    b.fp.files().put(kFichier, "1\r\n1a.exe\r\n5\r\n");
+    b.charger();
+    EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.listes()));
+    EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.listes()));
+    EXPECT_FALSE(LL::Ajouter("", b.listes()));
+
+    EXPECT_EQ(items(b.listes().lancer), (Items{{"a.exe", 5}, {"C:\\Outils\\x.exe", 20}, {"C:\\Outils\\x.exe", 20}}));
+    EXPECT_EQ(items(b.listes().simple),
+              (Items{{"       5 a.exe", 1}, {"      20 x.exe", 1}, {"      20 x.exe", 1}}));
+    EXPECT_EQ(items(b.listes().temp), (Items{{"a.exe", 5}}));
+}
+
+TEST(ListeLancement, AjouterRefusesAnEntryPastWhatTheFileCanCount) {
+    Banc b;
+    std::string bytes = "32767\r\n";
+    for (int i = 0; i < platform::ListBox::kMaxItems; ++i) bytes += "0a.exe\r\n1\r\n";
+    b.fp.files().put(kFichier, bytes);
+    b.charger();
+    ASSERT_EQ(b.listes().lancer.count(), platform::ListBox::kMaxItems);
+
+    EXPECT_FALSE(LL::Ajouter("C:\\b.exe", b.listes()));
+    EXPECT_EQ(b.listes().lancer.count(), platform::ListBox::kMaxItems);
+    EXPECT_EQ(b.listes().simple.count(), platform::ListBox::kMaxItems);
+    ASSERT_TRUE(b.enregistrer());
+    EXPECT_EQ(b.fp.files().get(kFichier), bytes);
+}
+
+}  // namespace
