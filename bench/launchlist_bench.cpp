@@ -1,0 +1,144 @@
+// The launch list's load and save of a full file (32767 entries) on the fake
+// platform, measured beside a plain baseline that copies the same file line
+// by line through a vector of strings. Prints our time over the baseline's.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "launcher/launchlist/ListeLancement.h"
+#include "platform/fake/fake_platform.h"
+
+namespace {
+
+namespace LL = startivella::ListeLancement;
+
+const std::string kFichier = "C:\\Startivella\\datakeys_launch.dat";
+
+// Paths as a user's list holds them: programs, documents with blanks, commas
+// and accents (code page 1252 bytes), folders, and now and then a long one.
+std::string fichierPlein() {
+    const char* vendors[] = {"Microsoft Office", "Mozilla Firefox", "Outils", "Adobe\\Acrobat Reader DC",
+                             "VideoLAN\\VLC", "Notepad++", "7-Zip", "Logiciels d'\xE9" "dition"};
+    const char* docs[] = {"Devis, juin.xls", "Facture n\xB0" "12 (copie).pdf", "Notes r\xE9" "union.docx",
+                          "Budget 2024 \x80.xlsx", "photo.jpg"};
+    std::string bytes = std::to_string(platform::ListBox::kMaxItems) + "\r\n";
+    bytes.reserve(3'000'000);
+    for (int i = 0; i < platform::ListBox::kMaxItems; ++i) {
+        std::string path;
+        switch (i % 4) {
+            case 0:
+                path = std::string("C:\\Program Files\\") + vendors[i % 8] + "\\app" + std::to_string(i) + ".exe";
+                break;
+            case 1:
+                path = std::string("C:\\Users\\Marie\\Documents\\Dossier ") + std::to_string(i / 7) + "\\" +
+                       docs[i % 5];
+                break;
+            case 2:
+                path = "D:\\Jeux\\Partie " + std::to_string(i) + "\\";
+                break;
+            default:
+                path = "\"C:\\Program Files (x86)\\Common Files\\Services\\outil" + std::to_string(i) +
+                       ".exe\" /minimized /profile=\"Mes r\xE9glages\"";
+        }
+        bytes += (i % 3 == 0) ? '0' : '1';
+        bytes += path;
+        bytes += "\r\n";
+        bytes += std::to_string((i * 37) % 600 - 10);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+platform::ControlDef listBox(const char* name) {
+    platform::ControlDef def;
+    def.kind = platform::ControlKind::ListBox;
+    def.name = name;
+    return def;
+}
+
+struct Banc {
+    Banc() {
+        fp.files().makeFolder("C:\\Startivella");
+        fp.files().put(kFichier, fichierPlein());
+    }
+    fake::FakePlatform fp;
+};
+
+void BM_chargerEnregistrer(benchmark::State& state) {
+    Banc banc;
+    platform::FormDef def;
+    def.name = "listes";
+    const platform::ControlDef controls[] = {listBox("ListLancer"), listBox("ListSimple"), listBox("ListLancerTemp")};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = banc.fp.ui().createForm(def, controls, {});
+        LL::Listes lists{form->control<platform::ListBox>("ListLancer"), form->control<platform::ListBox>("ListSimple"),
+                         form->control<platform::ListBox>("ListLancerTemp")};
+        state.ResumeTiming();
+
+        LL::chargerListe(banc.fp.files(), kFichier, lists);
+        bool saved = LL::enregistrerListe(banc.fp.files(), kFichier, lists);
+        benchmark::DoNotOptimize(saved);
+
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_lignes(benchmark::State& state) {
+    Banc banc;
+    for (auto _ : state) {
+        auto bytes = banc.fp.files().read(kFichier);
+        std::vector<std::string> lines;
+        std::string_view rest = *bytes;
+        while (!rest.empty()) {
+            auto end = rest.find('\n');
+            auto line = rest.substr(0, end);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            lines.emplace_back(line);
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        std::string out;
+        for (const auto& line : lines) {
+            out += line;
+            out += "\r\n";
+        }
+        bool saved = banc.fp.files().writeReplace(kFichier, out);
+        benchmark::DoNotOptimize(saved);
+    }
+}
+
+BENCHMARK(BM_chargerEnregistrer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_lignes)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the ratio.
+class Rapport : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Iteration) times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Rapport rapport;
+    benchmark::RunSpecifiedBenchmarks(&rapport);
+    benchmark::Shutdown();
+
+    auto ours = rapport.times.find("BM_chargerEnregistrer");
+    auto base = rapport.times.find("BM_lignes");
+    if (ours != rapport.times.end() && base != rapport.times.end() && base->second > 0)
+        std::printf("chargerListe + enregistrerListe / line copy: %.2fx (aim <= 1.5x)\n", ours->second / base->second);
+    return 0;
+}
