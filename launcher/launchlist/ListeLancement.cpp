@@ -46,11 +46,30 @@ std::optional<Int> lireNombre(std::string_view text) {
     return static_cast<Int>(value);
 }
 
-// The lines of a text, LF or CR-LF ended; a last line may lack its end.
+// Eight bytes at a time: every line of the file goes through here.
+bool ascii(std::string_view text) {
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080u) == 0;
+}
+
+// The lines of the file, LF or CR-LF ended; a last line may lack its end.
+// Lines of an 8-bit file are handed out in UTF-8: ASCII reads the same in
+// every 8-bit code page, so only a line holding other bytes is converted,
+// and a line feed is never part of a double-byte character.
 class Lignes {
 public:
-    explicit Lignes(std::string_view text) : rest_(text) {}
-    bool suivante(std::string_view& line) {
+    Lignes(const platform::Files& files, std::string_view bytes, bool ansi)
+        : files_(files), rest_(bytes), ansi_(ansi) {}
+
+    // The line stays valid until the next call with the same buffer.
+    bool suivante(std::string_view& line, std::string& buffer) {
         if (rest_.empty()) return false;
         auto end = rest_.find('\n');
         if (end == std::string_view::npos) {
@@ -61,11 +80,17 @@ public:
             rest_.remove_prefix(end + 1);
         }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (ansi_ && !ascii(line)) {
+            buffer = files_.fromAnsi(line);
+            line = buffer;
+        }
         return true;
     }
 
 private:
+    const platform::Files& files_;
     std::string_view rest_;
+    bool ansi_;
 };
 
 // Length in characters of UTF-8 text: the row's columns count characters.
@@ -80,19 +105,6 @@ std::size_t premierCaractere(std::string_view utf8) {
     std::size_t n = 1;
     while (n < utf8.size() && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) ++n;
     return n;
-}
-
-// Eight bytes at a time: the whole file is scanned on every load.
-bool ascii(std::string_view text) {
-    std::uint64_t bits = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        bits |= word;
-    }
-    for (; i < text.size(); ++i) bits |= static_cast<unsigned char>(text[i]);
-    return (bits & 0x8080808080808080u) == 0;
 }
 
 void ajouterNombre(std::string& out, std::int32_t value) {
@@ -130,30 +142,21 @@ std::string Simple(std::string_view path, std::string_view delayText, std::int32
 }
 
 void decode(platform::Files& files, std::string_view bytes, const Listes& lists) {
-    std::string converted;
-    std::string_view text;
-    if (bytes.starts_with(kBom)) {
-        text = bytes.substr(kBom.size());
-    } else if (ascii(bytes)) {
-        // Plain ASCII reads the same in every 8-bit code page.
-        text = bytes;
-    } else {
-        converted = files.fromAnsi(bytes);
-        text = converted;
-    }
-
-    Lignes lignes(text);
-    std::string_view line;
-    if (!lignes.suivante(line)) return;
-    int count = lireNombre<std::int16_t>(line).value_or(0);
+    const bool utf8 = bytes.starts_with(kBom);
+    if (utf8) bytes.remove_prefix(kBom.size());
+    Lignes lignes(files, bytes, !utf8);
 
     // Reused from entry to entry: the list boxes keep copies of their own.
-    std::string pathText, row;
+    std::string entryBuffer, delayBuffer, pathText, row;
+    std::string_view line;
+    if (!lignes.suivante(line, entryBuffer)) return;
+    int count = lireNombre<std::int16_t>(line).value_or(0);
+
     for (int k = 0; k < count; ++k) {
         std::string_view entry, delayLine;
-        if (!lignes.suivante(entry)) break;
+        if (!lignes.suivante(entry, entryBuffer)) break;
         // The entry whose delay line the file lacks keeps its path, with no delay.
-        bool hasDelay = lignes.suivante(delayLine);
+        bool hasDelay = lignes.suivante(delayLine, delayBuffer);
 
         std::int32_t flag = 0;
         std::string_view path;
@@ -181,34 +184,41 @@ void decode(platform::Files& files, std::string_view bytes, const Listes& lists)
     }
 }
 
-std::string encode(platform::Files& files, const Listes& lists) {
+namespace {
+
+// The file's text, in the code page when `ansi` (false as soon as a path does
+// not fit there), else in UTF-8. Everything but the paths is ASCII.
+bool ecrire(std::string& out, platform::Files& files, const Listes& lists, bool ansi) {
     const int count = lists.lancer.count();
     const int flags = lists.simple.count();
-
-    std::string text;
-    text.reserve(8 + static_cast<std::size_t>(count) * 64);
-    ajouterNombre(text, count);
-    text += kEol;
-    bool allAscii = true;
+    out.reserve(out.size() + 8 + static_cast<std::size_t>(count) * 64);
+    ajouterNombre(out, count);
+    out += kEol;
     for (int i = 0; i < count; ++i) {
+        ajouterNombre(out, i < flags ? lists.simple.itemData(i) : 1);
         std::string path = lists.lancer.itemText(i);
-        allAscii = allAscii && ascii(path);
-        ajouterNombre(text, i < flags ? lists.simple.itemData(i) : 1);
-        text += path;
-        text += kEol;
-        ajouterNombre(text, lists.lancer.itemData(i));
-        text += kEol;
+        if (!ansi || ascii(path)) {
+            out += path;
+        } else if (auto converted = files.toAnsi(path)) {
+            out += *converted;
+        } else {
+            return false;
+        }
+        out += kEol;
+        ajouterNombre(out, lists.lancer.itemData(i));
+        out += kEol;
     }
-    if (allAscii) return text;
+    return true;
+}
 
-    // Everything but the paths is ASCII, so the whole text fits the code page
-    // exactly when every path does.
-    if (auto ansi = files.toAnsi(text)) return std::move(*ansi);
-    std::string utf8;
-    utf8.reserve(kBom.size() + text.size());
-    utf8 += kBom;
-    utf8 += text;
-    return utf8;
+}  // namespace
+
+std::string encode(platform::Files& files, const Listes& lists) {
+    std::string text;
+    if (ecrire(text, files, lists, true)) return text;
+    text.assign(kBom);
+    ecrire(text, files, lists, false);
+    return text;
 }
 
 void chargerListe(platform::Files& files, const std::string& path, const Listes& lists) {
