@@ -376,9 +376,9 @@ def write(name, data):
 
 
 def main():
-    write("startivella.ico", ico([badge(s, True) for s in (16, 24, 32, 48, 64)]))
-    write("tray_active.ico", ico([badge(s, True) for s in (16, 20, 24, 32)]))
-    write("tray_inactive.ico", ico([badge(s, False) for s in (16, 20, 24, 32)]))
+    write("startivella.ico", ico([badge(s, True) for s in (16, 20, 24, 32, 48)]))
+    write("tray_active.ico", ico([badge(s, True) for s in (16, 24, 32)]))
+    write("tray_inactive.ico", ico([badge(s, False) for s in (16, 24, 32)]))
     write("info.bmp", bmp32(badge(32, True)))
     write("tempo.bmp", bmp32(clock(48)))
     write("splash.bmp", bmp24(splash()))

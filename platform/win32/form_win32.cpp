@@ -519,8 +519,9 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
     if (def.back) back_ = CreateSolidBrush(toColorRef(*def.back));
     picture_ = loadPicture(def.picture).bitmap;
 
+    HWND owner = !def.taskbarButton && !def.topLevelHidden ? ui.ownerWindow() : nullptr;
     CreateWindowExW(exStyle_, kFormClass, widen(def.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                    nullptr, nullptr, instance(), this);
+                    owner, nullptr, instance(), this);
     if (!hwnd_) return;
     dpi_ = windowDpi(hwnd_);
 

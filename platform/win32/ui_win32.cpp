@@ -62,12 +62,20 @@ Win32Ui::Win32Ui() : screenDpi_(systemDpi()) {}
 
 Win32Ui::~Win32Ui() {
     disposed_.clear();
+    if (owner_) DestroyWindow(owner_);
     if (mutex_) CloseHandle(mutex_);
 }
 
 std::unique_ptr<Form> Win32Ui::createForm(const FormDef& form, std::span<const ControlDef> controls,
                                           std::span<const TimerDef> timers) {
     return std::make_unique<Win32Form>(*this, form, controls, timers);
+}
+
+HWND Win32Ui::ownerWindow() {
+    if (!owner_ || !IsWindow(owner_))
+        owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance(),
+                                 nullptr);
+    return owner_;
 }
 
 void Win32Ui::dispose(std::unique_ptr<Form> form) {

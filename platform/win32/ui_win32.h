@@ -136,6 +136,10 @@ public:
     std::optional<bool> setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey, std::uint8_t alpha,
                                                    std::uint32_t flags) override;
 
+    // The hidden window that owns the forms without a task-bar button: an
+    // owned window never gets one, whatever the shell's rules for tool windows.
+    HWND ownerWindow();
+
     // Screen coordinates are converted at the primary screen's DPI.
     int toPixels(int twips) const { return MulDiv(twips, static_cast<int>(screenDpi_), 1440); }
     int toTwips(int pixels) const { return MulDiv(pixels, 1440, static_cast<int>(screenDpi_)); }
@@ -156,6 +160,7 @@ private:
     int depth_ = 0;
     std::vector<std::unique_ptr<Form>> disposed_;
     HANDLE mutex_ = nullptr;
+    HWND owner_ = nullptr;
     std::optional<bool> another_;
 };
 

@@ -3,11 +3,20 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
+
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/ui_win32.h"
+
+// An uncaught exception ends the program at once. The library's own handler
+// would print the exception's name to a console this program does not have,
+// and brings a name demangler of some 40 KiB with it.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() { std::abort(); }
+}  // namespace __gnu_cxx
 
 namespace platform::win32 {
 
