@@ -1,0 +1,556 @@
+#!/usr/bin/env python3
+"""End-to-end tests of _startivella.exe under Wine, on a headless X display.
+
+Each test gets a copy of one freshly booted Wine prefix and a program folder of
+its own holding the launcher, its launch list and copies of recorder.exe, a
+small program that notes its name and the wall-clock time when it runs. The
+checks print PASS/FAIL lines; the last line is the tally.
+"""
+
+import argparse
+import atexit
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+SCREEN_W, SCREEN_H = 1280, 800
+# Where the tray icon sits on a 1280x800 desktop.
+TRAY_ICON = (1269, 789)
+
+# What the launcher places in twips: the notice at width - 2400 / height - 960,
+# the About window at width - 2350 / height - 1450 (15 twips per pixel).
+NOTICE_BOX = (SCREEN_W - 160, SCREEN_H - 64, 153, 37)
+ABOUT_BOX = (SCREEN_W - 157, SCREEN_H - 97, 155, 67)
+NOTICE_RGB = "128,255,255"
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    line = ("PASS " if ok else "FAIL ") + name
+    if detail:
+        line += " (" + detail + ")"
+    print(line, flush=True)
+    return ok
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+def wait_for(pred, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+class Display:
+    """An Xvfb of our own, stopped by pid at exit."""
+
+    def __init__(self, work):
+        n = 93
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.name = f":{n}"
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pidfile = work / "xvfb.pid"
+        self.pidfile.write_text(str(self.proc.pid))
+        atexit.register(self.stop)
+        ok = wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL).returncode == 0, 10)
+        if not ok:
+            raise RuntimeError("Xvfb does not answer on " + self.name)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.pidfile.unlink(missing_ok=True)
+
+
+class Wine:
+    """The environment of one prefix, and the commands run in it."""
+
+    def __init__(self, prefix, display):
+        self.prefix = prefix
+        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display)
+
+    def run(self, *args, timeout=120):
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=timeout)
+
+    def reg_add(self, key, name, data, kind="REG_SZ"):
+        self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+
+    def reg_export(self, key):
+        """The key as exported text, or None when it does not exist."""
+        out = self.prefix.parent / "export.reg"
+        out.unlink(missing_ok=True)
+        self.run("wine", "reg", "export", key, str(out), "/y")
+        if not out.exists():
+            return None
+        return out.read_bytes().decode("utf-16")
+
+    def start_server(self):
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def stop_server(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+class Session:
+    """One test: a fresh prefix, a program folder, the launcher's process."""
+
+    def __init__(self, ctx, name):
+        self.ctx = ctx
+        self.dir = ctx.work / name
+        if self.dir.exists():
+            shutil.rmtree(self.dir)
+        self.dir.mkdir(parents=True)
+        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.dir / "prefix")], check=True)
+        self.wine = Wine(self.dir / "prefix", ctx.display.name)
+        self.prog = self.dir / "prog"
+        self.prog.mkdir()
+        shutil.copy(ctx.exe, self.prog / "_startivella.exe")
+        # The update check counts as done today: no updater is started.
+        (self.prog / "LastDateCheckUpdate.txt").write_bytes(
+            time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
+            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+        self.procs = []
+        self.shots = 0
+        self.wine.start_server()
+        # Bring the virtual desktop up before anything is timed.
+        shutil.copy(ctx.recorder, self.dir / "warmup.exe")
+        self.wine.run("wine", str(self.dir / "warmup.exe"))
+        wait_for(lambda: self.find_window("^shell - Wine desktop$"), 10)
+
+    def winpath(self, p):
+        return "Z:" + str(p).replace("/", "\\")
+
+    def recorders(self, *names):
+        for n in names:
+            shutil.copy(self.ctx.recorder, self.prog / n)
+
+    def write_list(self, entries):
+        """entries: (active, path or recorder name, delay); 8-bit text, CR-LF."""
+        lines = [str(len(entries))]
+        for active, path, delay in entries:
+            if "\\" not in path:
+                path = self.winpath(self.prog / path)
+            lines += [f"{active}{path}", str(delay)]
+        (self.prog / "datakeys_launch.dat").write_bytes(("\r\n".join(lines) + "\r\n").encode("cp1252"))
+
+    def set_tempo(self, seconds):
+        self.wine.reg_add(r"HKLM\SOFTWARE\Microsoft\set.bak", "tempoSv", str(seconds))
+
+    def start(self, *args):
+        """Starts the launcher; returns (process, wall-clock ms just before)."""
+        t0 = now_ms()
+        log = open(self.dir / f"wine{len(self.procs)}.log", "wb")
+        p = subprocess.Popen(["wine", str(self.prog / "_startivella.exe"), *args], env=self.wine.env,
+                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        self.procs.append(p)
+        return p, t0
+
+    def log(self):
+        """The recorders' lines as (name, ms), in the order written."""
+        f = self.prog / "log.txt"
+        if not f.exists():
+            return []
+        out = []
+        for line in f.read_text().splitlines():
+            name, _, ms = line.partition(" ")
+            if ms.strip().isdigit():
+                out.append((name, int(ms)))
+        return out
+
+    def opened(self, name):
+        return [ms for n, ms in self.log() if n == name]
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.wine.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+    def find_window(self, title):
+        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
+        return ids[0] if ids else None
+
+    def key(self, *keys, window=None):
+        args = ["key", "--delay", "60"]
+        if window:
+            args += ["--window", window]
+        self.xdotool(*args, *keys)
+
+    def screenshot(self, label):
+        self.shots += 1
+        path = self.dir / f"{self.shots:02d}-{label}.png"
+        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def open_tray_menu(self):
+        """Right click on the tray icon; returns the screenshot with the menu up."""
+        before = self.screenshot("tray")
+        self.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
+        time.sleep(0.3)
+        self.xdotool("click", "3")
+        time.sleep(0.8)
+        return before, self.screenshot("menu")
+
+    def close(self):
+        self.wine.stop_server()
+        for p in self.procs:
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+
+
+# Image measures, all with ImageMagick.
+
+def crop_measure(shot, box, fmt, pre=()):
+    x, y, w, h = box
+    r = subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", *pre, "-format", fmt,
+                        "info:"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        return float(r.stdout.strip())
+    except ValueError:
+        return 0.0
+
+
+def colour_share(shot, box, rgb):
+    """The share of the box's pixels in that exact colour."""
+    return crop_measure(shot, box, "%[fx:mean]",
+                        ("-fill", "black", "+opaque", f"rgb({rgb})", "-fill", "white", "-opaque", f"rgb({rgb})",
+                         "-colorspace", "gray"))
+
+
+def changed_share(a, b, box):
+    """The share of the box's pixels that differ between two screenshots."""
+    x, y, w, h = box
+    r = subprocess.run(["compare", "-metric", "AE", "-extract", f"{w}x{h}+{x}+{y}", str(a), str(b), "null:"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        return float(r.stderr.split()[0]) / (w * h)
+    except (ValueError, IndexError):
+        return 0.0
+
+
+def picture_distance(shot, box, picture):
+    """Normalised RMSE between a screen area and a picture, best over small shifts."""
+    x, y, w, h = box
+    best = 1.0
+    for dx in (-2, -1, 0, 1, 2):
+        for dy in (-2, -1, 0, 1, 2):
+            r = subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x + dx}+{y + dy}", "+repage",
+                                "(", str(picture), "-crop", f"{w}x{h}+0+0", "+repage", ")",
+                                "-compose", "difference", "-composite", "-colorspace", "gray",
+                                "-format", "%[fx:sqrt(mean*mean+standard_deviation*standard_deviation)]", "info:"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            try:
+                best = min(best, float(r.stdout.strip()))
+            except ValueError:
+                pass
+    return best
+
+
+def save_crop(shot, box, out):
+    x, y, w, h = box
+    subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out)])
+
+
+# The tests.
+
+def test_logon_run(ctx):
+    s = Session(ctx, "logon")
+    try:
+        s.recorders("rec1.exe", "rec2.exe", "rec3.exe", "rec4.exe")
+        s.write_list([(1, "rec1.exe", 0), (0, "rec4.exe", 0), (1, "rec2.exe", 0), (1, "rec3.exe", 4)])
+        p, t0 = s.start()
+        wait_for(lambda: s.opened("rec1.exe"), 10)
+        time.sleep(0.4)
+        shot = s.screenshot("notice")
+        share = colour_share(shot, NOTICE_BOX, NOTICE_RGB)
+        check("log-on run: a light-cyan notice at the bottom right while entries open", share > 0.3,
+              f"{share:.0%} of its area")
+        save_crop(shot, NOTICE_BOX, s.dir / "notice.png")
+        try:
+            p.wait(40)
+        except subprocess.TimeoutExpired:
+            pass
+        t_end = now_ms()
+        ended = p.poll() is not None
+        log = s.log()
+        names = [n for n, _ in log if n.startswith("rec")]
+        check("log-on run: active entries open once each, in list order", names == ["rec1.exe", "rec2.exe", "rec3.exe"],
+              " ".join(names))
+        check("log-on run: an inactive entry does not open", "rec4.exe" not in names)
+        t = {n: ms for n, ms in log}
+        if len(t) >= 3 and all(k in t for k in ("rec1.exe", "rec2.exe", "rec3.exe")):
+            first = t["rec1.exe"] - t0
+            check("log-on run: the first entry opens at the first tick", 600 <= first <= 3000, f"{first} ms")
+            gap = t["rec2.exe"] - t["rec1.exe"]
+            check("log-on run: entries due together open one tick apart", 600 <= gap <= 1400, f"{gap} ms")
+            late = t["rec3.exe"] - t0
+            check("log-on run: a delay counts from the start", late >= 4000, f"{late} ms after the start")
+            span = t["rec3.exe"] - t["rec1.exe"]
+            check("log-on run: a 4 s entry opens at the first tick after 4 s", 3600 <= span <= 4400,
+                  f"{span} ms after the first")
+            if ended:
+                tail = t_end - t["rec3.exe"]
+                check("log-on run: the launcher ends a tick and 5 s after the last opening", 5000 <= tail <= 7500,
+                      f"{tail} ms")
+        if not ended:
+            check("log-on run: the launcher ends by itself", False, "still running after 40 s")
+    finally:
+        s.close()
+
+
+def test_empty_list(ctx):
+    s = Session(ctx, "empty")
+    try:
+        s.write_list([])
+        p, t0 = s.start()
+        try:
+            p.wait(30)
+        except subprocess.TimeoutExpired:
+            pass
+        if p.poll() is None:
+            check("empty list: the launcher ends by itself", False, "still running after 30 s")
+        else:
+            took = now_ms() - t0
+            check("empty list: the launcher ends 5 s after its first tick", 5500 <= took <= 9000, f"{took} ms")
+            check("empty list: the exit code is 0", p.returncode == 0, f"{p.returncode}")
+    finally:
+        s.close()
+
+
+def test_second_copy(ctx):
+    s = Session(ctx, "second")
+    try:
+        s.recorders("rec1.exe", "rec2.exe")
+        s.write_list([(1, "rec1.exe", 0), (1, "rec2.exe", 8)])
+        first, _ = s.start()
+        wait_for(lambda: s.opened("rec1.exe"), 10)
+        second, _ = s.start()
+        box = wait_for(lambda: s.find_window("^Startivella : Lancements multiples$"), 10)
+        check("second copy: the box \"Startivella : Lancements multiples\" comes up", box)
+        if box:
+            s.screenshot("second-copy")
+            s.key("Return", window=box)
+        try:
+            second.wait(10)
+        except subprocess.TimeoutExpired:
+            pass
+        check("second copy: it ends once the box is answered", second.poll() is not None)
+        check("second copy: the first copy runs on", first.poll() is None)
+        rec2 = wait_for(lambda: s.opened("rec2.exe"), 15)
+        check("second copy: the first copy's later entry still opens", rec2)
+        try:
+            first.wait(15)
+        except subprocess.TimeoutExpired:
+            pass
+        check("second copy: the first copy ends its run normally", first.poll() == 0, f"{first.poll()}")
+    finally:
+        s.close()
+
+
+def start_waiting(ctx, name, tempo=1):
+    """A log-on run that stays: one entry far away, the tray icon after tempo seconds."""
+    s = Session(ctx, name)
+    s.recorders("rec1.exe")
+    s.write_list([(1, "rec1.exe", 600)])
+    s.set_tempo(tempo)
+    p, t0 = s.start()
+    return s, p, t0
+
+
+def tray_icon_shown(s, base):
+    shot = s.screenshot("icon")
+    x, y = TRAY_ICON
+    return changed_share(base, shot, (x - 10, y - 10, 20, 20)) > 0.1
+
+
+def test_tray_quit(ctx):
+    s, p, t0 = start_waiting(ctx, "tray")
+    try:
+        base = s.screenshot("no-icon")
+        shown = wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
+        check("tray: the icon appears in the notification area", shown)
+        # The tip: the pointer rests on the icon.
+        s.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
+        time.sleep(1.5)
+        s.screenshot("tip")
+        before, menu = s.open_tray_menu()
+        x, y = TRAY_ICON
+        menu_box = (x - 200, y - 160, 200, 160)
+        check("tray: a right click opens the menu", changed_share(before, menu, menu_box) > 0.2)
+        save_crop(menu, (SCREEN_W - 330, SCREEN_H - 200, 330, 200), s.dir / "menu.png")
+        s.key("Up")   # the last item, "Quitter"
+        s.key("Return")
+        box = wait_for(lambda: s.find_window("^Startivella : Fin du programme$"), 5)
+        check("tray: \"Quitter\" asks \"Startivella : Fin du programme\"", box)
+        if box:
+            s.screenshot("quit-box")
+            s.key("Return", window=box)
+            t_yes = now_ms()
+            try:
+                p.wait(15)
+            except subprocess.TimeoutExpired:
+                pass
+            took = now_ms() - t_yes
+            check("tray: Yes ends the program 5 s later", p.poll() is not None and 4000 <= took <= 7000,
+                  f"{took} ms" if p.poll() is not None else "still running")
+    finally:
+        s.close()
+
+
+def test_tempo_window(ctx):
+    s, p, t0 = start_waiting(ctx, "tempo")
+    try:
+        base = s.screenshot("no-icon")
+        wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
+        time.sleep(8)   # the About window of the start is gone
+        s.open_tray_menu()
+        s.key("Down", "Down", "Return")
+        win = wait_for(lambda: s.find_window("^Startivella - Temporisation$"), 5)
+        check("tempo: \"Tempo de démarrage\" shows \"Startivella - Temporisation\"", win)
+        if not win:
+            return
+        time.sleep(0.5)
+        shot = s.screenshot("tempo")
+        geo = s.xdotool("getwindowgeometry", "--shell", win)
+        g = dict(line.split("=", 1) for line in geo.split() if "=" in line)
+        w, h = int(g.get("WIDTH", 0)), int(g.get("HEIGHT", 0))
+        # Slider1 sits at 1080,660 twips (72,44 px) in a 480x228 px client area;
+        # the frame adds a few pixels at the sides and the title bar at the top.
+        frame = (w - 480) // 2
+        top = h - 228 - frame
+        s.xdotool("mousemove", "--window", win, str(frame + 72 + 10), str(top + 44 + 14), "click", "1")
+        time.sleep(0.3)
+        s.key("Home")
+        s.xdotool("key", "--delay", "15", *(["Right"] * 59))
+        time.sleep(0.5)
+        s.screenshot("tempo-60")
+        # OK: the default button answers Return wherever the focus is.
+        s.xdotool("mousemove", "--window", win, str(frame + 383 + 40), str(top + 188 + 12), "click", "1")
+        gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
+        check("tempo: OK closes the window", gone)
+        exported = s.wine.reg_export(r"HKLM\SOFTWARE\Microsoft\set.bak") or ""
+        check("tempo: the stored delay is \"60\", as REG_SZ", '"tempoSv"="60"' in exported,
+              exported.strip().splitlines()[-1] if exported.strip() else "no key")
+        ctx.keep["tempo"] = (shot, win)
+    finally:
+        s.close()
+
+
+def test_about(ctx):
+    s, p, t0 = start_waiting(ctx, "about", tempo=10)
+    picture = ROOT / "launcher" / "res" / "splash.bmp"
+    try:
+        # The About window of a log-on start comes 3 s after the start.
+        time.sleep(max(0, 4.5 - (now_ms() - t0) / 1000))
+        shot = s.screenshot("about-start")
+        d = picture_distance(shot, ABOUT_BOX, picture)
+        check("about: the About picture shows at the bottom right 3 s after a log-on start", d < 0.15, f"{d:.3f}")
+        save_crop(shot, ABOUT_BOX, s.dir / "about.png")
+        gone = wait_for(lambda: picture_distance(s.screenshot("about-gone"), ABOUT_BOX, picture) > 0.15, 10, 1)
+        check("about: it closes by itself", gone)
+        wait_for(lambda: tray_icon_shown(s, shot), 10, 0.5)
+        s.open_tray_menu()
+        s.key("Down", "Return")
+        time.sleep(2.5)
+        shot = s.screenshot("about-menu")
+        d = picture_distance(shot, ABOUT_BOX, picture)
+        check("about: \"A propos\" shows the About picture at the bottom right", d < 0.15, f"{d:.3f}")
+    finally:
+        s.close()
+
+
+TESTS = [test_logon_run, test_empty_list, test_second_copy, test_tray_quit, test_tempo_window, test_about]
+
+
+class Context:
+    pass
+
+
+def prepare_base_prefix(ctx):
+    """One prefix booted once; each test works on a copy."""
+    base = ctx.work / "base"
+    if base.exists():
+        shutil.rmtree(base)
+    wine = Wine(base, ctx.display.name)
+    wine.start_server()
+    wine.run("wineboot", "-i", timeout=180)
+    wine.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
+    wine.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
+    wine.stop_server()
+    return base
+
+
+def build_recorder(ctx):
+    out = ctx.work / "recorder.exe"
+    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-mwindows", "-static",
+                    "-o", str(out), str(HERE / "recorder.c")], check=True)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--exe", required=True, help="_startivella.exe to test")
+    ap.add_argument("--work", default=str(ROOT / "build" / "e2e"), help="folder for prefixes and screenshots")
+    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
+    args = ap.parse_args()
+
+    ctx = Context()
+    ctx.exe = Path(args.exe).resolve()
+    ctx.work = Path(args.work).resolve()
+    ctx.work.mkdir(parents=True, exist_ok=True)
+    ctx.keep = {}
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+    ctx.display = Display(ctx.work)
+    ctx.recorder = build_recorder(ctx)
+    ctx.base_prefix = prepare_base_prefix(ctx)
+
+    for test in TESTS:
+        if args.tests and not any(name in test.__name__ for name in args.tests):
+            continue
+        print(f"-- {test.__name__[5:]}", flush=True)
+        try:
+            test(ctx)
+        except Exception as e:  # a broken test counts as failed, the others still run
+            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+
+    passed = sum(results)
+    failed = len(results) - passed
+    print(f"Screenshots and logs: {ctx.work}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
