@@ -37,24 +37,27 @@ const platform::FormDef kForm{
     .clientWidth = 7200,
     .clientHeight = 3420,
     .border = platform::BorderStyle::Fixed,
-    .icon = "#1",   // the program icon, integer resource 1
+    .icon = "APPICON",
 };
 
 // 120 tick marks need about 3 pixels each: the slider spans most of the window.
 const std::array kControls{
-    ControlDef{.kind = ControlKind::Image, .name = "Image1", .left = 240, .top = 240, .width = 720, .height = 720,
-     .picture = "TEMPO"},
+    ControlDef{.kind = ControlKind::Image, .name = "Image1",
+               .left = 240, .top = 240, .width = 720, .height = 720, .picture = "TEMPO"},
     ControlDef{.kind = ControlKind::Label, .name = "Label2", .caption = "Valeur de la tempo au démarrage :",
-     .left = 1200, .top = 300, .width = 3000, .height = 255},
-    ControlDef{.kind = ControlKind::Label, .name = "Label4", .left = 4260, .top = 300, .width = 420, .height = 255,
-     .align = platform::Align::Right},
-    ControlDef{.kind = ControlKind::Label, .name = "Label3", .caption = "secondes", .left = 4755, .top = 300,
-     .width = 1000, .height = 255},
-    ControlDef{.kind = ControlKind::Slider, .name = "Slider1", .left = 1080, .top = 660, .width = 5880, .height = 420,
-     .slider = {.min = kTempoMin, .max = kTempoMax, .smallChange = 1, .largeChange = 5, .tickFrequency = 1}},
-    ControlDef{.kind = ControlKind::Label, .name = "Label1", .left = 240, .top = 1260, .width = 6720, .height = 1320},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdOk", .caption = "OK", .left = 5745, .top = 2820, .width = 1215,
-     .height = 375},
+               .left = 1200, .top = 300, .width = 3000, .height = 255},
+    ControlDef{.kind = ControlKind::Label, .name = "Label4",
+               .left = 4260, .top = 300, .width = 420, .height = 255, .align = platform::Align::Right},
+    ControlDef{.kind = ControlKind::Label, .name = "Label3", .caption = "secondes",
+               .left = 4755, .top = 300, .width = 1000, .height = 255},
+    ControlDef{.kind = ControlKind::Slider, .name = "Slider1",
+               .left = 1080, .top = 660, .width = 5880, .height = 450,
+               .slider = {.min = kTempoMin, .max = kTempoMax, .smallChange = 1, .largeChange = 5,
+                          .tickFrequency = 1}},
+    ControlDef{.kind = ControlKind::Label, .name = "Label1",
+               .left = 240, .top = 1260, .width = 6720, .height = 1320},
+    ControlDef{.kind = ControlKind::Button, .name = "cmdOk", .caption = "OK",
+               .left = 5745, .top = 2820, .width = 1215, .height = 375},
 };
 
 #pragma GCC diagnostic pop
