@@ -268,6 +268,7 @@ private:
     friend class FakePlatform;
     friend class FakeForm;
     explicit FakeUi(FakePlatform& owner) : owner_(owner) {}
+    void idle(const std::function<void()>& loop);
     FakePlatform& owner_;
     int screenWidthPx_ = 1280, screenHeightPx_ = 800;
     std::string commandLine_;

@@ -317,7 +317,7 @@ platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::strin
         answers_.pop_front();
     }
     boxes_.push_back({owner_.now(), text, title, buttons, icon, owner ? owner->name() : std::string(), answer});
-    if (afterMs > 0) owner_.runUntil(owner_.nowMs_ + afterMs);
+    if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return answer;
 }
 
@@ -329,11 +329,27 @@ int FakeUi::popupMenu(const platform::Form&, const std::vector<platform::MenuEnt
         choices_.pop_front();
     }
     menus_.push_back({owner_.now(), entries, chosen});
-    if (afterMs > 0) owner_.runUntil(owner_.nowMs_ + afterMs);
+    if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return chosen;
 }
 
-void FakeUi::processEvents() { owner_.dispatchDue(); }
+// Called from a test rather than from a handler, a loop is the outermost
+// one: the end of the program stops there instead of escaping into the test.
+void FakeUi::idle(const std::function<void()>& loop) {
+    if (owner_.scheduler_->depth > 0) {
+        loop();
+        return;
+    }
+    try {
+        loop();
+    } catch (const ProgramEnded&) {
+    }
+    owner_.freeDisposed();
+}
+
+void FakeUi::processEvents() {
+    idle([this] { owner_.dispatchDue(); });
+}
 
 int FakeUi::runEventLoop() {
     constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;

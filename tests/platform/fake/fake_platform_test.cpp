@@ -164,11 +164,18 @@ TEST(FakeTimers, EndInsideANestedLoopUnwindsAndStopsEveryTimer) {
     EXPECT_EQ(b.ticks.size(), ticks);
 }
 
-TEST(FakeTimers, RunEventLoopReturnsTheExitCode) {
+// Loops a test runs itself are outermost: the end stops there.
+TEST(FakeTimers, OutermostLoopsStopAtTheEnd) {
     Bench b({{"End", 5000, true}});
     b.timer("End").onTick = [&] { b.fp.ui().endProgram(7); };
     EXPECT_EQ(b.fp.ui().runEventLoop(), 7);
     EXPECT_EQ(b.fp.nowMs(), 5000);
+
+    Bench c({{"End", 100, true}});
+    c.timer("End").onTick = [&] { c.fp.ui().endProgram(1); };
+    c.fp.clock().sleep(100);
+    c.fp.ui().processEvents();
+    EXPECT_TRUE(c.fp.ui().ended());
 }
 
 // The window unloads itself from its own timer: its state stays usable
