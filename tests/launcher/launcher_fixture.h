@@ -1,0 +1,43 @@
+#pragma once
+// A launcher on the fake platform: the data file written, the stored delay
+// set, and the start-up run as the first dispatched event.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "launcher/core/Launcher.h"
+#include "platform/fake/fake_platform.h"
+
+namespace startivella::testing {
+
+inline constexpr const char* kTempoSv = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\set.bak\\tempoSv";
+inline constexpr const char* kDonnees = "C:\\Startivella\\datakeys_launch.dat";
+
+struct Entree {
+    std::string chemin;
+    std::int32_t delai = 0;
+    int actif = 1;
+};
+
+// The launch list's file for these entries, byte for byte as the launcher writes it.
+inline std::string fichierDonnees(const std::vector<Entree>& entrees) {
+    std::string texte = std::to_string(entrees.size()) + "\r\n";
+    for (const Entree& e : entrees)
+        texte += std::to_string(e.actif) + e.chemin + "\r\n" + std::to_string(e.delai) + "\r\n";
+    return texte;
+}
+
+struct LauncherFixture {
+    void ecrireListe(const std::vector<Entree>& entrees) { fake.files().put(kDonnees, fichierDonnees(entrees)); }
+    void ecrireTempo(const std::string& valeur) { fake.registry().set(kTempoSv, valeur); }
+    // The start-up; false when the program ended inside it.
+    bool demarrer() {
+        return fake.run([&] { app.main.load(); });
+    }
+
+    fake::FakePlatform fake;
+    Launcher app{fake.platform()};
+};
+
+}  // namespace startivella::testing
