@@ -146,10 +146,26 @@ std::vector<platform::DirEntry> FakeFiles::list(const std::string& folder, unsig
     return out;
 }
 
+namespace {
+// The length of the run of ASCII bytes that starts at i.
+std::size_t asciiRun(std::string_view s, std::size_t i) {
+    std::size_t j = i;
+    while (j < s.size() && static_cast<unsigned char>(s[j]) < 0x80) ++j;
+    return j - i;
+}
+}  // namespace
+
 std::optional<std::string> FakeFiles::toAnsi(std::string_view utf8) const {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
+        // Runs of ASCII are the same bytes in both encodings: copy them whole.
+        std::size_t run = asciiRun(utf8, i);
+        if (run) {
+            out.append(utf8.substr(i, run));
+            i += run;
+            continue;
+        }
         auto cp = nextCodePoint(utf8, i);
         if (!cp) return std::nullopt;
         auto b = toByte(*cp);
@@ -162,7 +178,15 @@ std::optional<std::string> FakeFiles::toAnsi(std::string_view utf8) const {
 std::string FakeFiles::fromAnsi(std::string_view ansi) const {
     std::string out;
     out.reserve(ansi.size());
-    for (char c : ansi) appendUtf8(out, fromByte(static_cast<unsigned char>(c)));
+    for (std::size_t i = 0; i < ansi.size();) {
+        std::size_t run = asciiRun(ansi, i);
+        if (run) {
+            out.append(ansi.substr(i, run));
+            i += run;
+            continue;
+        }
+        appendUtf8(out, fromByte(static_cast<unsigned char>(ansi[i++])));
+    }
     return out;
 }
 
