@@ -187,7 +187,6 @@ protected:
     HWND hwnd_ = nullptr;
     HBRUSH back_ = nullptr;
     std::string caption_, tip_;
-    bool fromCode_ = false;  // set while the code itself changes the control
 };
 
 std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
