@@ -83,7 +83,9 @@ private:
 
     void tryAdd() {
         if (!wanted_ || shown_) return;
-        if (call(NIM_ADD)) {
+        // An add refused because the icon is still there (a spurious
+        // "TaskbarCreated") is as good as a success.
+        if (call(NIM_ADD) || call(NIM_MODIFY)) {
             shown_ = true;
             stopRetries();
         } else if (!retrying_ && owner_.hwnd()) {
