@@ -1,14 +1,106 @@
-// Start-up of the launcher (stub, to be written).
+// The hidden main window and the launcher's start-up.
 #include "launcher/core/frmMain.h"
 
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
 #include "launcher/core/Launcher.h"
+#include "launcher/core/ModPause.h"
 
 namespace startivella {
 
+namespace {
+
+// GCC 12 warns about the fields a designated initialiser leaves to their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+const platform::FormDef kForm{
+    .name = "frmMain",
+    .caption = "Startivella",
+    .border = platform::BorderStyle::None,
+    .taskbarButton = false,
+    .topLevelHidden = true,
+    .icon = "APPICON",
+};
+
+// All four wait for the start-up or a user action to enable them.
+const std::array kTimers{
+    platform::TimerDef{.name = "TimerLancer", .interval = 1000, .enabled = false},
+    platform::TimerDef{.name = "TimerSplash", .interval = 3000, .enabled = false},
+    platform::TimerDef{.name = "TimerClick", .interval = 220, .enabled = false},
+    platform::TimerDef{.name = "TimerEnd", .interval = 5000, .enabled = false},
+};
+#pragma GCC diagnostic pop
+
+constexpr int kEtatActif = 0;
+
+}  // namespace
+
 frmMain::frmMain(Launcher& app) : app_(app) {}
 frmMain::~frmMain() = default;
-void frmMain::load() {}
-void frmMain::Form_Load() {}
+
+void frmMain::load() {
+    if (form_) return;
+    form_ = app_.p.ui.createForm(kForm, std::span<const platform::ControlDef>{}, kTimers);
+    TimerLancer = &form_->timer("TimerLancer");
+    TimerSplash = &form_->timer("TimerSplash");
+    TimerClick = &form_->timer("TimerClick");
+    TimerEnd = &form_->timer("TimerEnd");
+    TimerLancer->onTick = [this] { TimerLancer_Timer(); };
+    TimerSplash->onTick = [this] { TimerSplash_Timer(); };
+    TimerClick->onTick = [this] { TimerClick_Timer(); };
+    TimerEnd->onTick = [this] { TimerEnd_Timer(); };
+    Form_Load();
+}
+
+// The start-up. Events are processed twice in here (once before the start
+// time is taken, then throughout the wait): every handler may run meanwhile,
+// and the end of a launch run can end the program inside the wait.
+void frmMain::Form_Load() {
+    platform::Ui& ui = app_.p.ui;
+    if (ui.anotherCopyRunning()) {
+        ui.messageBox("Startivella est déjà lancé", "Startivella : Lancements multiples", platform::MsgButtons::Ok,
+                      platform::MsgIcon::None, nullptr);
+        ui.endProgram(0);
+    }
+    form_->hide();
+    app_.baseRegistre = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\";
+
+    const bool modeEditeur = !ui.commandLine().empty();
+    if (modeEditeur) {
+        app_.lancer.show();
+        app_.editeurAffiche = true;
+    } else {
+        TimerLancer->setEnabled(true);
+        TimerSplash->setEnabled(true);
+        app_.lancer.load();
+        app_.editeurAffiche = false;
+    }
+
+    app_.tempo.load();
+
+    app_.info.load();
+    app_.info.form()->setLeft(ui.screenWidth() - 2400);
+    afficheFrmInfo(false);
+    app_.info.show();
+
+    ui.processEvents();
+    heureDepart = app_.p.clock.now();
+
+    // The wait holds back the tray icon only: the sequence already runs.
+    if (!modeEditeur) {
+        const std::int32_t secondes = app_.tempo.Slider1->value();
+        ModPause::Pause(app_.p.clock, ui, secondes * 1000);
+    }
+
+    iconeAAjouter = true;
+    int etat = kEtatActif;
+    ApplicIcone(etat);
+}
+
+// The file chooser comes here.
 std::string frmMain::ouvrirFichier() { return {}; }
 
 }  // namespace startivella

@@ -1,11 +1,67 @@
-// The launch sequencer (stub, to be written).
+// The launch sequencer and the notices it shows.
+#include <cstdint>
+#include <string>
+
 #include "launcher/core/Launcher.h"
 
 namespace startivella {
 
-void frmMain::TimerLancer_Timer() {}
-void frmMain::autoExecuter(const std::string&) {}
-void frmMain::afficheInfo(const std::string&) {}
-void frmMain::afficheFrmInfo(bool) {}
+namespace {
+constexpr double kPreavis = 5;                  // seconds of announcement before an entry is due
+constexpr std::size_t kDebutNom = 9;            // a display row's name starts at its 10th character
+constexpr int kHauteurNotice = 960;             // twips above the screen's bottom edge
+}  // namespace
+
+// At most one entry opens per tick, so entries due together open a tick apart.
+void frmMain::TimerLancer_Timer() {
+    if (!heureDepart) return;
+    platform::ListBox* liste = app_.lancer.ListLancerTemp;
+    if (!liste) return;
+    const auto ecoule = [this] { return app_.p.clock.now() - *heureDepart; };
+
+    bool vide = true;
+    const int n = liste->count();
+    for (int k = 0; k < n; ++k) {
+        vide = false;
+        const std::int32_t delai = liste->itemData(k);
+        if (ecoule() + kPreavis > delai) {
+            const std::string ligne = frmLancer::Simple(liste->itemText(k), "", 0);
+            afficheInfo(std::string("Lancement automatique :") + "\r" +
+                        (ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string()));
+        }
+        if (ecoule() > delai) {
+            autoExecuter(liste->itemText(k));
+            // The shell may dispatch messages while it opens the entry.
+            if (k < liste->count()) liste->removeItem(k);
+            return;
+        }
+    }
+    if (vide) {
+        TimerLancer->setEnabled(false);
+        afficheInfo(std::string("Tous les programmes") + "\n" + "ont été lancés.");
+        Quitter();
+    }
+}
+
+// An entry that cannot be opened is dropped like any other: nothing is reported.
+void frmMain::autoExecuter(const std::string& path) {
+    app_.p.shell.execute(form_ ? form_->handle() : 0, std::nullopt, path, "", std::nullopt,
+                         platform::kSwShowNormal);
+}
+
+void frmMain::afficheInfo(const std::string& text) {
+    app_.info.load();
+    app_.info.Label1->setCaption(text);
+    app_.info.labCount->setCaption("255");
+    afficheFrmInfo(true);
+    app_.info.Timer1->setEnabled(true);
+}
+
+// The notice window stays shown for the whole run; out of sight it sits just below the screen.
+void frmMain::afficheFrmInfo(bool show) {
+    app_.info.load();
+    const int hauteurEcran = app_.p.ui.screenHeight();
+    app_.info.form()->setTop(show ? hauteurEcran - kHauteurNotice : hauteurEcran);
+}
 
 }  // namespace startivella

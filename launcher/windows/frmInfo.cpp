@@ -1,18 +1,103 @@
-// The notice window (stub, to be written).
+// The notice window.
 #include "launcher/windows/frmInfo.h"
 
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+#include "common/windowutil/windowutil.h"
 #include "launcher/core/Launcher.h"
 
 namespace startivella {
 
+namespace {
+
+constexpr int kPasFondu = 5;
+
+const char* const kBulle = "Cliquez pour stopper le démarrage";
+
+// GCC 12 warns about the fields a designated initialiser leaves to their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+const platform::FormDef kForm{
+    .name = "frmInfo",
+    .caption = "",
+    .clientWidth = 2295,
+    .clientHeight = 555,
+    .border = platform::BorderStyle::None,
+    .taskbarButton = false,
+    .back = platform::Rgb{128, 255, 255},
+    .icon = "APPICON",
+};
+
+// The text takes the whole right part of the window, over its cyan.
+const std::array kControls{
+    platform::ControlDef{.kind = platform::ControlKind::Image, .name = "Image1", .toolTip = kBulle,
+                         .left = 20, .top = 20, .width = 480, .height = 480, .picture = "INFO"},
+    platform::ControlDef{.kind = platform::ControlKind::Label, .name = "Label1", .toolTip = kBulle,
+                         .left = 560, .top = 0, .width = 1700, .height = 555, .transparent = true},
+    platform::ControlDef{.kind = platform::ControlKind::Label, .name = "labCount",
+                         .left = 600, .top = 240, .width = 1095, .height = 255, .visible = false},
+};
+
+const std::array kTimers{
+    platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = false},
+};
+#pragma GCC diagnostic pop
+
+// The counter as the main window writes it: decimal text of a 16-bit number.
+int lireCompteur(const std::string& texte) {
+    std::int16_t valeur = 0;
+    std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
+    return valeur;
+}
+
+}  // namespace
+
 frmInfo::frmInfo(Launcher& app) : app_(app) {}
 frmInfo::~frmInfo() = default;
-void frmInfo::load() {}
-void frmInfo::show() {}
-void frmInfo::Form_Load() {}
-void frmInfo::Image1_Click() {}
-void frmInfo::Label1_Click() {}
-void frmInfo::Timer1_Timer() {}
-void frmInfo::arreterLancement() {}
+
+void frmInfo::load() {
+    if (form_) return;
+    form_ = app_.p.ui.createForm(kForm, kControls, kTimers);
+    Image1 = &form_->control<platform::Image>("Image1");
+    Label1 = &form_->control<platform::Label>("Label1");
+    labCount = &form_->control<platform::Label>("labCount");
+    Timer1 = &form_->timer("Timer1");
+    Image1->onClick = [this] { Image1_Click(); };
+    Label1->onClick = [this] { Label1_Click(); };
+    Timer1->onTick = [this] { Timer1_Timer(); };
+    Form_Load();
+}
+
+void frmInfo::show() {
+    load();
+    form_->show();
+}
+
+void frmInfo::Form_Load() { AlwaysOnTheTop::premierPlan(app_.p.ui, *form_, true); }
+
+void frmInfo::Image1_Click() { arreterLancement(); }
+void frmInfo::Label1_Click() { arreterLancement(); }
+
+// The opacity changes only here; a fade that ends leaves the last one applied.
+void frmInfo::Timer1_Timer() {
+    const int compteur = lireCompteur(labCount->caption()) - kPasFondu;
+    labCount->setCaption(std::to_string(compteur));
+    if (compteur < kPasFondu) {
+        Timer1->setEnabled(false);
+        app_.main.afficheFrmInfo(false);
+        return;
+    }
+    Transparence::appliquerTransparence(app_.p.ui, form_->handle(), static_cast<std::int16_t>(compteur));
+}
+
+void frmInfo::arreterLancement() {
+    platform::Timer* lancer = app_.main.TimerLancer;
+    if (!lancer || !lancer->enabled()) return;
+    lancer->setEnabled(false);
+    app_.main.afficheInfo(std::string("La liste de démarrage") + "\r" + "a été stoppée !");
+}
 
 }  // namespace startivella
