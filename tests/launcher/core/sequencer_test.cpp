@@ -1,0 +1,136 @@
+// The launch sequencer on log-on runs in virtual time: when each entry
+// opens, what is announced, and how the run ends.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/launcher/launcher_fixture.h"
+
+namespace startivella {
+namespace {
+
+using testing::Entree;
+using testing::LauncherFixture;
+
+const std::string kFinale = std::string("Tous les programmes") + "\n" + "ont été lancés.";
+
+std::vector<std::pair<std::string, double>> ouvertures(fake::FakePlatform& fake) {
+    std::vector<std::pair<std::string, double>> faites;
+    for (const fake::ShellCall& c : fake.shell().calls()) faites.emplace_back(c.file, c.at);
+    return faites;
+}
+
+// A log-on run with a one-second start-up delay, stepped second by second
+// until it ends; notes when the final notice first shows.
+struct Deroulement : LauncherFixture {
+    void jusquALaFin() {
+        ASSERT_TRUE(demarrer() || fake.ui().ended());
+        for (int s = 0; s < 120 && !fake.ui().ended(); ++s) {
+            if (!finale && app.info.Label1->caption() == kFinale) finale = fake.now();
+            fake.advance(1000);
+        }
+        ASSERT_TRUE(fake.ui().ended());
+    }
+    std::optional<double> finale;
+};
+
+TEST(Sequencer, TimelinesOfLogOnRuns) {
+    struct Cas {
+        const char* nom;
+        std::vector<Entree> liste;
+        std::vector<std::pair<std::string, double>> ouvertures;   // file, virtual seconds
+        double finale;                                              // the final notice
+        std::optional<platform::LocalDateTime> debut;               // wall clock at the start
+        std::vector<std::string> echecs;                            // files the shell cannot open
+    };
+    const std::vector<Cas> cas{
+        {"three due at once open a tick apart, in list order",
+         {{"C:\\a.exe", 0}, {"C:\\b.exe", 0}, {"C:\\c.exe", 0}},
+         {{"C:\\a.exe", 1}, {"C:\\b.exe", 2}, {"C:\\c.exe", 3}}, 4, {}, {}},
+        {"a later entry first in the list is passed over",
+         {{"C:\\lent.exe", 30}, {"C:\\vite.exe", 10}},
+         {{"C:\\vite.exe", 11}, {"C:\\lent.exe", 31}}, 32, {}, {}},
+        {"delay 10 opens at the first tick after 10 s", {{"C:\\a.exe", 10}}, {{"C:\\a.exe", 11}}, 12, {}, {}},
+        {"an empty list ends the run at the first tick", {}, {}, 1, {}, {}},
+        {"delays count on across midnight",
+         {{"C:\\a.exe", 5}, {"C:\\b.exe", 20}},
+         {{"C:\\a.exe", 6}, {"C:\\b.exe", 21}}, 22, platform::LocalDateTime{2026, 3, 7, 23, 59, 50}, {}},
+        {"an entry the shell cannot open is dropped like any other",
+         {{"C:\\absent.exe", 0}, {"C:\\b.exe", 0}},
+         {{"C:\\absent.exe", 1}, {"C:\\b.exe", 2}}, 3, {}, {"C:\\absent.exe"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Deroulement r;
+        r.ecrireTempo("1");
+        r.ecrireListe(c.liste);
+        if (c.debut) r.fake.clock().setLocalStart(*c.debut);
+        for (const std::string& f : c.echecs) r.fake.shell().setResult(f, 2);
+        r.jusquALaFin();
+
+        EXPECT_EQ(ouvertures(r.fake), c.ouvertures);
+        for (const fake::ShellCall& appel : r.fake.shell().calls()) {
+            EXPECT_EQ(appel.owner, r.app.main.form().handle());
+            EXPECT_FALSE(appel.verb);
+            EXPECT_EQ(appel.parameters, "");
+            EXPECT_FALSE(appel.directory);
+            EXPECT_EQ(appel.showCommand, platform::kSwShowNormal);
+        }
+        ASSERT_TRUE(r.finale);
+        EXPECT_DOUBLE_EQ(*r.finale, c.finale);
+        EXPECT_FALSE(r.app.main.TimerLancer->enabled());
+        EXPECT_DOUBLE_EQ(r.fake.now(), c.finale + 5);
+        EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+    }
+}
+
+// The test clears the notice between ticks, so each tick's own announcement shows.
+TEST(Sequencer, AnnouncesTheNameFromFiveSecondsBeforeUntilItOpens) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\Program Files\\Outils\\agenda.exe", 10}, {"C:\\tard.exe", 3600}});
+    ASSERT_TRUE(r.demarrer());
+    std::vector<int> annonces;
+    for (int s = 2; s <= 12; ++s) {
+        r.app.info.Label1->setCaption("");
+        r.fake.advance(1000);
+        if (r.app.info.Label1->caption() == std::string("Lancement automatique :") + "\r" + "agenda.exe")
+            annonces.push_back(s);
+    }
+    EXPECT_EQ(annonces, (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(ouvertures(r.fake), (std::vector<std::pair<std::string, double>>{
+                                      {"C:\\Program Files\\Outils\\agenda.exe", 11}}));
+}
+
+TEST(Sequencer, ResumedAfterAStopOpensWhatFellDueOnePerTick) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 0}, {"C:\\b.exe", 10}, {"C:\\c.exe", 15}, {"C:\\d.exe", 60}});
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(500));
+    r.fake.ui().click(*r.app.info.Label1);
+    ASSERT_TRUE(r.fake.advance(20000));
+    EXPECT_EQ(r.fake.shell().calls().size(), 1u);
+
+    r.fake.run([&] { r.app.main.TimerLancer->setEnabled(true); });
+    ASSERT_TRUE(r.fake.advance(5000));
+    EXPECT_EQ(ouvertures(r.fake), (std::vector<std::pair<std::string, double>>{
+                                      {"C:\\a.exe", 1}, {"C:\\b.exe", 22.5}, {"C:\\c.exe", 23.5}}));
+}
+
+TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {
+    LauncherFixture r;
+    r.ecrireListe({{"C:\\a.exe", -100}});
+    r.fake.run([&] {
+        r.app.lancer.load();
+        r.app.main.TimerLancer_Timer();
+    });
+    EXPECT_TRUE(r.fake.shell().calls().empty());
+    EXPECT_EQ(r.app.lancer.ListLancerTemp->count(), 1);
+}
+
+}  // namespace
+}  // namespace startivella
