@@ -1,0 +1,238 @@
+// The tray icon, its menu and the end of the program, on a log-on run in
+// virtual time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/launcher/launcher_fixture.h"
+
+namespace startivella {
+namespace {
+
+using platform::kTrayLeftDoubleClick;
+using platform::kTrayLeftDown;
+using platform::kTrayMouseMove;
+using platform::kTrayRightDown;
+using platform::MsgAnswer;
+
+constexpr int kLeftUp = 514;
+
+// Menu entries, in display order.
+enum { kAPropos, kTempoMenu, kListe, kActiver, kQuitter };
+
+// A log-on run whose icon comes up after one second. The list holds by
+// default one entry due in an hour, so the run does not end by itself.
+struct Lancement : testing::LauncherFixture {
+    bool demarrer(const std::vector<testing::Entree>& entrees = {{"C:\\Outils\\agenda.exe", 3600}}) {
+        ecrireTempo("1");
+        ecrireListe(entrees);
+        return LauncherFixture::demarrer();
+    }
+    bool editeurVisible() { return app.lancer.form() && app.lancer.form()->visible(); }
+    std::string notice() { return app.info.Label1 ? app.info.Label1->caption() : std::string(); }
+};
+
+TEST(Tray, IconComesUpWithTheVersionAloneInItsTip) {
+    Lancement r;
+    r.fake.ui().setVersion({3, 4, 7, 56});
+    ASSERT_TRUE(r.demarrer());
+    const fake::TrayState& tray = r.fake.shell().tray();
+    EXPECT_TRUE(tray.present);
+    EXPECT_EQ(tray.tip, "Startivella V3.4.56");
+    EXPECT_EQ(tray.image, 1);
+    EXPECT_EQ(tray.adds, 1);
+}
+
+TEST(Tray, RefusedFirstAddStillEndsWithTheIconShown) {
+    Lancement r;
+    r.fake.shell().refuseTrayAdds(3);
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(60000));
+    EXPECT_TRUE(r.fake.shell().tray().present);
+    EXPECT_EQ(r.fake.shell().tray().tip, "Startivella V1.2.25");
+}
+
+// A single press opens the editor once TimerClick has ticked; the second
+// press of a double click within those 220 ms cancels it.
+TEST(Tray, ClicksOnTheIcon) {
+    struct Etape {
+        int attenteMs;  // before the event
+        int code;
+    };
+    struct Cas {
+        const char* nom;
+        std::vector<Etape> etapes;
+        bool editeur;
+        bool actif;
+    };
+    const std::vector<Cas> cas{
+        {"simple clic", {{0, kTrayLeftDown}, {80, kLeftUp}}, true, true},
+        {"double clic rapide", {{0, kTrayLeftDown}, {80, kLeftUp}, {60, kTrayLeftDoubleClick}, {80, kLeftUp}},
+         false, false},
+        {"double clic lent", {{0, kTrayLeftDown}, {80, kLeftUp}, {300, kTrayLeftDoubleClick}, {80, kLeftUp}},
+         true, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lancement r;
+        ASSERT_TRUE(r.demarrer());
+        ASSERT_FALSE(r.editeurVisible());
+
+        for (const Etape& e : c.etapes) {
+            ASSERT_TRUE(r.fake.advance(e.attenteMs));
+            r.fake.shell().trayEvent(e.code);
+        }
+        ASSERT_TRUE(r.fake.advance(1000));
+        EXPECT_EQ(r.editeurVisible(), c.editeur);
+        EXPECT_EQ(r.app.editeurAffiche, c.editeur);
+        EXPECT_EQ(r.app.main.menuActiverChecked, c.actif);
+        EXPECT_EQ(r.app.main.TimerLancer->enabled(), c.actif);
+    }
+}
+
+TEST(Tray, ToggleReportsItsStateInTheNoticeAndTheIcon) {
+    Lancement r;
+    ASSERT_TRUE(r.demarrer());
+    const std::string version = "Startivella V1.2.25";
+
+    r.fake.shell().trayEvent(kTrayLeftDoubleClick);
+    EXPECT_EQ(r.notice(), "startivella\rest déactivé !");
+    EXPECT_EQ(r.fake.shell().tray().tip, version + "\rDésactivé");
+    EXPECT_EQ(r.fake.shell().tray().image, 2);
+    EXPECT_FALSE(r.app.main.TimerLancer->enabled());
+
+    ASSERT_TRUE(r.fake.advance(1000));
+    r.fake.shell().trayEvent(kTrayLeftDoubleClick);
+    EXPECT_EQ(r.notice(), "startivella\rest maintenant activé !");
+    EXPECT_EQ(r.fake.shell().tray().tip, version + "\rActivé");
+    EXPECT_EQ(r.fake.shell().tray().image, 1);
+    EXPECT_TRUE(r.app.main.TimerLancer->enabled());
+    EXPECT_TRUE(r.fake.shell().tray().present);
+    EXPECT_EQ(r.fake.shell().tray().adds, 1);
+}
+
+TEST(Tray, EntryThatFellDueWhileDeactivatedOpensAtTheNextTickAfterReactivation) {
+    Lancement r;
+    ASSERT_TRUE(r.demarrer({{"C:\\Outils\\agenda.exe", 10}}));
+    r.fake.shell().trayEvent(kTrayLeftDoubleClick);
+    ASSERT_TRUE(r.fake.advance(15000));
+    EXPECT_TRUE(r.fake.shell().calls().empty());
+
+    r.fake.shell().trayEvent(kTrayLeftDoubleClick);
+    const double reactive = r.fake.now();
+    ASSERT_TRUE(r.fake.advance(1000));
+    ASSERT_EQ(r.fake.shell().calls().size(), 1u);
+    EXPECT_EQ(r.fake.shell().calls()[0].file, "C:\\Outils\\agenda.exe");
+    EXPECT_LE(r.fake.shell().calls()[0].at - reactive, 1.0);
+}
+
+// The About window comes 3 s after a log-on start, unless the mouse met the
+// icon first; every notification also hurries a fading notice away.
+TEST(Tray, AnyNotificationCancelsTheAboutWindowStillToCome) {
+    for (const bool survol : {false, true}) {
+        SCOPED_TRACE(survol ? "survol de l'icône" : "sans survol");
+        Lancement r;
+        ASSERT_TRUE(r.demarrer());
+        ASSERT_LT(r.fake.now(), 3.0);
+        r.app.info.labCount->setCaption("255");
+
+        if (survol) r.fake.shell().trayEvent(kTrayMouseMove);
+        ASSERT_TRUE(r.fake.advance(3500 - r.fake.nowMs()));
+        EXPECT_EQ(r.app.splash.loaded(), !survol);
+        EXPECT_EQ(r.app.info.labCount->caption(), survol ? "4" : "255");
+    }
+}
+
+TEST(Tray, RightClickPopsUpTheMenuWithTheCheckMark) {
+    Lancement r;
+    ASSERT_TRUE(r.demarrer());
+    const std::vector<std::string> captions{"A propos", "Tempo de démarrage", "Liste de démarrage",
+                                            "Activer Startivella", "Quitter"};
+    for (const bool coche : {true, false}) {
+        r.fake.ui().chooseNext(-1);
+        r.fake.shell().trayEvent(kTrayRightDown);
+        ASSERT_FALSE(r.fake.ui().menus().empty());
+        const auto& entrees = r.fake.ui().menus().back().entries;
+        ASSERT_EQ(entrees.size(), captions.size());
+        for (std::size_t i = 0; i < entrees.size(); ++i) {
+            EXPECT_EQ(entrees[i].caption, captions[i]);
+            EXPECT_EQ(entrees[i].checked, i == kActiver && coche) << captions[i];
+        }
+        r.fake.shell().trayEvent(kTrayLeftDoubleClick);
+    }
+}
+
+TEST(Tray, EachMenuItemRunsItsHandler) {
+    struct Cas {
+        int choix;
+        std::function<bool(Lancement&)> effet;
+    };
+    const std::vector<Cas> cas{
+        {kAPropos, [](Lancement& r) { return r.app.splash.loaded() && r.app.splash.form()->visible(); }},
+        {kTempoMenu, [](Lancement& r) { return r.app.tempo.loaded() && r.app.tempo.form()->visible(); }},
+        {kListe, [](Lancement& r) { return r.editeurVisible() && r.app.editeurAffiche; }},
+        {kActiver, [](Lancement& r) { return !r.app.main.menuActiverChecked; }},
+        {kQuitter,
+         [](Lancement& r) {
+             return !r.fake.ui().messageBoxes().empty() &&
+                    r.fake.ui().messageBoxes().back().title == "Startivella : Fin du programme";
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.choix);
+        Lancement r;
+        ASSERT_TRUE(r.demarrer());
+        r.fake.ui().chooseNext(c.choix);
+        r.fake.ui().answerNext(MsgAnswer::No);
+        r.fake.shell().trayEvent(kTrayRightDown);
+        ASSERT_TRUE(r.fake.advance(300));
+        EXPECT_TRUE(c.effet(r));
+    }
+}
+
+TEST(Tray, QuitAsksFirstAndNoChangesNothing) {
+    Lancement r;
+    ASSERT_TRUE(r.demarrer());
+    r.fake.ui().chooseNext(kQuitter);
+    r.fake.ui().answerNext(MsgAnswer::No);
+    r.fake.shell().trayEvent(kTrayRightDown);
+
+    ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+    const fake::MessageBoxCall& box = r.fake.ui().messageBoxes()[0];
+    EXPECT_EQ(box.text, "Etes-vous sûr(e) de vouloir quitter Startivella ?\n\n"
+                        "(Cliquez sur Non pour réduire et laisser actif)");
+    EXPECT_EQ(box.title, "Startivella : Fin du programme");
+    EXPECT_EQ(box.buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(box.icon, platform::MsgIcon::None);
+    EXPECT_EQ(box.ownerName, "frmMain");
+
+    EXPECT_TRUE(r.fake.advance(30000));
+    EXPECT_FALSE(r.fake.ui().ended());
+    EXPECT_TRUE(r.fake.shell().tray().present);
+    EXPECT_TRUE(r.app.main.TimerLancer->enabled());
+}
+
+TEST(Tray, QuitYesRemovesTheIconAndEndsFiveSecondsLater) {
+    Lancement r;
+    ASSERT_TRUE(r.demarrer());
+    r.fake.ui().chooseNext(kQuitter);
+    r.fake.ui().answerNext(MsgAnswer::Yes);
+    r.fake.shell().trayEvent(kTrayRightDown);
+
+    ASSERT_TRUE(r.fake.advance(4900));
+    EXPECT_TRUE(r.fake.shell().tray().present);
+    // The tray still answers while the end is counting.
+    r.fake.shell().trayEvent(kTrayLeftDoubleClick);
+    EXPECT_FALSE(r.app.main.menuActiverChecked);
+
+    EXPECT_FALSE(r.fake.advance(200));
+    EXPECT_TRUE(r.fake.ui().ended());
+    EXPECT_EQ(r.fake.ui().exitCode(), 0);
+    EXPECT_FALSE(r.fake.shell().tray().present);
+    EXPECT_EQ(r.fake.shell().tray().removes, 1);
+}
+
+}  // namespace
+}  // namespace startivella
