@@ -1,0 +1,103 @@
+// The notice window: its fade, its place on and off the screen, and the
+// click that stops the launch sequence.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/launcher/launcher_fixture.h"
+
+namespace startivella {
+namespace {
+
+using testing::LauncherFixture;
+
+// An editing run, so that no launch sequence puts up notices of its own.
+struct Notices : LauncherFixture {
+    Notices() {
+        fake.ui().setCommandLine("/editer");
+        EXPECT_TRUE(demarrer());
+        bas = fake.ui().screenHeight();
+        haut = bas - 960;
+    }
+    void notice(const std::string& texte) {
+        fake.run([&] { app.main.afficheInfo(texte); });
+    }
+    // Opacity as applied to the window, and its top edge.
+    std::pair<int, int> etat() {
+        return {fake.ui().window(app.info.form()->handle())->alpha, app.info.form()->top()};
+    }
+    int bas = 0, haut = 0;
+};
+
+TEST(Info, NoticeFadesTickByTickThenIsParkedBelowTheScreen) {
+    Notices r;
+    r.notice("A");
+    EXPECT_EQ(r.app.info.Label1->caption(), "A");
+    std::vector<std::pair<int, int>> vu{r.etat()};
+    std::vector<std::pair<int, int>> attendu{{255, r.haut}};
+    for (int tick = 1; tick <= 51; ++tick) {
+        ASSERT_TRUE(r.fake.advance(100));
+        vu.push_back(r.etat());
+        attendu.emplace_back(tick <= 50 ? 255 - 5 * tick : 5, tick <= 50 ? r.haut : r.bas);
+    }
+    EXPECT_EQ(vu, attendu);
+    EXPECT_FALSE(r.app.info.Timer1->enabled());
+    ASSERT_TRUE(r.fake.advance(1000));
+    EXPECT_EQ(r.etat(), std::make_pair(5, r.bas));
+}
+
+TEST(Info, NoticeDuringAFadeStaysItsOwnFiveSeconds) {
+    Notices r;
+    r.notice("A");
+    ASSERT_TRUE(r.fake.advance(2000));
+    r.notice("B");
+    EXPECT_EQ(r.app.info.Label1->caption(), "B");
+    EXPECT_EQ(r.etat(), std::make_pair(155, r.haut));
+    ASSERT_TRUE(r.fake.advance(100));
+    EXPECT_EQ(r.etat(), std::make_pair(250, r.haut));
+    ASSERT_TRUE(r.fake.advance(4900));
+    EXPECT_EQ(r.etat(), std::make_pair(5, r.haut));
+    ASSERT_TRUE(r.fake.advance(100));
+    EXPECT_EQ(r.etat().second, r.bas);
+}
+
+TEST(Info, NoticeAfterACompletedFadeShowsAtFiveForItsFirstTick) {
+    Notices r;
+    r.notice("A");
+    ASSERT_TRUE(r.fake.advance(6000));
+    r.notice("B");
+    EXPECT_EQ(r.etat(), std::make_pair(5, r.haut));
+    ASSERT_TRUE(r.fake.advance(99));
+    EXPECT_EQ(r.etat().first, 5);
+    ASSERT_TRUE(r.fake.advance(1));
+    EXPECT_EQ(r.etat().first, 250);
+}
+
+TEST(Info, ClickStopsTheSequenceOnceAndKeepsWhatIsLeftToOpen) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\tard.exe", 3600}});
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(500));
+
+    r.fake.ui().click(*r.app.info.Label1);
+    EXPECT_FALSE(r.app.main.TimerLancer->enabled());
+    EXPECT_EQ(r.app.info.Label1->caption(), std::string("La liste de démarrage") + "\r" + "a été stoppée !");
+    EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight() - 960);
+
+    ASSERT_TRUE(r.fake.advance(1000));
+    EXPECT_EQ(r.app.info.labCount->caption(), "205");
+    r.fake.ui().click(*r.app.info.Image1);
+    EXPECT_EQ(r.app.info.labCount->caption(), "205");
+    EXPECT_FALSE(r.app.main.TimerLancer->enabled());
+
+    ASSERT_TRUE(r.fake.advance(4100));
+    EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
+    EXPECT_EQ(r.app.lancer.ListLancerTemp->count(), 1);
+    EXPECT_TRUE(r.fake.shell().calls().empty());
+}
+
+}  // namespace
+}  // namespace startivella
