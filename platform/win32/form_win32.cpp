@@ -615,7 +615,10 @@ HFONT Win32Form::font(const FontDef& def) {
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
         lf.lfCharSet = DEFAULT_CHARSET;
     }
+    // The windows were laid out for an 8-point default font: the message
+    // font at its own size (9 points on current systems) would not fit them.
     if (def.points > 0) lf.lfHeight = -MulDiv(tenths, static_cast<int>(dpi_), 720);
+    else if (face.empty()) lf.lfHeight = -MulDiv(8, static_cast<int>(dpi_), 72);
     if (def.bold) lf.lfWeight = FW_BOLD;
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT f = CreateFontIndirectW(&lf);
