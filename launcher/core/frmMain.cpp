@@ -13,9 +13,6 @@ namespace startivella {
 
 namespace {
 
-// GCC 12 warns about the fields a designated initialiser leaves to their defaults.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const platform::FormDef kForm{
     .name = "frmMain",
     .caption = "Startivella",
@@ -32,7 +29,6 @@ const std::array kTimers{
     platform::TimerDef{.name = "TimerClick", .interval = 220, .enabled = false},
     platform::TimerDef{.name = "TimerEnd", .interval = 5000, .enabled = false},
 };
-#pragma GCC diagnostic pop
 
 constexpr int kEtatActif = 0;
 

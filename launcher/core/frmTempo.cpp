@@ -28,9 +28,6 @@ const char* const kExplication =
     "pouvez pas accéder aux menus de Startivella. Cette temporisation permet de contourner ce "
     "problème. Valeur conseillée 60 secondes.";
 
-// GCC 12 warns about the fields a designated initialiser leaves to their defaults.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const platform::FormDef kForm{
     .name = "frmTempo",
     .caption = "Startivella - Temporisation",
@@ -60,7 +57,6 @@ const std::array kControls{
                .left = 5745, .top = 2820, .width = 1215, .height = 375},
 };
 
-#pragma GCC diagnostic pop
 
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool estChiffre(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }

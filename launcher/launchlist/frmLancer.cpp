@@ -22,11 +22,6 @@ const platform::FontDef kFixe{.face = "Courier New", .points = 8.25};
 // start-up sources below 3480 twips.
 constexpr int kHauteurCourte = 3885;
 
-// The tables name only the fields that differ from the defaults; this
-// compiler asks for every field even of a designated initialiser.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 const platform::FormDef kForm{
     .name = "frmLancer",
     .caption = "Startivella : Lanceur de programmes",
@@ -115,7 +110,6 @@ const std::array kControls{
                .left = 5040, .top = 6000, .width = 1095, .height = 495},
 };
 
-#pragma GCC diagnostic pop
 
 // Ticks chkInscrip when the launcher is registered to start at log-on. The
 // registration side of the editor fills this in; until then the box stays

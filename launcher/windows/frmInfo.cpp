@@ -17,9 +17,6 @@ constexpr int kPasFondu = 5;
 
 const char* const kBulle = "Cliquez pour stopper le démarrage";
 
-// GCC 12 warns about the fields a designated initialiser leaves to their defaults.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const platform::FormDef kForm{
     .name = "frmInfo",
     .caption = "",
@@ -44,7 +41,6 @@ const std::array kControls{
 const std::array kTimers{
     platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = false},
 };
-#pragma GCC diagnostic pop
 
 // The counter as the main window writes it: decimal text of a 16-bit number.
 int lireCompteur(const std::string& texte) {

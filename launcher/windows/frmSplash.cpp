@@ -16,9 +16,6 @@ constexpr double kDureeAffichage = 8;   // seconds from the load
 constexpr std::int16_t kPasOpacite = 10;
 constexpr std::int16_t kOpaciteMax = 255;
 
-// GCC 12 warns about the fields a designated initialiser leaves to their defaults.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 const platform::FormDef kForm{
     .name = "frmSplash",
     .caption = "Startivella",
@@ -42,7 +39,6 @@ const std::array kTimers{
     platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = true},
 };
 
-#pragma GCC diagnostic pop
 
 }  // namespace
 
