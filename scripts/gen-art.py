@@ -344,6 +344,58 @@ def bmp24(canvas):
     return head + info + data
 
 
+def quantise(canvas, colours=256):
+    """Median-cut palette, then Floyd-Steinberg dithering: (palette, rows of indexes)."""
+    w, h = canvas.w, canvas.h
+    pixels = [tuple(canvas.rgba_bytes(y)[x][:3]) for y in range(h) for x in range(w)]
+    boxes = [sorted(set(pixels))]
+    while len(boxes) < colours:
+        boxes.sort(key=lambda b: max(max(p[i] for p in b) - min(p[i] for p in b) for i in range(3)) if len(b) > 1 else -1)
+        box = boxes.pop()
+        if len(box) < 2:
+            boxes.append(box)
+            break
+        axis = max(range(3), key=lambda i: max(p[i] for p in box) - min(p[i] for p in box))
+        box.sort(key=lambda p: p[axis])
+        mid = len(box) // 2
+        boxes += [box[:mid], box[mid:]]
+    palette = [tuple(sum(p[i] for p in b) // len(b) for i in range(3)) for b in boxes]
+    cache = {}
+
+    def nearest(c):
+        key = tuple(clamp(v) for v in c)
+        if key not in cache:
+            cache[key] = min(range(len(palette)), key=lambda i: sum((palette[i][k] - key[k]) ** 2 for k in range(3)))
+        return cache[key]
+    work = [[list(pixels[y * w + x]) for x in range(w)] for y in range(h)]
+    rows = []
+    for y in range(h):
+        row = []
+        for x in range(w):
+            old = work[y][x]
+            i = nearest(old)
+            row.append(i)
+            err = [old[k] - palette[i][k] for k in range(3)]
+            for dx, dy, f in ((1, 0, 7 / 16), (-1, 1, 3 / 16), (0, 1, 5 / 16), (1, 1, 1 / 16)):
+                if 0 <= x + dx < w and y + dy < h:
+                    for k in range(3):
+                        work[y + dy][x + dx][k] += err[k] * f
+        rows.append(row)
+    return palette, rows
+
+
+def bmp8(canvas):
+    w, h = canvas.w, canvas.h
+    palette, rows = quantise(canvas)
+    pad = (4 - w % 4) % 4
+    data = b"".join(bytes(rows[y]) + b"\0" * pad for y in range(h - 1, -1, -1))
+    table = b"".join(struct.pack("BBBB", b, g, r, 0) for r, g, b in palette)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 8, 0, len(data), 2835, 2835, len(palette), 0)
+    off = 14 + len(info) + len(table)
+    head = struct.pack("<2sIHHI", b"BM", off + len(data), 0, 0, off)
+    return head + info + table + data
+
+
 def ico(canvases):
     images = []
     for cv in canvases:
@@ -381,7 +433,7 @@ def main():
     write("tray_inactive.ico", ico([badge(s, False) for s in (16, 24, 32)]))
     write("info.bmp", bmp32(badge(32, True)))
     write("tempo.bmp", bmp32(clock(48)))
-    write("splash.bmp", bmp24(splash()))
+    write("splash.bmp", bmp8(splash()))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,15 @@ struct Handle {
     }
 };
 
+std::wstring hex(unsigned long v) {
+    std::wstring out;
+    do {
+        out.insert(out.begin(), L"0123456789abcdef"[v & 15]);
+        v >>= 4;
+    } while (v);
+    return out;
+}
+
 bool writeAll(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20)), written = 0;
@@ -53,8 +62,7 @@ bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
     std::wstring temp;
     Handle f;
     for (unsigned attempt = 0; attempt < 100 && f.h == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount() + attempt) +
-               L".tmp";
+        temp = target + L".~" + hex(GetCurrentProcessId()) + L"-" + hex(GetTickCount() + attempt) + L".tmp";
         f.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (f.h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
