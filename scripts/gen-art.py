@@ -8,6 +8,7 @@ anywhere: python3 scripts/gen-art.py
 import math
 import os
 import struct
+import zlib
 
 RES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "launcher", "res")
 SS = 4  # samples per pixel along each axis
@@ -396,10 +397,22 @@ def bmp8(canvas):
     return head + info + table + data
 
 
+def png(canvas):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + b"".join(bytes(p) for p in canvas.rgba_bytes(y)) for y in range(canvas.h))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", canvas.w, canvas.h, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def ico(canvases):
+    """Sizes up to 32 as bitmaps (every API reads those), larger ones PNG-compressed."""
     images = []
     for cv in canvases:
         w, h = cv.w, cv.h
+        if w > 32:
+            images.append((w, h, png(cv)))
+            continue
         xor = b"".join(b"".join(struct.pack("BBBB", b, g, r, a) for r, g, b, a in cv.rgba_bytes(y))
                        for y in range(h - 1, -1, -1))
         stride = ((w + 31) // 32) * 4
