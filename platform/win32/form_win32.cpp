@@ -838,12 +838,15 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_DPICHANGED: {
             dpi_ = HIWORD(wp);
-            for (auto& [key, font] : fonts_) DeleteObject(font);
+            // The controls keep their old fonts until layout() has given them new ones.
+            auto oldFonts = std::move(fonts_);
             fonts_.clear();
             const RECT* r = reinterpret_cast<const RECT*>(lp);
             SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
             layout();
+            for (auto& [key, font] : oldFonts) DeleteObject(font);
+            if (tips_) SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, static_cast<int>(dpi_), 96));
             applyIcon();
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;

@@ -16,14 +16,14 @@ namespace {
 // classic callbacks (the mouse message arrives as the callback's lParam).
 class Win32TrayIcon final : public TrayIcon {
 public:
-    explicit Win32TrayIcon(Win32Form& owner) : owner_(owner) {
+    explicit Win32TrayIcon(Win32Form& owner) : hwnd_(owner.hwnd()) {
         taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
-        hook_ = owner_.addHook([this](UINT msg, WPARAM wp, LPARAM lp) { return onMessage(msg, wp, lp); });
+        hook_ = owner.addHook([this](UINT msg, WPARAM wp, LPARAM lp) { return onMessage(msg, wp, lp); });
         loadIcons();
     }
     ~Win32TrayIcon() override {
         remove();
-        owner_.removeHook(hook_);
+        if (Win32Form* owner = form()) owner->removeHook(hook_);
         freeIcons();
     }
 
@@ -47,6 +47,11 @@ public:
     }
 
 private:
+    // The owner through its window: once the window is gone, no message can reach the hook.
+    Win32Form* form() const {
+        return IsWindow(hwnd_) ? reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd_, GWLP_USERDATA)) : nullptr;
+    }
+
     void remember(const std::string& tip, int image) {
         // The tip breaks lines on LF; the logic writes CR between its lines.
         std::wstring w = widen(tip), clean;
@@ -67,7 +72,7 @@ private:
     NOTIFYICONDATAW data() const {
         NOTIFYICONDATAW nid{};
         nid.cbSize = sizeof nid;
-        nid.hWnd = owner_.hwnd();
+        nid.hWnd = hwnd_;
         nid.uID = 1;
         nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         nid.uCallbackMessage = kMsgTrayCallback;
@@ -88,14 +93,14 @@ private:
         if (call(NIM_ADD) || call(NIM_MODIFY)) {
             shown_ = true;
             stopRetries();
-        } else if (!retrying_ && owner_.hwnd()) {
+        } else if (!retrying_ && IsWindow(hwnd_)) {
             // Right after log-on the task bar may not take icons yet.
-            retrying_ = SetTimer(owner_.hwnd(), kTrayRetryTimerId, 1000, nullptr) != 0;
+            retrying_ = SetTimer(hwnd_, kTrayRetryTimerId, 1000, nullptr) != 0;
         }
     }
 
     void stopRetries() {
-        if (retrying_ && owner_.hwnd()) KillTimer(owner_.hwnd(), kTrayRetryTimerId);
+        if (retrying_ && IsWindow(hwnd_)) KillTimer(hwnd_, kTrayRetryTimerId);
         retrying_ = false;
     }
 
@@ -134,7 +139,7 @@ private:
         active_ = inactive_ = nullptr;
     }
 
-    Win32Form& owner_;
+    HWND hwnd_;
     int hook_ = 0;
     UINT taskbarCreated_ = 0;
     HICON active_ = nullptr, inactive_ = nullptr;
