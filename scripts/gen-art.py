@@ -313,8 +313,8 @@ def splash():
     base = 55.0
     lines, _ = glyphs(ox, base, scale)
     shadow = [[(px + 0.9, py + 1.1) for px, py in line] for line in lines]
-    c.paint(strokes(shadow, 2.9), (0, 0, 0), 0.45)
-    c.paint(strokes(lines, 2.5), lambda x, y: lerp((255, 255, 255), (214, 230, 255), (y - 33) / 22))
+    c.paint(strokes(shadow, 3.2), (0, 0, 0), 0.45)
+    c.paint(strokes(lines, 2.8), lambda x, y: lerp((255, 255, 255), (214, 230, 255), (y - 33) / 22))
     # an orange launch streak under the word
     c.paint(strokes([[(ox + 2, 60.2), (ox + width * 0.62, 60.2)]], 1.6), ORANGE, 0.95)
     return c
