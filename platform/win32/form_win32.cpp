@@ -512,8 +512,10 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
         style_ = WS_POPUP;
         exStyle_ = def.taskbarButton ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
     } else {
+        // Without a task-bar button a framed window keeps its normal title
+        // bar: the hidden owner alone keeps it off the task bar.
         style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-        exStyle_ = def.taskbarButton ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
+        exStyle_ = def.taskbarButton ? WS_EX_APPWINDOW : 0;
     }
     if (def.back) back_ = CreateSolidBrush(toColorRef(*def.back));
     picture_ = loadPicture(def.picture).bitmap;
