@@ -10,6 +10,7 @@ checks print PASS/FAIL lines; the last line is the tally.
 import argparse
 import atexit
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -211,14 +212,70 @@ class Session:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
+    def visible_windows(self, program):
+        """The program's mapped X windows inside the virtual desktop: (name, x, y, w, h).
+        xdotool reports positions inside the desktop doubled; sizes are right."""
+        out = []
+        for wid in self.xdotool("search", "--onlyvisible", "--class", f"^{re.escape(program)}$").split():
+            g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split()
+                     if "=" in kv)
+            try:
+                out.append((self.xdotool("getwindowname", wid).strip(), int(g["X"]) // 2, int(g["Y"]) // 2,
+                            int(g["WIDTH"]), int(g["HEIGHT"])))
+            except (KeyError, ValueError):
+                pass
+        return out
+
+    def launcher_windows(self):
+        return self.visible_windows("_startivella.exe")
+
+    def about_shown(self):
+        return any(n == "Startivella" and w > 100 for n, x, y, w, h in self.launcher_windows())
+
+    def settle(self):
+        """The pointer on the tray icon (which cancels the About window of the
+        start if it is still to come), then no About window on the screen."""
+        self.xdotool("mousemove", str(TRAY_ICON[0] - 1), str(TRAY_ICON[1]))
+        self.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
+        time.sleep(0.5)
+        wait_for(lambda: not self.about_shown(), 10, 0.3)
+
+    def tray_menu(self):
+        """The pop-up menu's place, once it is on screen: an unnamed window of five rows."""
+        for name, x, y, w, h in self.launcher_windows():
+            if not name and h >= 60 and 0 <= x < SCREEN_W and 0 <= y < SCREEN_H:
+                return x, y, w, h
+        return None
+
     def open_tray_menu(self):
-        """Right click on the tray icon; returns the screenshot with the menu up."""
-        before = self.screenshot("tray")
+        """Right click on the tray icon; returns the menu's place or None."""
         self.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
         time.sleep(0.3)
         self.xdotool("click", "3")
-        time.sleep(0.8)
-        return before, self.screenshot("menu")
+        return wait_for(self.tray_menu, 3)
+
+    def click_item(self, menu, item):
+        """Clicks the menu's item of that index: the pointer, not the keyboard, since
+        keys do not reach the menu of a hidden window under Xvfb."""
+        x, y, w, h = menu
+        row = (h - 6) / 5
+        time.sleep(0.3)
+        self.xdotool("mousemove", str(x + w // 2), str(int(y + 3 + row * item + row / 2)))
+        time.sleep(0.3)
+        self.xdotool("click", "1")
+
+    def choose(self, item, expect):
+        """Chooses a menu item and waits for what it brings up; a second try when
+        the first click came before the menu could take it."""
+        for _ in range(2):
+            menu = self.open_tray_menu()
+            if menu:
+                self.click_item(menu, item)
+                found = wait_for(expect, 3)
+                if found:
+                    return found
+            self.xdotool("key", "Escape")
+        return None
 
     def close(self):
         self.wine.stop_server()
@@ -400,17 +457,16 @@ def test_tray_quit(ctx):
         base = s.screenshot("no-icon")
         shown = wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
         check("tray: the icon appears in the notification area", shown)
-        # The tip: the pointer rests on the icon.
-        s.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
-        time.sleep(1.5)
-        s.screenshot("tip")
-        before, menu = s.open_tray_menu()
-        x, y = TRAY_ICON
-        menu_box = (x - 200, y - 160, 200, 160)
-        check("tray: a right click opens the menu", changed_share(before, menu, menu_box) > 0.2)
-        save_crop(menu, (SCREEN_W - 330, SCREEN_H - 200, 330, 200), s.dir / "menu.png")
-        s.key("Up")   # the last item, "Quitter"
-        s.key("Return")
+        s.settle()
+        menu = s.open_tray_menu()
+        check("tray: a right click opens the menu", menu)
+        if not menu:
+            return
+        x, y, w, h = menu
+        check("tray: the menu has its five rows", 60 <= h <= 160, f"{w}x{h}")
+        shot = s.screenshot("menu")
+        save_crop(shot, (x - 20, y - 20, SCREEN_W - x + 20, SCREEN_H - y + 20), s.dir / "menu.png")
+        s.click_item(menu, 4)   # "Quitter"
         box = wait_for(lambda: s.find_window("^Startivella : Fin du programme$"), 5)
         check("tray: \"Quitter\" asks \"Startivella : Fin du programme\"", box)
         if box:
@@ -433,10 +489,8 @@ def test_tempo_window(ctx):
     try:
         base = s.screenshot("no-icon")
         wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
-        time.sleep(8)   # the About window of the start is gone
-        s.open_tray_menu()
-        s.key("Down", "Down", "Return")
-        win = wait_for(lambda: s.find_window("^Startivella - Temporisation$"), 5)
+        s.settle()
+        win = s.choose(1, lambda: s.find_window("^Startivella - Temporisation$"))   # "Tempo de démarrage"
         check("tempo: \"Tempo de démarrage\" shows \"Startivella - Temporisation\"", win)
         if not win:
             return
@@ -451,18 +505,16 @@ def test_tempo_window(ctx):
         top = h - 228 - frame
         s.xdotool("mousemove", "--window", win, str(frame + 72 + 10), str(top + 44 + 14), "click", "1")
         time.sleep(0.3)
-        s.key("Home")
-        s.xdotool("key", "--delay", "15", *(["Right"] * 59))
+        s.key("Home", window=win)
+        s.xdotool("key", "--window", win, "--delay", "15", *(["Right"] * 59))
         time.sleep(0.5)
         s.screenshot("tempo-60")
-        # OK: the default button answers Return wherever the focus is.
         s.xdotool("mousemove", "--window", win, str(frame + 383 + 40), str(top + 188 + 12), "click", "1")
         gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
         check("tempo: OK closes the window", gone)
         exported = s.wine.reg_export(r"HKLM\SOFTWARE\Microsoft\set.bak") or ""
         check("tempo: the stored delay is \"60\", as REG_SZ", '"tempoSv"="60"' in exported,
               exported.strip().splitlines()[-1] if exported.strip() else "no key")
-        ctx.keep["tempo"] = (shot, win)
     finally:
         s.close()
 
@@ -480,8 +532,8 @@ def test_about(ctx):
         gone = wait_for(lambda: picture_distance(s.screenshot("about-gone"), ABOUT_BOX, picture) > 0.15, 10, 1)
         check("about: it closes by itself", gone)
         wait_for(lambda: tray_icon_shown(s, shot), 10, 0.5)
-        s.open_tray_menu()
-        s.key("Down", "Return")
+        s.settle()
+        s.choose(0, s.about_shown)   # "A propos"
         time.sleep(2.5)
         shot = s.screenshot("about-menu")
         d = picture_distance(shot, ABOUT_BOX, picture)
