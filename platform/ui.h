@@ -65,6 +65,7 @@ struct ControlDef {
     FontDef font;
     Align align = Align::Left;
     bool transparent = false;       // labels: no background of their own (drawn over the window's picture)
+    bool wordWrap = true;           // labels: false breaks lines only at line breaks, a line too long ending in "..."
     SliderDef slider;               // sliders only
     std::string picture;            // images: resource name of a bitmap
     int index = -1;                 // control arrays (option buttons): the element's index

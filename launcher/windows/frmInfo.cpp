@@ -33,7 +33,7 @@ const std::array kControls{
     platform::ControlDef{.kind = platform::ControlKind::Image, .name = "Image1", .toolTip = kBulle,
                          .left = 20, .top = 20, .width = 480, .height = 480, .picture = "INFO"},
     platform::ControlDef{.kind = platform::ControlKind::Label, .name = "Label1", .toolTip = kBulle,
-                         .left = 560, .top = 0, .width = 1700, .height = 555, .transparent = true},
+                         .left = 560, .top = 0, .width = 1700, .height = 555, .wordWrap = false},
     platform::ControlDef{.kind = platform::ControlKind::Label, .name = "labCount",
                          .left = 600, .top = 240, .width = 1095, .height = 255, .visible = false},
 };

@@ -29,7 +29,9 @@ const platform::FormDef kForm{
 
 const std::array kControls{
     platform::ControlDef{.kind = platform::ControlKind::Label, .name = "lblVersion",
-                         .left = 1095, .top = 120, .width = 645, .height = 225,
+                         // Wider than the 645 twips first drawn, which hold "V 1.0.1" but
+                         // wrap a two-digit revision onto a line that does not show.
+                         .left = 1095, .top = 120, .width = 900, .height = 225,
                          .fore = platform::Rgb{255, 255, 192}, .font = {.face = "Arial", .points = 9},
                          .align = platform::Align::Center, .transparent = true},
 };

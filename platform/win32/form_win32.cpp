@@ -230,11 +230,39 @@ class Win32Label final : public ControlImpl<Label> {
 public:
     Win32Label(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
         DWORD align = def.align == Align::Center ? SS_CENTER : def.align == Align::Right ? SS_RIGHT : SS_LEFT;
-        create(L"STATIC", align | SS_NOTIFY | SS_NOPREFIX, 0, id, crlf(def.caption));
+        // The static control only wraps words; a label that keeps its lines is drawn here.
+        DWORD style = def.wordWrap ? align | SS_NOPREFIX : SS_OWNERDRAW;
+        create(L"STATIC", style | SS_NOTIFY, 0, id, crlf(def.caption));
     }
     void setCaption(const std::string& text) override {
         setCaptionText(text, true);
         if (autoSize()) place();
+        if (!def_.wordWrap && hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+    // One line per line of the text, each cut with an ellipsis when too long
+    // (a long file name in a notice, say).
+    void onDraw(const DRAWITEMSTRUCT& dis) override {
+        HDC dc = dis.hDC;
+        FillRect(dc, &dis.rcItem, back_ ? back_ : form_.backBrush());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, def_.fore ? toColorRef(*def_.fore) : GetSysColor(COLOR_WINDOWTEXT));
+        HGDIOBJ old = SelectObject(dc, form_.font(def_.font));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        UINT align = def_.align == Align::Center ? DT_CENTER : def_.align == Align::Right ? DT_RIGHT : DT_LEFT;
+        RECT line = dis.rcItem;
+        std::wstring text = widen(crlf(caption_));
+        for (std::size_t start = 0; start <= text.size() && line.top < dis.rcItem.bottom;) {
+            std::size_t end = text.find(L"\r\n", start);
+            std::size_t stop = end == std::wstring::npos ? text.size() : end;
+            line.bottom = line.top + tm.tmHeight;
+            DrawTextW(dc, text.c_str() + start, static_cast<int>(stop - start), &line,
+                      align | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            line.top = line.bottom;
+            if (end == std::wstring::npos) break;
+            start = end + 2;
+        }
+        SelectObject(dc, old);
     }
     void onCommand(int code) override {
         if (code == STN_CLICKED && onClick) onClick();
