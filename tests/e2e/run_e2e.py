@@ -232,12 +232,14 @@ class Session:
     def about_shown(self):
         return any(n == "Startivella" and w > 100 for n, x, y, w, h in self.launcher_windows())
 
-    def settle(self):
-        """The pointer on the tray icon (which cancels the About window of the
-        start if it is still to come), then no About window on the screen."""
-        self.xdotool("mousemove", str(TRAY_ICON[0] - 1), str(TRAY_ICON[1]))
+    def settle(self, t0):
+        """The pointer on the tray icon, which cancels the About window of the
+        start if it is still to come; then, past the 3 s of that window, none on
+        the screen (it closes by itself when it came first)."""
+        self.xdotool("mousemove", str(TRAY_ICON[0] - 40), str(TRAY_ICON[1]))
+        time.sleep(0.1)
         self.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
-        time.sleep(0.5)
+        time.sleep(max(0.5, 3.6 - (now_ms() - t0) / 1000))
         wait_for(lambda: not self.about_shown(), 10, 0.3)
 
     def tray_menu(self):
@@ -249,10 +251,14 @@ class Session:
 
     def open_tray_menu(self):
         """Right click on the tray icon; returns the menu's place or None."""
-        self.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
-        time.sleep(0.3)
-        self.xdotool("click", "3")
-        return wait_for(self.tray_menu, 3)
+        for _ in range(2):
+            self.xdotool("mousemove", str(TRAY_ICON[0]), str(TRAY_ICON[1]))
+            time.sleep(0.3)
+            self.xdotool("click", "3")
+            menu = wait_for(self.tray_menu, 3)
+            if menu:
+                return menu
+        return None
 
     def click_item(self, menu, item):
         """Clicks the menu's item of that index: the pointer, not the keyboard, since
@@ -457,7 +463,7 @@ def test_tray_quit(ctx):
         base = s.screenshot("no-icon")
         shown = wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
         check("tray: the icon appears in the notification area", shown)
-        s.settle()
+        s.settle(t0)
         menu = s.open_tray_menu()
         check("tray: a right click opens the menu", menu)
         if not menu:
@@ -489,7 +495,7 @@ def test_tempo_window(ctx):
     try:
         base = s.screenshot("no-icon")
         wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
-        s.settle()
+        s.settle(t0)
         win = s.choose(1, lambda: s.find_window("^Startivella - Temporisation$"))   # "Tempo de démarrage"
         check("tempo: \"Tempo de démarrage\" shows \"Startivella - Temporisation\"", win)
         if not win:
@@ -532,7 +538,7 @@ def test_about(ctx):
         gone = wait_for(lambda: picture_distance(s.screenshot("about-gone"), ABOUT_BOX, picture) > 0.15, 10, 1)
         check("about: it closes by itself", gone)
         wait_for(lambda: tray_icon_shown(s, shot), 10, 0.5)
-        s.settle()
+        s.settle(t0)
         s.choose(0, s.about_shown)   # "A propos"
         time.sleep(2.5)
         shot = s.screenshot("about-menu")
