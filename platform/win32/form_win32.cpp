@@ -252,6 +252,10 @@ public:
         UINT align = def_.align == Align::Center ? DT_CENTER : def_.align == Align::Right ? DT_RIGHT : DT_LEFT;
         RECT line = dis.rcItem;
         std::wstring text = widen(crlf(caption_));
+        // The lines stand together in the middle of the label's height.
+        int lines = 1;
+        for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
+        line.top += std::max(0, static_cast<int>(dis.rcItem.bottom - dis.rcItem.top - lines * tm.tmHeight)) / 2;
         for (std::size_t start = 0; start <= text.size() && line.top < dis.rcItem.bottom;) {
             std::size_t end = text.find(L"\r\n", start);
             std::size_t stop = end == std::wstring::npos ? text.size() : end;
