@@ -1,8 +1,9 @@
 # Shared by the scripts of this folder: sourced, never run.
 
-# Debian packages of each task.
+# Debian packages of each task. fonts-wine gives Wine the Tahoma and MS Sans
+# Serif that the windows are laid out for.
 PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3"
-PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3"
+PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick fonts-wine python3"
 
 # Installs whatever of the named packages is missing; a ready machine never reaches apt.
 ensure_packages() {
