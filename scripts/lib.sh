@@ -1,9 +1,11 @@
 # Shared by the scripts of this folder: sourced, never run.
 
-# Debian packages of each task. fonts-wine gives Wine the Tahoma and MS Sans
-# Serif that the windows are laid out for.
+# Debian packages of each task.
 PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3"
-PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick fonts-wine python3"
+PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3"
+# Taken along when apt runs anyway: Wine's own Tahoma and MS Sans Serif, closer
+# to what the windows look like on Windows. Everything works without it.
+PKGS_OPTIONAL="fonts-wine"
 
 # Installs whatever of the named packages is missing; a ready machine never reaches apt.
 ensure_packages() {
@@ -20,7 +22,9 @@ ensure_packages() {
     fi
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update </dev/null
-    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+    # shellcheck disable=SC2086
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" $PKGS_OPTIONAL </dev/null ||
+        "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
 # The Wine settings of every run here: 64-bit, quiet, no desktop menu entries.
