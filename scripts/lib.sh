@@ -2,10 +2,9 @@
 
 # Debian packages of each task.
 PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3"
-PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3"
-# Taken along when apt runs anyway: Wine's own Tahoma and MS Sans Serif, closer
-# to what the windows look like on Windows. Everything works without it.
-PKGS_OPTIONAL="fonts-wine"
+# fonts-wine: Wine's own Tahoma and MS Sans Serif, so that the windows show
+# under Wine with the metrics they have on Windows.
+PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3 fonts-wine"
 
 # Installs whatever of the named packages is missing; a ready machine never reaches apt.
 ensure_packages() {
@@ -22,9 +21,7 @@ ensure_packages() {
     fi
     export DEBIAN_FRONTEND=noninteractive
     "${sudo[@]}" apt-get update </dev/null
-    # shellcheck disable=SC2086
-    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" $PKGS_OPTIONAL </dev/null ||
-        "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
+    "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 }
 
 # The Wine settings of every run here: 64-bit, quiet, no desktop menu entries.
