@@ -464,6 +464,17 @@ def test_tray_quit(ctx):
         shown = wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
         check("tray: the icon appears in the notification area", shown)
         s.settle(t0)
+        # The tip comes up above the icon once the pointer rests on it.
+        x, y = TRAY_ICON
+        s.xdotool("mousemove", str(x - 40), str(y - 40))
+        time.sleep(0.3)
+        before = s.screenshot("before-tip")
+        s.xdotool("mousemove", str(x), str(y))
+        time.sleep(0.2)
+        s.xdotool("mousemove", str(x + 1), str(y))
+        above = (x - 80, y - 29, 88, 10)
+        tip = wait_for(lambda: changed_share(before, s.screenshot("tip"), above) > 0.5, 5, 0.5)
+        check("tray: its tip shows when the pointer rests on the icon", tip)
         menu = s.open_tray_menu()
         check("tray: a right click opens the menu", menu)
         if not menu:
