@@ -18,6 +18,9 @@ class Win32TrayIcon final : public TrayIcon {
 public:
     explicit Win32TrayIcon(Win32Form& owner) : hwnd_(owner.hwnd()) {
         taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
+        // Run as administrator, the program would not hear Explorer (a lower
+        // integrity level) announce a new task bar unless it lets the message in.
+        if (taskbarCreated_) ChangeWindowMessageFilterEx(hwnd_, taskbarCreated_, MSGFLT_ALLOW, nullptr);
         hook_ = owner.addHook([this](UINT msg, WPARAM wp, LPARAM lp) { return onMessage(msg, wp, lp); });
         loadIcons();
     }
