@@ -8,7 +8,10 @@ namespace platform {
 // A control or timer that a window's definition does not declare is a
 // programming error: stop at once rather than run on with a null reference.
 void Form::missing(const std::string& name) {
-    std::fprintf(stderr, "no control or timer named %s\n", name.c_str());
+    // Plain puts, not printf: the printf engine alone would add 10 KiB to the programs.
+    std::fputs("no control or timer named ", stderr);
+    std::fputs(name.c_str(), stderr);
+    std::fputs("\n", stderr);
     std::abort();
 }
 
