@@ -32,6 +32,9 @@ struct Launcher {
     frmSplash splash;
 };
 
+// The version as the windows show it: major.minor.revision ("1.2.25" for 1.2.0.25).
+std::string numeroVersion(const platform::Version& v);
+
 // The whole life of the launcher process: start-up, then the event loop
 // until the program ends. Returns the exit code.
 int runLauncher(platform::Platform& platform);

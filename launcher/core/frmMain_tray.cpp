@@ -23,9 +23,7 @@ void desactiver(platform::Timer* timer) {
 
 void frmMain::ApplicIcone(int& state) {
     if (iconeAAjouter) {
-        const platform::Version v = app_.p.ui.version();
-        texteVersion = "Startivella V" + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-                       std::to_string(v.revision);
+        texteVersion = "Startivella V" + numeroVersion(app_.p.ui.version());
         if (!tray_) {
             tray_ = app_.p.shell.createTrayIcon(form());
             tray_->onEvent = [this](int code) { trayIcon_Event(code); };
@@ -82,7 +80,7 @@ void frmMain::trayIcon_Event(int code) {
 }
 
 void frmMain::menuAbout_Click() {
-    if (!app_.splash.loaded()) app_.splash.load();
+    app_.splash.load();
     platform::Form* splash = app_.splash.form();
     if (!splash) return;
     splash->setLeft(app_.p.ui.screenWidth() - 2350);

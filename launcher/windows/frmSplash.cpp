@@ -72,9 +72,7 @@ void frmSplash::unload() {
 void frmSplash::Form_Load() {
     heureChargement = app_.p.clock.now();
     opacite = kPasOpacite;
-    const platform::Version v = app_.p.ui.version();
-    lblVersion->setCaption("V " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-                           std::to_string(v.revision));
+    lblVersion->setCaption("V " + numeroVersion(app_.p.ui.version()));
 }
 
 void frmSplash::Form_Click() { unload(); }
