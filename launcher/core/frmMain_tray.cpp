@@ -129,9 +129,6 @@ void frmMain::Quitter() {
     if (TimerEnd) TimerEnd->setEnabled(true);
 }
 
-// The daily update check comes here.
-void frmMain::verifMiseAJour() {}
-
 void frmMain::TimerClick_Timer() {
     desactiver(TimerClick);
     app_.lancer.show();
