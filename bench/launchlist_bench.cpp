@@ -25,9 +25,9 @@ std::string fichierPlein() {
                              "VideoLAN\\VLC", "Notepad++", "7-Zip", "Logiciels d'\xE9" "dition"};
     const char* docs[] = {"Devis, juin.xls", "Facture n\xB0" "12 (copie).pdf", "Notes r\xE9" "union.docx",
                           "Budget 2024 \x80.xlsx", "photo.jpg"};
-    std::string bytes = std::to_string(platform::ListBox::kMaxItems) + "\r\n";
+    std::string bytes = std::to_string(LL::kMaxEntrees) + "\r\n";
     bytes.reserve(3'000'000);
-    for (int i = 0; i < platform::ListBox::kMaxItems; ++i) {
+    for (int i = 0; i < LL::kMaxEntrees; ++i) {
         std::string path;
         switch (i % 4) {
             case 0:
@@ -53,13 +53,6 @@ std::string fichierPlein() {
     return bytes;
 }
 
-platform::ControlDef listBox(const char* name) {
-    platform::ControlDef def;
-    def.kind = platform::ControlKind::ListBox;
-    def.name = name;
-    return def;
-}
-
 struct Banc {
     Banc() {
         fp.files().makeFolder("C:\\Startivella");
@@ -70,23 +63,11 @@ struct Banc {
 
 void BM_chargerEnregistrer(benchmark::State& state) {
     Banc banc;
-    platform::FormDef def;
-    def.name = "listes";
-    const platform::ControlDef controls[] = {listBox("ListLancer"), listBox("ListSimple"), listBox("ListLancerTemp")};
     for (auto _ : state) {
-        state.PauseTiming();
-        auto form = banc.fp.ui().createForm(def, controls, {});
-        LL::Listes lists{form->control<platform::ListBox>("ListLancer"), form->control<platform::ListBox>("ListSimple"),
-                         form->control<platform::ListBox>("ListLancerTemp")};
-        state.ResumeTiming();
-
-        LL::chargerListe(banc.fp.files(), kFichier, lists);
-        bool saved = LL::enregistrerListe(banc.fp.files(), kFichier, lists);
+        LL::Liste liste;
+        LL::chargerListe(banc.fp.files(), kFichier, liste);
+        bool saved = LL::enregistrerListe(banc.fp.files(), kFichier, liste);
         benchmark::DoNotOptimize(saved);
-
-        state.PauseTiming();
-        form.reset();
-        state.ResumeTiming();
     }
 }
 

@@ -20,9 +20,17 @@ struct DirEntry {
     unsigned attributes = 0;
 };
 
-class Files {
+// The system's 8-bit code page, which only the platform knows.
+class CodePage {
 public:
-    virtual ~Files() = default;
+    virtual ~CodePage() = default;
+    // UTF-8 to the code page; nullopt when a character has no exact place in it.
+    virtual std::optional<std::string> toAnsi(std::string_view utf8) const = 0;
+    virtual std::string fromAnsi(std::string_view ansi) const = 0;
+};
+
+class Files : public CodePage {
+public:
     // The whole file; nullopt when it cannot be opened or read.
     virtual std::optional<std::string> read(const std::string& path) = 0;
     // Replaces the file as a whole: the bytes go to a new file beside it,
@@ -34,11 +42,6 @@ public:
     // The entries of a folder whose attributes fit the mask (hidden, system
     // and directory entries only when asked for), "." and ".." left out.
     virtual std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) = 0;
-
-    // UTF-8 to the system's 8-bit code page; nullopt when a character has no
-    // exact place in it.
-    virtual std::optional<std::string> toAnsi(std::string_view utf8) const = 0;
-    virtual std::string fromAnsi(std::string_view ansi) const = 0;
 };
 
 }  // namespace platform

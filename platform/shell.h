@@ -16,8 +16,14 @@ inline constexpr int kSwShowNormal = 1;
 // Tray notification codes, as the shell reports them.
 inline constexpr int kTrayMouseMove = 512;
 inline constexpr int kTrayLeftDown = 513;
+inline constexpr int kTrayLeftUp = 514;
 inline constexpr int kTrayLeftDoubleClick = 515;
 inline constexpr int kTrayRightDown = 516;
+inline constexpr int kTrayRightUp = 517;
+inline constexpr int kTrayRightDoubleClick = 518;
+inline constexpr int kTrayMiddleDown = 519;
+inline constexpr int kTrayMiddleUp = 520;
+inline constexpr int kTrayMiddleDoubleClick = 521;
 
 // The program's one notification-area icon. image is 1 (active) or 2
 // (deactivated): the two tray icons shipped with the program.

@@ -15,8 +15,14 @@
 // - Setting a list box's selected index from code runs its onClick, as a user
 //   click would; changing a check box's or option button's value from code
 //   runs its onClick; changing a slider's value runs its onChange.
-// - A modal box or menu keeps dispatching events (timers included) while open.
+// - A modal box or menu keeps dispatching events (timers included) while open,
+//   and so may a shell call.
+// - processEvents() handles what is pending when it is called, each timer at
+//   most once, and returns: a timer that comes due again meanwhile waits for
+//   the next call, however long its handler took.
 // - Handlers may call anything, processEvents() and modal boxes included.
+// - Enter presses the window's default button and Escape asks the window to
+//   close, unless the control with the focus takes the key (onKeyDown).
 
 #include <cstdint>
 #include <functional>
@@ -69,6 +75,10 @@ struct ControlDef {
     SliderDef slider;               // sliders only
     std::string picture;            // images: resource name of a bitmap
     int index = -1;                 // control arrays (option buttons): the element's index
+    bool enabled = true;
+    // List boxes: no item storage; the rows are drawn from the program's own
+    // model (showRows), which is how a list of thousands of entries stays fast.
+    bool rowsFromModel = false;
 };
 
 struct TimerDef {
@@ -89,9 +99,14 @@ struct FormDef {
     std::optional<Rgb> back;
     std::string picture;            // resource name of a bitmap painted as the background
     std::string icon;               // resource name of the window's icon
+    std::string defaultButton;      // the button that Enter presses; none when empty
+    bool escapeCloses = false;      // Escape asks the window to close, as its close box does
 };
 
 enum MouseButtons : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
+
+// Virtual-key codes of the keys the logic looks at.
+inline constexpr int kKeyReturn = 0x0D, kKeyEscape = 0x1B, kKeyDelete = 0x2E;
 
 class Control {
 public:
@@ -112,8 +127,21 @@ public:
     virtual void setToolTip(const std::string& text) = 0;
     virtual void setBackColor(Rgb colour) = 0;
     virtual void setFocus() = 0;
+    virtual bool enabled() const = 0;
+    virtual void setEnabled(bool enabled) = 0;
+
+    // Place and size in twips from the client area's top left. A control
+    // moved at run time keeps its new place across DPI changes.
+    virtual int left() const = 0;
+    virtual int top() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual void move(int left, int top, int width, int height) = 0;
 
     std::function<void()> onClick;
+    // A key pressed while the control has the focus, before the window's own
+    // keyboard handling (Tab, Enter, Escape); true when the handler took it.
+    std::function<bool(int key)> onKeyDown;
 
 protected:
     Control(ControlKind kind, std::string name, int index)
@@ -150,6 +178,8 @@ protected:
 };
 
 // Items are a text and a signed 32-bit datum each; indexes from 0; never sorted.
+// A list box designed with rowsFromModel stores nothing: it shows the rows
+// that showRows() gives it, and the item operations do nothing on it.
 class ListBox : public Control {
 public:
     static constexpr int kMaxItems = 32767;
@@ -157,11 +187,17 @@ public:
     virtual int count() const = 0;
     virtual void addItem(const std::string& text) = 0;     // appended, datum 0
     virtual void removeItem(int index) = 0;
-    virtual std::string itemText(int index) const = 0;
+    virtual std::string itemText(int index) const = 0;     // "" for an invalid index
     virtual void setItemText(int index, const std::string& text) = 0;
-    virtual std::int32_t itemData(int index) const = 0;
+    virtual std::int32_t itemData(int index) const = 0;    // -1 (LB_ERR) for an invalid index
     virtual void setItemData(int index, std::int32_t data) = 0;
     virtual int listIndex() const = 0;                      // -1: no selection
+
+    // The list now has count rows, row(i) giving the text of each when it is
+    // drawn or read. Call again whenever the model changed. The selection
+    // stays on its index while that is still a row, and is cleared otherwise;
+    // no click handling runs.
+    virtual void showRows(int count, std::function<std::string(int)> row) = 0;
 
     // Selecting from code runs the click handling, as a user's click does.
     void setListIndex(int index) {
@@ -271,6 +307,9 @@ public:
     // The user (or the system) asks the window to close. The backend does
     // nothing else: the handler hides or unloads the window as it sees fit.
     std::function<void()> onCloseRequest;
+    // Windows is ending the session: the process ends once this returns, so
+    // this is the last moment to keep the user's work.
+    std::function<void()> onEndSession;
 
 protected:
     explicit Form(std::string name) : name_(std::move(name)) {}

@@ -34,21 +34,14 @@ constexpr int kEtatActif = 0;
 
 }  // namespace
 
-frmMain::frmMain(Launcher& app) : app_(app) {}
+frmMain::frmMain(Launcher& app) : FormHost(app.p.ui, kForm, {}, kTimers), app_(app) {}
 frmMain::~frmMain() = default;
 
-void frmMain::load() {
-    if (form_) return;
-    form_ = app_.p.ui.createForm(kForm, std::span<const platform::ControlDef>{}, kTimers);
-    TimerLancer = &form_->timer("TimerLancer");
-    TimerSplash = &form_->timer("TimerSplash");
-    TimerClick = &form_->timer("TimerClick");
-    TimerEnd = &form_->timer("TimerEnd");
+void frmMain::wire() {
     TimerLancer->onTick = [this] { TimerLancer_Timer(); };
     TimerSplash->onTick = [this] { TimerSplash_Timer(); };
     TimerClick->onTick = [this] { TimerClick_Timer(); };
     TimerEnd->onTick = [this] { TimerEnd_Timer(); };
-    Form_Load();
 }
 
 // The start-up. Events are processed twice in here (once before the start
@@ -61,7 +54,7 @@ void frmMain::Form_Load() {
                       platform::MsgIcon::None, nullptr);
         ui.endProgram(0);
     }
-    form_->hide();
+    form().hide();
     app_.baseRegistre = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\";
 
     const bool modeEditeur = !ui.commandLine().empty();

@@ -8,20 +8,20 @@
 #include <optional>
 #include <string>
 
+#include "platform/form_host.h"
 #include "platform/platform.h"
 
 namespace startivella {
 
 struct Launcher;
 
-class frmMain {
+class frmMain : public platform::FormHost {
 public:
     explicit frmMain(Launcher& app);
-    ~frmMain();
+    ~frmMain() override;
 
-    // Creates the window and runs its load handler: the program's start-up.
-    void load();
-    platform::Form& form() { return *form_; }
+    // load() creates the window and runs its load handler: the program's start-up.
+    platform::Form& form() { return *FormHost::form(); }
 
     // Public operations, called by the other windows.
     void menuQuit_Click();
@@ -33,10 +33,10 @@ public:
     void autoExecuter(const std::string& path);
 
     // Timers (made from the window's definition at load).
-    platform::Timer* TimerLancer = nullptr;     // 1000 ms: the launch sequencer
-    platform::Timer* TimerSplash = nullptr;     // 3000 ms: the About window, once at start
-    platform::Timer* TimerClick = nullptr;      // 220 ms: a single tray click opens the editor
-    platform::Timer* TimerEnd = nullptr;        // 5000 ms: end of the program
+    platform::Bound<platform::Timer> TimerLancer{*this, "TimerLancer"};    // 1000 ms: the launch sequencer
+    platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};    // 3000 ms: the About window, once at start
+    platform::Bound<platform::Timer> TimerClick{*this, "TimerClick"};      // 220 ms: a single tray click opens the editor
+    platform::Bound<platform::Timer> TimerEnd{*this, "TimerEnd"};          // 5000 ms: end of the program
 
     // State of the run.
     std::optional<double> heureDepart;          // clock seconds; unset until the start-up records it
@@ -45,7 +45,7 @@ public:
     bool menuActiverChecked = true;             // the check mark of "Activer Startivella"
 
     // Event handlers.
-    void Form_Load();
+    void Form_Load() override;
     void TimerLancer_Timer();
     void TimerSplash_Timer();
     void TimerClick_Timer();
@@ -56,13 +56,17 @@ public:
     void menuLancer_Click();
     void menuActiver_Click();
 
+protected:
+    void wire() override;
+
 private:
     void verifMiseAJour();                      // the daily update-check trigger
 
     Launcher& app_;
-    std::unique_ptr<platform::Form> form_;
     std::unique_ptr<platform::TrayIcon> tray_;
     std::string tip_;                           // the icon's tip as last handed to the tray
+    int noticesAffichees_ = 0;                  // notices shown so far
+    bool noticeDuGeste_ = false;                // the tray gesture under way showed a notice
 };
 
 }  // namespace startivella

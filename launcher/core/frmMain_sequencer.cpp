@@ -15,24 +15,26 @@ constexpr int kHauteurNotice = 960;             // twips above the screen's bott
 // At most one entry opens per tick, so entries due together open a tick apart.
 void frmMain::TimerLancer_Timer() {
     if (!heureDepart) return;
-    platform::ListBox* liste = app_.lancer.ListLancerTemp;
-    if (!liste) return;
+    auto& aOuvrir = app_.lancer.liste.aOuvrir;
     const auto ecoule = [this] { return app_.p.clock.now() - *heureDepart; };
 
     bool vide = true;
-    const int n = liste->count();
-    for (int k = 0; k < n; ++k) {
+    const std::size_t n = aOuvrir.size();
+    for (std::size_t k = 0; k < n && k < aOuvrir.size(); ++k) {
         vide = false;
-        const std::int32_t delai = liste->itemData(k);
+        const std::int32_t delai = aOuvrir[k].delai;
         if (ecoule() + kPreavis > delai) {
-            const std::string ligne = frmLancer::Simple(liste->itemText(k), "", 0);
+            const std::string ligne = frmLancer::Simple(aOuvrir[k].chemin, "", 0);
             afficheInfo(std::string("Lancement automatique :") + "\r" +
                         (ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string()));
         }
         if (ecoule() > delai) {
-            autoExecuter(liste->itemText(k));
-            // The shell may dispatch messages while it opens the entry.
-            if (k < liste->count()) liste->removeItem(k);
+            // Off the list before the shell call: the shell may dispatch
+            // messages while it opens the entry, this very tick among them.
+            std::string chemin = std::move(aOuvrir[k].chemin);
+            aOuvrir.erase(aOuvrir.begin() + static_cast<std::ptrdiff_t>(k));
+            app_.lancer.actualiserAOuvrir();
+            autoExecuter(chemin);
             return;
         }
     }
@@ -45,11 +47,12 @@ void frmMain::TimerLancer_Timer() {
 
 // An entry that cannot be opened is dropped like any other: nothing is reported.
 void frmMain::autoExecuter(const std::string& path) {
-    app_.p.shell.execute(form_ ? form_->handle() : 0, std::nullopt, path, "", std::nullopt,
+    app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, path, "", std::nullopt,
                          platform::kSwShowNormal);
 }
 
 void frmMain::afficheInfo(const std::string& text) {
+    ++noticesAffichees_;
     app_.info.load();
     app_.info.Label1->setCaption(text);
     app_.info.labCount->setCaption("255");

@@ -15,8 +15,24 @@ constexpr int kEtatDesactive = 1;
 // The pop-up menu, in display order; the index of the chosen entry picks the handler.
 enum EntreeMenuIcon : int { kEntreeAbout, kEntreeTempo, kEntreeLancer, kEntreeActiver, kEntreeQuit };
 
-void desactiver(platform::Timer* timer) {
+void desactiver(const platform::Bound<platform::Timer>& timer) {
     if (timer) timer->setEnabled(false);
+}
+
+// A button pressed on the icon begins a new gesture; moves and releases
+// belong to the one under way.
+bool appui(int code) {
+    switch (code) {
+    case platform::kTrayLeftDown:
+    case platform::kTrayLeftDoubleClick:
+    case platform::kTrayRightDown:
+    case platform::kTrayRightDoubleClick:
+    case platform::kTrayMiddleDown:
+    case platform::kTrayMiddleDoubleClick:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -26,12 +42,18 @@ void frmMain::ApplicIcone(int& state) {
         texteVersion = "Startivella V" + numeroVersion(app_.p.ui.version());
         if (!tray_) {
             tray_ = app_.p.shell.createTrayIcon(form());
+            // No icon can be made (the shell has no notification area): the
+            // launcher runs on without one.
+            if (!tray_) {
+                iconeAAjouter = false;
+                return;
+            }
             tray_->onEvent = [this](int code) { trayIcon_Event(code); };
         }
         // A freshly added icon names the program only; the state line comes with the first toggle.
         tip_ = texteVersion;
-        tray_->add(tip_, state + 1);
         iconeAAjouter = false;
+        tray_->add(tip_, state + 1);
         return;
     }
     if (state == kEtatActif) {
@@ -45,9 +67,14 @@ void frmMain::ApplicIcone(int& state) {
 
 void frmMain::trayIcon_Event(int code) {
     // Any mouse activity on the icon, a mere move included, cancels the About
-    // window still to come at start-up and hurries a fading notice away.
+    // window still to come at start-up and hurries a fading notice away;
+    // but not the notice that this same gesture showed (the toggle's), which
+    // the double click's release or the resting pointer would otherwise put
+    // away at once.
     desactiver(TimerSplash);
-    if (app_.info.form() && app_.info.labCount) app_.info.labCount->setCaption("4");
+    if (appui(code)) noticeDuGeste_ = false;
+    if (!noticeDuGeste_ && app_.info.labCount) app_.info.labCount->setCaption("4");
+    const int noticesAvant = noticesAffichees_;
 
     switch (code) {
     case platform::kTrayLeftDown:
@@ -77,6 +104,7 @@ void frmMain::trayIcon_Event(int code) {
     default:
         break;
     }
+    if (noticesAffichees_ != noticesAvant) noticeDuGeste_ = true;
 }
 
 void frmMain::menuAbout_Click() {
@@ -118,7 +146,7 @@ void frmMain::menuQuit_Click() {
     const platform::MsgAnswer reponse = app_.p.ui.messageBox(
         std::string("Etes-vous sûr(e) de vouloir quitter Startivella ?") + "\n\n" +
             "(Cliquez sur Non pour réduire et laisser actif)",
-        "Startivella : Fin du programme", platform::MsgButtons::YesNo, platform::MsgIcon::None, form_.get());
+        "Startivella : Fin du programme", platform::MsgButtons::YesNo, platform::MsgIcon::None, FormHost::form());
     if (reponse == platform::MsgAnswer::Yes) Quitter();
 }
 

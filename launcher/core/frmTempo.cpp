@@ -35,6 +35,9 @@ const platform::FormDef kForm{
     .clientHeight = 3420,
     .border = platform::BorderStyle::Fixed,
     .icon = "APPICON",
+    // A dialog in all but name: Enter keeps the value, Escape closes as the close box does.
+    .defaultButton = "cmdOk",
+    .escapeCloses = true,
 };
 
 // 120 tick marks need about 3 pixels each: the slider spans most of the window.
@@ -107,40 +110,14 @@ int valeurCurseur(double tempo) {
 
 }  // namespace
 
-frmTempo::frmTempo(Launcher& app) : app_(app) {}
-frmTempo::~frmTempo() = default;
+frmTempo::frmTempo(Launcher& app) : FormHost(app.p.ui, kForm, kControls), app_(app) {}
 
-void frmTempo::load() {
-    if (form_) return;
-    form_ = app_.p.ui.createForm(kForm, kControls, {});
-    Label1 = &form_->control<platform::Label>("Label1");
-    Label2 = &form_->control<platform::Label>("Label2");
-    Label3 = &form_->control<platform::Label>("Label3");
-    Label4 = &form_->control<platform::Label>("Label4");
-    Slider1 = &form_->control<platform::Slider>("Slider1");
-    Image1 = &form_->control<platform::Image>("Image1");
-    cmdOk = &form_->control<platform::Button>("cmdOk");
-
+void frmTempo::wire() {
     Slider1->onChange = [this] { Slider1_Change(); };
     Slider1->onClick = [this] { Slider1_Change(); };
     cmdOk->onClick = [this] { cmdOk_Click(); };
     // Closing the window any other way than OK keeps the stored value.
-    form_->onCloseRequest = [this] { unload(); };
-    Form_Load();
-}
-
-void frmTempo::show() {
-    load();
-    form_->show();
-}
-
-void frmTempo::unload() {
-    if (!form_) return;
-    Label1 = Label2 = Label3 = Label4 = nullptr;
-    Slider1 = nullptr;
-    Image1 = nullptr;
-    cmdOk = nullptr;
-    app_.p.ui.dispose(std::move(form_));
+    form()->onCloseRequest = [this] { unload(); };
 }
 
 double frmTempo::lireTempo() {
@@ -173,7 +150,7 @@ void frmTempo::cmdOk_Click() {
     app_.p.ui.messageBox(std::string("La tempo de démarrage n'a pas pu être enregistrée.") + "\n\n" +
                              "Il faut les droits d'administrateur pour modifier ce réglage.",
                          "Startivella : Tempo de démarrage", platform::MsgButtons::Ok, platform::MsgIcon::Warning,
-                         form_.get());
+                         form());
 }
 
 }  // namespace startivella

@@ -2,45 +2,39 @@
 // The start-up delay window: a slider (1..120 s) that stores the delay the
 // log-on start waits before it puts up the tray icon.
 
-#include <memory>
-
+#include "platform/form_host.h"
 #include "platform/platform.h"
 
 namespace startivella {
 
 struct Launcher;
 
-class frmTempo {
+class frmTempo : public platform::FormHost {
 public:
     explicit frmTempo(Launcher& app);
-    ~frmTempo();
-
-    void load();                // creates the window hidden and runs its load handler; no-op when loaded
-    void show();                // loads when needed, then shows (not modal)
-    void unload();
-    bool loaded() const { return form_ != nullptr; }
-    platform::Form* form() { return form_.get(); }
 
     // The stored start-up delay, in seconds (5 when it cannot be read).
     double lireTempo();
     // Stores the slider's value; false when it could not be stored.
     bool ecrireTempo();
 
-    platform::Label* Label1 = nullptr;
-    platform::Label* Label2 = nullptr;
-    platform::Label* Label3 = nullptr;
-    platform::Label* Label4 = nullptr;
-    platform::Slider* Slider1 = nullptr;
-    platform::Image* Image1 = nullptr;
-    platform::Button* cmdOk = nullptr;
+    platform::Bound<platform::Label> Label1{*this, "Label1"};
+    platform::Bound<platform::Label> Label2{*this, "Label2"};
+    platform::Bound<platform::Label> Label3{*this, "Label3"};
+    platform::Bound<platform::Label> Label4{*this, "Label4"};
+    platform::Bound<platform::Slider> Slider1{*this, "Slider1"};
+    platform::Bound<platform::Image> Image1{*this, "Image1"};
+    platform::Bound<platform::Button> cmdOk{*this, "cmdOk"};
 
-    void Form_Load();
+    void Form_Load() override;
     void Slider1_Change();
     void cmdOk_Click();
 
+protected:
+    void wire() override;
+
 private:
     Launcher& app_;
-    std::unique_ptr<platform::Form> form_;
 };
 
 }  // namespace startivella

@@ -65,8 +65,8 @@ bool ascii(std::string_view text) {
 // and a line feed is never part of a double-byte character.
 class Lignes {
 public:
-    Lignes(const platform::Files& files, std::string_view bytes, bool ansi)
-        : files_(files), rest_(bytes), ansi_(ansi) {}
+    Lignes(const platform::CodePage& codePage, std::string_view bytes, bool ansi)
+        : codePage_(codePage), rest_(bytes), ansi_(ansi) {}
 
     // The line stays valid until the next call with the same buffer.
     bool suivante(std::string_view& line, std::string& buffer) {
@@ -81,14 +81,14 @@ public:
         }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (ansi_ && !ascii(line)) {
-            buffer = files_.fromAnsi(line);
+            buffer = codePage_.fromAnsi(line);
             line = buffer;
         }
         return true;
     }
 
 private:
-    const platform::Files& files_;
+    const platform::CodePage& codePage_;
     std::string_view rest_;
     bool ansi_;
 };
@@ -141,45 +141,40 @@ std::string Simple(std::string_view path, std::string_view delayText, std::int32
     return row;
 }
 
-void decode(platform::Files& files, std::string_view bytes, const Listes& lists) {
+std::string ligne(const Entree& entree) { return Simple(entree.chemin, entree.texteDelai, entree.actif); }
+
+void decode(const platform::CodePage& codePage, std::string_view bytes, Liste& liste) {
+    liste.entrees.clear();
+    liste.aOuvrir.clear();
     const bool utf8 = bytes.starts_with(kBom);
     if (utf8) bytes.remove_prefix(kBom.size());
-    Lignes lignes(files, bytes, !utf8);
+    Lignes lignes(codePage, bytes, !utf8);
 
-    // Reused from entry to entry: the list boxes keep copies of their own.
-    std::string entryBuffer, delayBuffer, pathText, row;
+    std::string entryBuffer, delayBuffer;
     std::string_view line;
     if (!lignes.suivante(line, entryBuffer)) return;
-    int count = lireNombre<std::int16_t>(line).value_or(0);
+    const int count = lireNombre<std::int16_t>(line).value_or(0);
+    if (count > 0) liste.entrees.reserve(static_cast<std::size_t>(count));
 
     for (int k = 0; k < count; ++k) {
         std::string_view entry, delayLine;
         if (!lignes.suivante(entry, entryBuffer)) break;
         // The entry whose delay line the file lacks keeps its path, with no delay.
-        bool hasDelay = lignes.suivante(delayLine, delayBuffer);
+        const bool hasDelay = lignes.suivante(delayLine, delayBuffer);
 
-        std::int32_t flag = 0;
-        std::string_view path;
+        Entree& e = liste.entrees.emplace_back();
+        e.actif = 0;
         if (!entry.empty()) {
             if (isDigit(entry.front())) {
-                flag = entry.front() - '0';
-                path = entry.substr(1);
+                e.actif = entry.front() - '0';
+                e.chemin.assign(entry.substr(1));
             } else {
-                path = entry.substr(premierCaractere(entry));
+                e.chemin.assign(entry.substr(premierCaractere(entry)));
             }
         }
-        std::int32_t delay = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
-
-        pathText.assign(path);
-        construireLigne(row, path, delayLine, flag);
-        lists.lancer.addItem(pathText);
-        lists.lancer.setItemData(lists.lancer.count() - 1, delay);
-        lists.simple.addItem(row);
-        lists.simple.setItemData(lists.simple.count() - 1, flag);
-        if (flag == 1) {
-            lists.temp.addItem(pathText);
-            lists.temp.setItemData(lists.temp.count() - 1, delay);
-        }
+        e.delai = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
+        e.texteDelai.assign(delayLine);
+        if (e.actif == 1) liste.aOuvrir.push_back({e.chemin, e.delai});
         if (!hasDelay) break;
     }
 }
@@ -188,24 +183,21 @@ namespace {
 
 // The file's text, in the code page when `ansi` (false as soon as a path does
 // not fit there), else in UTF-8. Everything but the paths is ASCII.
-bool ecrire(std::string& out, platform::Files& files, const Listes& lists, bool ansi) {
-    const int count = lists.lancer.count();
-    const int flags = lists.simple.count();
-    out.reserve(out.size() + 8 + static_cast<std::size_t>(count) * 64);
-    ajouterNombre(out, count);
+bool ecrire(std::string& out, const platform::CodePage& codePage, const Liste& liste, bool ansi) {
+    out.reserve(out.size() + 8 + liste.entrees.size() * 64);
+    ajouterNombre(out, static_cast<std::int32_t>(liste.entrees.size()));
     out += kEol;
-    for (int i = 0; i < count; ++i) {
-        ajouterNombre(out, i < flags ? lists.simple.itemData(i) : 1);
-        std::string path = lists.lancer.itemText(i);
-        if (!ansi || ascii(path)) {
-            out += path;
-        } else if (auto converted = files.toAnsi(path)) {
+    for (const Entree& e : liste.entrees) {
+        ajouterNombre(out, e.actif);
+        if (!ansi || ascii(e.chemin)) {
+            out += e.chemin;
+        } else if (auto converted = codePage.toAnsi(e.chemin)) {
             out += *converted;
         } else {
             return false;
         }
         out += kEol;
-        ajouterNombre(out, lists.lancer.itemData(i));
+        ajouterNombre(out, e.delai);
         out += kEol;
     }
     return true;
@@ -213,33 +205,30 @@ bool ecrire(std::string& out, platform::Files& files, const Listes& lists, bool 
 
 }  // namespace
 
-std::string encode(platform::Files& files, const Listes& lists) {
+std::string encode(const platform::CodePage& codePage, const Liste& liste) {
     std::string text;
-    if (ecrire(text, files, lists, true)) return text;
+    if (ecrire(text, codePage, liste, true)) return text;
     text.assign(kBom);
-    ecrire(text, files, lists, false);
+    ecrire(text, codePage, liste, false);
     return text;
 }
 
-void chargerListe(platform::Files& files, const std::string& path, const Listes& lists) {
+void chargerListe(platform::Files& files, const std::string& path, Liste& liste) {
     auto bytes = files.read(path);
     if (!bytes) return;
-    decode(files, *bytes, lists);
+    decode(files, *bytes, liste);
 }
 
-bool enregistrerListe(platform::Files& files, const std::string& path, const Listes& lists) {
-    return files.writeReplace(path, encode(files, lists));
+bool enregistrerListe(platform::Files& files, const std::string& path, const Liste& liste) {
+    return files.writeReplace(path, encode(files, liste));
 }
 
-bool Ajouter(const std::string& path, const Listes& lists) {
+bool Ajouter(const std::string& path, Liste& liste) {
     if (path.empty()) return false;
     // The file's count line is a 16-bit number: one entry more would be
     // written as a count the next load cannot read, losing the whole list.
-    if (lists.lancer.count() >= platform::ListBox::kMaxItems) return false;
-    lists.simple.addItem(Simple(path, "20", 1));
-    lists.lancer.addItem(path);
-    lists.lancer.setItemData(lists.lancer.count() - 1, 20);
-    lists.simple.setItemData(lists.simple.count() - 1, 1);
+    if (liste.entrees.size() >= static_cast<std::size_t>(kMaxEntrees)) return false;
+    liste.entrees.push_back({path, 20, 1, "20"});
     return true;
 }
 

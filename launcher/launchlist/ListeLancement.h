@@ -1,26 +1,42 @@
 #pragma once
-// The launch list: its data file and the routines that keep its three
-// parallel lists. Stateless; the lists are the editor window's list boxes.
+// The launch list: the entries in memory, their data file, and the routines
+// that keep them. The editor window's three lists are views of this model:
 //
-//   ListLancer      paths; item data = delays (seconds after the start)
-//   ListSimple      display rows; item data = active flags (1 active)
-//   ListLancerTemp  paths still to open in this run; item data = delays
+//   ListLancer      the entries' paths
+//   ListSimple      their display rows
+//   ListLancerTemp  the to-open list: paths still to open in this run
+//
+// Nothing here reaches a window, so the sequencer reads the list at no cost
+// whatever its length.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
-#include "platform/ui.h"
 
 namespace startivella::ListeLancement {
 
 inline constexpr const char* kFileName = "datakeys_launch.dat";
+// The file's count line is a 16-bit number.
+inline constexpr int kMaxEntrees = 32767;
 
-struct Listes {
-    platform::ListBox& lancer;
-    platform::ListBox& simple;
-    platform::ListBox& temp;
+struct Entree {
+    std::string chemin;
+    std::int32_t delai = 0;
+    std::int32_t actif = 1;     // the flag digit: 1 active, any other kept but not opened
+    std::string texteDelai;     // the delay as the row shows it: the file's line as read, or as last set
+};
+
+struct AOuvrir {
+    std::string chemin;
+    std::int32_t delai = 0;
+};
+
+struct Liste {
+    std::vector<Entree> entrees;
+    std::vector<AOuvrir> aOuvrir;   // the active entries not yet opened in this run, in list order
 };
 
 // The display row of an entry: the mark (blank when active, "*" otherwise),
@@ -28,23 +44,24 @@ struct Listes {
 // of the path after its last backslash (a final backslash does not count).
 // The name starts at the 10th character whenever the delay text fits.
 std::string Simple(std::string_view path, std::string_view delayText, std::int32_t flag);
+std::string ligne(const Entree& entree);
 
-// Reads the data file into the three lists, which are empty before. A
-// missing, unreadable or malformed file loads what it can; nothing is reported.
-void chargerListe(platform::Files& files, const std::string& path, const Listes& lists);
+// The file's bytes for the list, and the list held by some bytes (which
+// replaces the list's entries and its to-open list).
+std::string encode(const platform::CodePage& codePage, const Liste& liste);
+void decode(const platform::CodePage& codePage, std::string_view bytes, Liste& liste);
+
+// Reads the data file into the list. A missing, unreadable or malformed file
+// loads what it can; nothing is reported.
+void chargerListe(platform::Files& files, const std::string& path, Liste& liste);
 
 // Writes the whole list, replacing the file only once the new one is
 // complete. False when it could not be written: the old file is then intact.
-bool enregistrerListe(platform::Files& files, const std::string& path, const Listes& lists);
-
-// The file's bytes for the list, and the list held by some bytes: the two
-// halves of the above, apart from the file system.
-std::string encode(platform::Files& files, const Listes& lists);
-void decode(platform::Files& files, std::string_view bytes, const Listes& lists);
+bool enregistrerListe(platform::Files& files, const std::string& path, const Liste& liste);
 
 // Appends an entry: delay 20 s, active. Not added to the to-open list.
 // Returns false (and does nothing) for an empty path, and when the list
 // already holds as many entries as the file's count line can say.
-bool Ajouter(const std::string& path, const Listes& lists);
+bool Ajouter(const std::string& path, Liste& liste);
 
 }  // namespace startivella::ListeLancement

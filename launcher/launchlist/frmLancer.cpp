@@ -40,9 +40,10 @@ const std::array kControls{
                .left = 120, .top = 240, .width = 5295, .height = 255, .font = kGras},
     ControlDef{.kind = ControlKind::ListBox, .name = "ListSimple",
                .toolTip = "liste des programmes ou documents à lancer au démarrage",
-               .left = 120, .top = 480, .width = 4575, .height = 1530, .back = kCyan, .font = kFixe},
+               .left = 120, .top = 480, .width = 4575, .height = 1530, .back = kCyan, .font = kFixe,
+               .rowsFromModel = true},
     ControlDef{.kind = ControlKind::ListBox, .name = "ListLancer",
-               .left = 3000, .top = 720, .width = 1215, .height = 285, .visible = false},
+               .left = 3000, .top = 720, .width = 1215, .height = 285, .visible = false, .rowsFromModel = true},
     ControlDef{.kind = ControlKind::Button, .name = "cmdAdd", .caption = "+",
                .toolTip = "Ajouter un programme ou un document",
                .left = 4800, .top = 600, .width = 615, .height = 255},
@@ -74,7 +75,7 @@ const std::array kControls{
                .left = 120, .top = 2400, .width = 4455, .height = 255, .font = kGras},
     ControlDef{.kind = ControlKind::ListBox, .name = "ListLancerTemp",
                .toolTip = "programme(s) restant à lancer",
-               .left = 120, .top = 2640, .width = 4575, .height = 645, .back = kJaune},
+               .left = 120, .top = 2640, .width = 4575, .height = 645, .back = kJaune, .rowsFromModel = true},
     ControlDef{.kind = ControlKind::Button, .name = "cmdCont", .caption = "Reprise",
                .toolTip = "Terminer le lancement des programmes",
                .left = 5040, .top = 2640, .width = 1095, .height = 315},
@@ -118,29 +119,17 @@ void lireInscription(frmLancer&) {}
 
 }  // namespace
 
-frmLancer::frmLancer(Launcher& app) : app_(app) {}
-frmLancer::~frmLancer() = default;
-
-void frmLancer::load() {
-    if (form_) return;
-    form_ = app_.p.ui.createForm(kForm, kControls, {});
-    ListLancer = &form_->control<platform::ListBox>("ListLancer");
-    ListSimple = &form_->control<platform::ListBox>("ListSimple");
-    ListLancerTemp = &form_->control<platform::ListBox>("ListLancerTemp");
-    TxtTempo = &form_->control<platform::TextBox>("TxtTempo");
-    txtChemin = &form_->control<platform::TextBox>("txtChemin");
-    cmdPlus = &form_->control<platform::Button>("cmdPlus");
-    Form_Load();
-}
+frmLancer::frmLancer(Launcher& app) : FormHost(app.p.ui, kForm, kControls), app_(app) {}
 
 void frmLancer::show() {
     load();
-    form_->show();
+    remplirVues();
+    form()->show();
 }
 
 void frmLancer::Form_Load() {
     // Every run starts in the short layout, whatever the last one ended in.
-    form_->setHeight(kHauteurCourte);
+    form()->setHeight(kHauteurCourte);
 
     // The all-users start-up sources.
     valeurDossier = "Common Startup";
@@ -157,8 +146,42 @@ void frmLancer::Form_Load() {
     formPret = true;
 }
 
+bool frmLancer::affiche() const { return form() && form()->visible(); }
+
+void frmLancer::actualiserVues() {
+    if (affiche()) remplirVues();
+}
+
+void frmLancer::actualiserAOuvrir() {
+    if (affiche()) remplirAOuvrir();
+}
+
+void frmLancer::remplirVues() {
+    if (!loaded()) return;
+    const auto& entrees = liste.entrees;
+    const int n = static_cast<int>(entrees.size());
+    // Rows are read when drawn: an index past the model (a paint between two
+    // changes) reads as empty rather than out of bounds.
+    ListLancer->showRows(n, [this](int i) {
+        return i >= 0 && i < static_cast<int>(liste.entrees.size()) ? liste.entrees[i].chemin : std::string();
+    });
+    ListSimple->showRows(n, [this](int i) {
+        return i >= 0 && i < static_cast<int>(liste.entrees.size()) ? ListeLancement::ligne(liste.entrees[i])
+                                                                    : std::string();
+    });
+    remplirAOuvrir();
+}
+
+void frmLancer::remplirAOuvrir() {
+    if (!loaded()) return;
+    ListLancerTemp->showRows(static_cast<int>(liste.aOuvrir.size()), [this](int i) {
+        return i >= 0 && i < static_cast<int>(liste.aOuvrir.size()) ? liste.aOuvrir[i].chemin : std::string();
+    });
+}
+
 void frmLancer::Ajouter(const std::string& path) {
-    if (!ListeLancement::Ajouter(path, listes())) return;
+    if (!ListeLancement::Ajouter(path, liste)) return;
+    remplirVues();
     // Selecting the row shows the entry; the delay box is then ready for typing.
     ListSimple->setListIndex(ListSimple->count() - 1);
     TxtTempo->setFocus();
@@ -169,14 +192,12 @@ std::string frmLancer::Simple(std::string_view path, std::string_view delayText,
     return ListeLancement::Simple(path, delayText, flag);
 }
 
-void frmLancer::chargerListe() { ListeLancement::chargerListe(app_.p.files, cheminDonnees(), listes()); }
+void frmLancer::chargerListe() { ListeLancement::chargerListe(app_.p.files, cheminDonnees(), liste); }
 
-bool frmLancer::enregistrerListe() { return ListeLancement::enregistrerListe(app_.p.files, cheminDonnees(), listes()); }
+bool frmLancer::enregistrerListe() { return ListeLancement::enregistrerListe(app_.p.files, cheminDonnees(), liste); }
 
 std::string frmLancer::cheminDonnees() const {
     return app_.p.ui.programFolder() + "\\" + ListeLancement::kFileName;
 }
-
-ListeLancement::Listes frmLancer::listes() { return {*ListLancer, *ListSimple, *ListLancerTemp}; }
 
 }  // namespace startivella

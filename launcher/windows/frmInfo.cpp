@@ -54,28 +54,15 @@ int lireCompteur(const std::string& texte) {
 
 }  // namespace
 
-frmInfo::frmInfo(Launcher& app) : app_(app) {}
-frmInfo::~frmInfo() = default;
+frmInfo::frmInfo(Launcher& app) : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app) {}
 
-void frmInfo::load() {
-    if (form_) return;
-    form_ = app_.p.ui.createForm(kForm, kControls, kTimers);
-    Image1 = &form_->control<platform::Image>("Image1");
-    Label1 = &form_->control<platform::Label>("Label1");
-    labCount = &form_->control<platform::Label>("labCount");
-    Timer1 = &form_->timer("Timer1");
+void frmInfo::wire() {
     Image1->onClick = [this] { Image1_Click(); };
     Label1->onClick = [this] { Label1_Click(); };
     Timer1->onTick = [this] { Timer1_Timer(); };
-    Form_Load();
 }
 
-void frmInfo::show() {
-    load();
-    form_->show();
-}
-
-void frmInfo::Form_Load() { AlwaysOnTheTop::premierPlan(app_.p.ui, *form_, true); }
+void frmInfo::Form_Load() { AlwaysOnTheTop::premierPlan(app_.p.ui, *form(), true); }
 
 void frmInfo::Image1_Click() { arreterLancement(); }
 void frmInfo::Label1_Click() { arreterLancement(); }
@@ -89,11 +76,11 @@ void frmInfo::Timer1_Timer() {
         app_.main.afficheFrmInfo(false);
         return;
     }
-    Transparence::appliquerTransparence(app_.p.ui, form_->handle(), static_cast<std::int16_t>(compteur));
+    Transparence::appliquerTransparence(app_.p.ui, form()->handle(), static_cast<std::int16_t>(compteur));
 }
 
 void frmInfo::arreterLancement() {
-    platform::Timer* lancer = app_.main.TimerLancer;
+    platform::Timer* lancer = app_.main.TimerLancer.get();
     if (!lancer || !lancer->enabled()) return;
     lancer->setEnabled(false);
     app_.main.afficheInfo(std::string("La liste de démarrage") + "\r" + "a été stoppée !");

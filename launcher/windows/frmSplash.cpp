@@ -44,29 +44,11 @@ const std::array kTimers{
 
 }  // namespace
 
-frmSplash::frmSplash(Launcher& app) : app_(app) {}
-frmSplash::~frmSplash() = default;
+frmSplash::frmSplash(Launcher& app) : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app) {}
 
-void frmSplash::load() {
-    if (form_) return;
-    form_ = app_.p.ui.createForm(kForm, kControls, kTimers);
-    lblVersion = &form_->control<platform::Label>("lblVersion");
-    Timer1 = &form_->timer("Timer1");
-    form_->onClick = [this] { Form_Click(); };
+void frmSplash::wire() {
+    form()->onClick = [this] { Form_Click(); };
     Timer1->onTick = [this] { Timer1_Timer(); };
-    Form_Load();
-}
-
-void frmSplash::show() {
-    load();
-    form_->show();
-}
-
-void frmSplash::unload() {
-    if (!form_) return;
-    lblVersion = nullptr;
-    Timer1 = nullptr;
-    app_.p.ui.dispose(std::move(form_));
 }
 
 void frmSplash::Form_Load() {
@@ -78,14 +60,14 @@ void frmSplash::Form_Load() {
 void frmSplash::Form_Click() { unload(); }
 
 void frmSplash::Timer1_Timer() {
-    if (!form_) return;
+    if (!loaded()) return;
     // A monotonic clock: a window open across midnight still closes on time.
     if (app_.p.clock.now() - heureChargement > kDureeAffichage) {
         unload();
         return;
     }
     opacite = static_cast<std::int16_t>(std::min<int>(opacite + kPasOpacite, kOpaciteMax));
-    Transparence::appliquerTransparence(app_.p.ui, form_->handle(), opacite);
+    Transparence::appliquerTransparence(app_.p.ui, form()->handle(), opacite);
 }
 
 }  // namespace startivella

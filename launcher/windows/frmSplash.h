@@ -4,38 +4,33 @@
 // at once on a click.
 
 #include <cstdint>
-#include <memory>
 
+#include "platform/form_host.h"
 #include "platform/platform.h"
 
 namespace startivella {
 
 struct Launcher;
 
-class frmSplash {
+class frmSplash : public platform::FormHost {
 public:
     explicit frmSplash(Launcher& app);
-    ~frmSplash();
 
-    void load();                // creates the window hidden and runs its load handler; no-op when loaded
-    void show();                // loads when needed, then shows (not modal)
-    void unload();
-    bool loaded() const { return form_ != nullptr; }
-    platform::Form* form() { return form_.get(); }
-
-    platform::Label* lblVersion = nullptr;
-    platform::Timer* Timer1 = nullptr;
+    platform::Bound<platform::Label> lblVersion{*this, "lblVersion"};
+    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};
 
     double heureChargement = 0;                 // clock seconds at load
     std::int16_t opacite = 10;
 
-    void Form_Load();
+    void Form_Load() override;
     void Form_Click();
     void Timer1_Timer();
 
+protected:
+    void wire() override;
+
 private:
     Launcher& app_;
-    std::unique_ptr<platform::Form> form_;
 };
 
 }  // namespace startivella

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "platform/fake/fake_platform.h"
@@ -14,10 +15,11 @@ namespace fake {
 
 class FakeTimer;
 
-// Due ticks keyed by (due time, enable order): the map's order is the firing
-// order, equal due times going in the order the timers were enabled.
+// Due ticks keyed by (due time, kind, enable order): the map's order is the
+// firing order. At equal due times posted input goes first, as Windows hands
+// out input before WM_TIMER, then timers in the order they were enabled.
 struct FakePlatform::Scheduler {
-    using Key = std::pair<std::int64_t, std::uint64_t>;
+    using Key = std::tuple<std::int64_t, int, std::uint64_t>;
     std::map<Key, FakeTimer*> queue;
     std::uint64_t nextSeq = 1;
     std::uint64_t nextId = 1;
@@ -27,7 +29,8 @@ struct FakePlatform::Scheduler {
 // A window's timer, or one the backend keeps for itself (the tray's retries).
 class FakeTimer final : public platform::Timer {
 public:
-    FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled);
+    // input: a posted event, which goes before timers due at the same moment.
+    FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled, bool input = false);
     ~FakeTimer() override;
 
     int interval() const override { return interval_; }
@@ -55,6 +58,7 @@ private:
     FakePlatform::Scheduler::Key key_{};
     std::uint64_t seq_ = 0;
     std::uint64_t id_;
+    int kind_;
 };
 
 // Counts a running handler, so that disposed windows are freed only once

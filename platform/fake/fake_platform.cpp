@@ -10,8 +10,9 @@ namespace fake {
 
 // --- FakeTimer ---
 
-FakeTimer::FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled)
-    : platform::Timer(std::move(name)), owner_(owner), interval_(interval), id_(owner.scheduler_->nextId++) {
+FakeTimer::FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled, bool input)
+    : platform::Timer(std::move(name)), owner_(owner), interval_(interval), id_(owner.scheduler_->nextId++),
+      kind_(input ? 0 : 1) {
     setEnabled(enabled);
 }
 
@@ -22,7 +23,7 @@ void FakeTimer::schedule(std::int64_t dueMs, bool newSeq) {
     if (dead_) return;
     auto& s = *owner_.scheduler_;
     if (newSeq || seq_ == 0) seq_ = s.nextSeq++;
-    key_ = {dueMs, seq_};
+    key_ = {dueMs, kind_, seq_};
     s.queue.emplace(key_, this);
     scheduled_ = true;
 }
@@ -60,7 +61,9 @@ void FakeTimer::scheduleAt(std::int64_t dueMs) { schedule(dueMs, true); }
 
 // --- FakeClock ---
 
-double FakeClock::now() const { return owner_.nowMs_ / 1000.0; }
+double FakeClock::now() const { return origin() + owner_.nowMs_ / 1000.0; }
+
+double FakeClock::origin() const { return localStart_.hour * 3600.0 + localStart_.minute * 60.0 + localStart_.second; }
 
 void FakeClock::sleep(int ms) {
     if (ms > 0) owner_.nowMs_ += ms;
@@ -132,12 +135,16 @@ void FakePlatform::fire(FakeTimer& timer) {
     tick();
 }
 
+// What is pending when the call begins, once each: a handler that takes
+// longer than its timer's interval makes the timer due again, and that tick
+// waits for the next call, or processEvents() would never return.
 void FakePlatform::dispatchDue() {
-    std::set<std::uint64_t> fired;  // late ticks are not repeated: once each
+    const std::int64_t pendingUntil = nowMs_;
+    std::set<std::uint64_t> fired;
     while (!ui_.ended_) {
         FakeTimer* next = nullptr;
         for (auto& [key, timer] : scheduler_->queue) {
-            if (key.first > nowMs_) break;
+            if (std::get<0>(key) > pendingUntil) break;
             if (!fired.count(timer->id())) {
                 next = timer;
                 break;
@@ -153,16 +160,18 @@ void FakePlatform::dispatchDue() {
 void FakePlatform::runUntil(std::int64_t targetMs) {
     while (!ui_.ended_ && nowMs_ <= targetMs) {
         auto it = scheduler_->queue.begin();
-        if (it == scheduler_->queue.end() || it->first.first > targetMs) {
+        if (it == scheduler_->queue.end() || std::get<0>(it->first) > targetMs) {
             nowMs_ = targetMs;
             return;
         }
-        nowMs_ = std::max(nowMs_, it->first.first);
+        nowMs_ = std::max(nowMs_, std::get<0>(it->first));
         fire(*it->second);
     }
 }
 
 void FakePlatform::freeDisposed() {
+    // Posted events that have fired are gone too.
+    std::erase_if(posted_, [](const std::unique_ptr<FakeTimer>& t) { return !t->enabled(); });
     // Destroying a window may dispose others (their owners' destructors):
     // take them out first.
     while (!ui_.disposed_.empty()) {
@@ -199,5 +208,25 @@ bool FakePlatform::advance(std::int64_t ms) {
 }
 
 bool FakePlatform::run(const std::function<void()>& fn) { return guarded(fn); }
+
+bool FakePlatform::userEvent(const std::function<void()>& fn) {
+    if (scheduler_->depth == 0) return guarded(fn);
+    if (ui_.ended_) return false;
+    DispatchDepth d(scheduler_->depth);
+    fn();
+    return !ui_.ended_;
+}
+
+void FakePlatform::post(std::int64_t afterMs, std::function<void()> fn) {
+    auto event = std::make_unique<FakeTimer>(*this, "posted", 1, false, true);
+    FakeTimer* t = event.get();
+    t->onTick = [t, fn = std::move(fn)] {
+        t->setEnabled(false);
+        fn();
+    };
+    t->enabled_ = true;
+    t->scheduleAt(nowMs_ + std::max<std::int64_t>(afterMs, 0));
+    posted_.push_back(std::move(event));
+}
 
 }  // namespace fake

@@ -5,6 +5,11 @@
 // Timers fire at their exact due times in virtual time, in due order; equal
 // due times fire in the order the timers were enabled.
 //
+// Tests can also post user events (a click, a tray notification) for a
+// moment of virtual time: whichever event loop runs then delivers them, the
+// idle loop, processEvents(), or the loop of a box, a menu or a shell call,
+// exactly as Windows delivers input that arrives under a modal box.
+//
 // Ending the program (Ui::endProgram) throws ProgramEnded, which unwinds to
 // the test's entry point (run(), advance(), or the test itself) just as
 // ExitProcess leaves nothing of the program running. From then on no timer
@@ -20,7 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_web.h"
 #include "platform/platform.h"
+#include "platform/tray_keeper.h"
 
 namespace fake {
 
@@ -77,6 +85,10 @@ class FakeUi;
 class FakeForm;
 class FakeTimer;
 
+// The monotonic clock counts seconds since the system started, and the
+// system started at the midnight before the local start: now() and
+// localNow() are one timeline, so logic that took the time of day for
+// elapsed time would fail a run that crosses midnight.
 class FakeClock final : public platform::Clock {
 public:
     double now() const override;
@@ -86,6 +98,8 @@ public:
     // The wall clock at virtual time 0 (default 2026-03-07 09:00:00); it runs
     // with virtual time, so a run can be started just before midnight.
     void setLocalStart(platform::LocalDateTime start);
+    // now() at virtual time 0: the local start's time of day, in seconds.
+    double origin() const;
 
 private:
     friend class FakePlatform;
@@ -151,7 +165,7 @@ private:
 
 class FakeTray;
 
-class FakeShell final : public platform::Shell {
+class FakeShell final : public platform::Shell, private platform::TrayShell {
 public:
     std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
                           const std::string& file, const std::string& parameters,
@@ -161,6 +175,9 @@ public:
     const std::vector<ShellCall>& calls() const { return calls_; }
     // The result execute() gives for a file (default 42, success).
     void setResult(const std::string& file, std::intptr_t result);
+    // Every later execute() runs the event loop for ms of virtual time before
+    // it returns, as ShellExecute does while it talks to the program it opens.
+    void setCallDuration(int ms) { callMs_ = ms; }
 
     // The tray as the user sees it.
     const TrayState& tray() const { return tray_; }
@@ -172,21 +189,29 @@ public:
     // The user acts on the icon: onEvent(code) runs as a dispatched event
     // (nothing happens while the task bar does not show the icon).
     void trayEvent(int code);
+    // The same, posted for a moment afterMs of virtual time from now.
+    void postTrayEvent(int code, int afterMs);
 
 private:
     friend class FakeTray;
     friend class FakePlatform;
     explicit FakeShell(FakePlatform& owner) : owner_(owner) {}
+    // The task bar's side of the icon.
+    bool shellAdd() override;
+    bool shellModify() override;
+    void shellDelete() override;
+    void startRetries() override;
+    void stopRetries() override;
+
     FakePlatform& owner_;
     std::vector<ShellCall> calls_;
     std::map<std::string, std::intptr_t> results_;
+    int callMs_ = 0;
     TrayState tray_;
     FakeTray* trayIcon_ = nullptr;
     int refuseAdds_ = 0;
 };
 
-class FakeWeb final : public platform::Web {};
-class FakeProcesses final : public platform::Processes {};
 
 class FakeUi final : public platform::Ui {
 public:
@@ -254,7 +279,8 @@ public:
     const std::vector<SentMessage>& sentMessages() const { return sent_; }
 
     // --- the user ---
-    // Runs a control's or window's handler as a dispatched event.
+    // Each runs a control's or window's handler as a dispatched event: at
+    // once from a test, or from a loop when posted (FakePlatform::post).
     void click(platform::Control& control);
     void click(platform::Form& form);
     void closeByUser(platform::Form& form);
@@ -263,10 +289,17 @@ public:
     void type(platform::TextBox& box, const std::string& text);
     void leave(platform::TextBox& box);                 // focus leaves: onValidate
     void drag(platform::Slider& slider, int value);
+    // A key pressed in the control that has the focus: its onKeyDown first;
+    // a key it leaves, Enter presses the window's default button and Escape
+    // asks a window that allows it to close.
+    void key(platform::Control& control, int key);
+    // Windows ends the session: every live window's onEndSession runs.
+    void endSession();
 
 private:
     friend class FakePlatform;
     friend class FakeForm;
+    friend class FakeShell;
     explicit FakeUi(FakePlatform& owner) : owner_(owner) {}
     void idle(const std::function<void()>& loop);
     FakePlatform& owner_;
@@ -352,6 +385,8 @@ public:
     FakeShell& shell() { return shell_; }
     FakeRegistry& registry() { return registry_; }
     FakeFiles& files() { return files_; }
+    FakeWeb& web() { return web_; }
+    FakeProcesses& processes() { return processes_; }
 
     // Virtual time in seconds and in whole milliseconds.
     double now() const { return nowMs_ / 1000.0; }
@@ -364,6 +399,10 @@ public:
     // Runs fn as a dispatched event (a load handler, say). False when the
     // program ended inside it.
     bool run(const std::function<void()>& fn);
+    // Posts fn as an event for afterMs of virtual time from now: the loop
+    // that runs at that moment dispatches it (input comes before timers due
+    // at the same moment).
+    void post(std::int64_t afterMs, std::function<void()> fn);
 
 private:
     friend class FakeClock;
@@ -374,9 +413,12 @@ private:
     friend class FakeTimer;
     struct Scheduler;
 
-    // Fires the timers due at or before the current time (once each), then
+    // Fires the timers and events due when it is called, once each, then
     // frees forms disposed meanwhile.
     void dispatchDue();
+    // A user's event: guarded when it comes from the test itself, run as it
+    // is from inside a loop, where the end of the program must unwind on.
+    bool userEvent(const std::function<void()>& fn);
     // Moves the clock to the target, firing each due timer at its own time.
     void runUntil(std::int64_t targetMs);
     // One tick: the next one is scheduled before the handler runs, so the
@@ -389,12 +431,13 @@ private:
 
     std::int64_t nowMs_ = 0;
     std::unique_ptr<Scheduler> scheduler_;
+    std::vector<std::unique_ptr<FakeTimer>> posted_;
     FakeUi ui_;
     FakeClock clock_;
     FakeShell shell_;
     FakeRegistry registry_;
     FakeFiles files_;
-    FakeWeb web_;
+    FakeWeb web_{*this};
     FakeProcesses processes_;
     platform::Platform platform_;
 };

@@ -283,86 +283,94 @@ void FakeRegistry::denyWrite(const std::string& prefix, bool deny) {
 
 // --- FakeShell and its tray icon ---
 
-// The icon as the program wants it (wanted_, tip_, image_) apart from what
-// the task bar shows (the shell's TrayState). A refused add, and a task bar
-// re-created, are made good by the backend's own timer.
+// The icon as the program wants it (tip_, image_) apart from what the task
+// bar shows (the shell's TrayState). The keeper decides, as on Windows, when
+// to add, modify and retry; the shell's task bar answers.
 class FakeTray final : public platform::TrayIcon {
 public:
     explicit FakeTray(FakeShell& shell)
-        : shell_(shell), retry_(shell.owner_, "trayRetry", kRetryMs, false) {
-        retry_.onTick = [this] {
-            if (tryAdd()) retry_.setEnabled(false);
-        };
+        : shell_(shell), keeper_(shell), retry_(shell.owner_, "trayRetry", kRetryMs, false) {
+        retry_.onTick = [this] { keeper_.retry(); };
     }
     ~FakeTray() override {
         if (shell_.trayIcon_ == this) shell_.trayIcon_ = nullptr;
     }
 
     void add(const std::string& tip, int image) override {
-        wanted_ = true;
-        tip_ = tip;
-        image_ = image;
-        if (shell_.tray_.present) return;  // NIM_ADD of an icon already there fails; nothing changes
-        if (tryAdd())
-            retry_.setEnabled(false);
-        else
-            startRetries(shell_.owner_.nowMs() + kRetryMs);
+        remember(tip, image);
+        keeper_.add();
     }
     void modify(const std::string& tip, int image) override {
-        ++shell_.tray_.modifies;
-        tip_ = tip;
-        image_ = image;
-        if (shell_.tray_.present) {
-            shell_.tray_.tip = tip;
-            shell_.tray_.image = image;
-        }
+        remember(tip, image);
+        keeper_.modify();
     }
-    void remove() override {
-        wanted_ = false;
-        retry_.setEnabled(false);
-        shell_.tray_.present = false;
-        ++shell_.tray_.removes;
-    }
+    void remove() override { keeper_.remove(); }
 
-    // Explorer came back: the icon goes up again at the next dispatch.
-    void taskbarCreated() {
-        if (wanted_) startRetries(shell_.owner_.nowMs());
-    }
+    void taskbarCreated() { keeper_.taskbarCreated(); }
     bool shown() const { return shell_.tray_.present; }
+    const std::string& tip() const { return tip_; }
+    int image() const { return image_; }
+    FakeTimer& retryTimer() { return retry_; }
 
 private:
     static constexpr int kRetryMs = 1000;
 
-    bool tryAdd() {
-        if (shell_.refuseAdds_ > 0) {
-            --shell_.refuseAdds_;
-            return false;
-        }
-        auto& t = shell_.tray_;
-        t.present = true;
-        t.tip = tip_;
-        t.image = image_;
-        ++t.adds;
-        return true;
-    }
-    void startRetries(std::int64_t firstMs) {
-        retry_.setEnabled(true);
-        retry_.scheduleAt(firstMs);
+    void remember(const std::string& tip, int image) {
+        tip_ = tip;
+        image_ = image;
     }
 
     FakeShell& shell_;
+    platform::TrayKeeper keeper_;
     FakeTimer retry_;
-    bool wanted_ = false;
     std::string tip_;
     int image_ = 0;
 };
+
+bool FakeShell::shellAdd() {
+    if (!trayIcon_) return false;
+    // NIM_ADD of an icon already there fails, and so does one the task bar cannot take yet.
+    if (tray_.present) return false;
+    if (refuseAdds_ > 0) {
+        --refuseAdds_;
+        return false;
+    }
+    tray_.present = true;
+    tray_.tip = trayIcon_->tip();
+    tray_.image = trayIcon_->image();
+    ++tray_.adds;
+    return true;
+}
+
+bool FakeShell::shellModify() {
+    if (!trayIcon_ || !tray_.present) return false;
+    ++tray_.modifies;
+    tray_.tip = trayIcon_->tip();
+    tray_.image = trayIcon_->image();
+    return true;
+}
+
+void FakeShell::shellDelete() {
+    tray_.present = false;
+    ++tray_.removes;
+}
+
+void FakeShell::startRetries() {
+    if (trayIcon_) trayIcon_->retryTimer().setEnabled(true);
+}
+
+void FakeShell::stopRetries() {
+    if (trayIcon_) trayIcon_->retryTimer().setEnabled(false);
+}
 
 std::intptr_t FakeShell::execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
                                  const std::string& file, const std::string& parameters,
                                  const std::optional<std::string>& directory, int showCommand) {
     calls_.push_back({owner_.now(), owner, verb, file, parameters, directory, showCommand});
     auto it = results_.find(lower(file));
-    return it == results_.end() ? 42 : it->second;
+    const std::intptr_t result = it == results_.end() ? 42 : it->second;
+    if (callMs_ > 0) owner_.ui_.idle([this] { owner_.runUntil(owner_.nowMs_ + callMs_); });
+    return result;
 }
 
 std::unique_ptr<platform::TrayIcon> FakeShell::createTrayIcon(const platform::Form&) {
@@ -375,20 +383,27 @@ void FakeShell::setResult(const std::string& file, std::intptr_t result) { resul
 
 void FakeShell::refuseTrayAdds(int n) { refuseAdds_ = n; }
 
+// "TaskbarCreated" reaches the program as a message, at the next dispatch.
 void FakeShell::recreateTaskbar() {
     tray_.present = false;
-    if (trayIcon_) trayIcon_->taskbarCreated();
+    owner_.post(0, [this] {
+        if (trayIcon_) trayIcon_->taskbarCreated();
+    });
 }
 
 void FakeShell::trayEvent(int code) {
     // The user can act only on an icon the task bar shows.
     if (!trayIcon_ || !trayIcon_->shown()) return;
     FakeTray* tray = trayIcon_;
-    owner_.guarded([this, tray, code] {
+    owner_.userEvent([this, tray, code] {
         if (trayIcon_ != tray || !tray->onEvent) return;
         auto handler = tray->onEvent;
         handler(code);
     });
+}
+
+void FakeShell::postTrayEvent(int code, int afterMs) {
+    owner_.post(afterMs, [this, code] { trayEvent(code); });
 }
 
 }  // namespace fake

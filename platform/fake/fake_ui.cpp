@@ -43,7 +43,8 @@ class FakeControl : public Base, public FakeControlBase {
 public:
     FakeControl(FakeForm& form, const platform::ControlDef& def)
         : Base(def.kind, def.name, def.index), form_(form), caption_(def.caption), visible_(def.visible),
-          toolTip_(def.toolTip) {
+          toolTip_(def.toolTip), enabled_(def.enabled), left_(def.left), top_(def.top), width_(def.width),
+          height_(def.height) {
         back = def.back;
     }
     std::string caption() const override { return caption_; }
@@ -54,12 +55,23 @@ public:
     void setToolTip(const std::string& text) override { toolTip_ = text; }
     void setBackColor(platform::Rgb colour) override { back = colour; }
     void setFocus() override { FakeFormAccess::focus(form_, this->name(), false); }
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override { enabled_ = enabled; }
+    int left() const override { return left_; }
+    int top() const override { return top_; }
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    void move(int left, int top, int width, int height) override {
+        left_ = left, top_ = top, width_ = width, height_ = height;
+    }
 
 protected:
     FakeForm& form_;
     std::string caption_;
     bool visible_;
     std::string toolTip_;
+    bool enabled_;
+    int left_, top_, width_, height_;
 };
 
 using FakeLabel = FakeControl<platform::Label>;
@@ -91,36 +103,55 @@ private:
 
 class FakeListBox final : public FakeControl<platform::ListBox> {
 public:
-    using FakeControl::FakeControl;
-    int count() const override { return static_cast<int>(items_.size()); }
+    FakeListBox(FakeForm& form, const platform::ControlDef& def)
+        : FakeControl(form, def), fromModel_(def.rowsFromModel) {}
+    int count() const override { return fromModel_ ? rows_ : static_cast<int>(items_.size()); }
     void addItem(const std::string& text) override {
-        if (count() >= kMaxItems) return;
+        if (fromModel_ || count() >= kMaxItems) return;
         items_.push_back({text, 0});
     }
     void removeItem(int index) override {
-        if (!valid(index)) return;
+        if (fromModel_ || !valid(index)) return;
         items_.erase(items_.begin() + index);
         if (index == selected_)
             selected_ = -1;
         else if (index < selected_)
             --selected_;
     }
-    std::string itemText(int index) const override { return valid(index) ? items_[index].first : std::string(); }
-    void setItemText(int index, const std::string& text) override {
-        if (valid(index)) items_[index].first = text;
+    std::string itemText(int index) const override {
+        if (!valid(index)) return {};
+        return fromModel_ ? (row_ ? row_(index) : std::string()) : items_[index].first;
     }
-    std::int32_t itemData(int index) const override { return valid(index) ? items_[index].second : -1; }  // LB_ERR
+    void setItemText(int index, const std::string& text) override {
+        if (!fromModel_ && valid(index)) items_[index].first = text;
+    }
+    // A list without item storage keeps no data either: LB_GETITEMDATA gives 0 there.
+    std::int32_t itemData(int index) const override {
+        if (!valid(index)) return -1;  // LB_ERR
+        return fromModel_ ? 0 : items_[index].second;
+    }
     void setItemData(int index, std::int32_t data) override {
-        if (valid(index)) items_[index].second = data;
+        if (!fromModel_ && valid(index)) items_[index].second = data;
     }
     int listIndex() const override { return selected_; }
+    void showRows(int count, std::function<std::string(int)> row) override {
+        if (!fromModel_) return;
+        rows_ = std::clamp(count, 0, kMaxItems);
+        row_ = std::move(row);
+        if (!valid(selected_)) selected_ = -1;
+        ++refreshes;
+    }
+    int refreshes = 0;
 
 protected:
     void select(int index) override { selected_ = valid(index) ? index : -1; }
 
 private:
     bool valid(int index) const { return index >= 0 && index < count(); }
+    bool fromModel_;
     std::vector<std::pair<std::string, std::int32_t>> items_;
+    int rows_ = 0;
+    std::function<std::string(int)> row_;
     int selected_ = -1;
 };
 
@@ -444,7 +475,9 @@ void callCopy(const F& f) {
 
 void FakeUi::click(platform::Control& control) {
     platform::Control* c = &control;
-    owner_.guarded([c] {
+    owner_.userEvent([c] {
+        // Windows sends a disabled control no clicks.
+        if (!c->enabled()) return;
         if (auto* box = dynamic_cast<platform::CheckBox*>(c)) {
             if (dynamic_cast<platform::OptionButton*>(c))
                 box->setValue(1);
@@ -458,17 +491,17 @@ void FakeUi::click(platform::Control& control) {
 
 void FakeUi::click(platform::Form& form) {
     platform::Form* f = &form;
-    owner_.guarded([f] { callCopy(f->onClick); });
+    owner_.userEvent([f] { callCopy(f->onClick); });
 }
 
 void FakeUi::closeByUser(platform::Form& form) {
     platform::Form* f = &form;
-    owner_.guarded([f] { callCopy(f->onCloseRequest); });
+    owner_.userEvent([f] { callCopy(f->onCloseRequest); });
 }
 
 void FakeUi::mouseMove(platform::Form& form, int buttons, int x, int y) {
     platform::Form* f = &form;
-    owner_.guarded([f, buttons, x, y] {
+    owner_.userEvent([f, buttons, x, y] {
         if (!f->onMouseMove) return;
         auto move = f->onMouseMove;
         move(buttons, x, y);
@@ -477,12 +510,12 @@ void FakeUi::mouseMove(platform::Form& form, int buttons, int x, int y) {
 
 void FakeUi::select(platform::ListBox& list, int index) {
     platform::ListBox* l = &list;
-    owner_.guarded([l, index] { l->setListIndex(index); });
+    owner_.userEvent([l, index] { l->setListIndex(index); });
 }
 
 void FakeUi::type(platform::TextBox& box, const std::string& text) {
     platform::TextBox* b = &box;
-    owner_.guarded([b, text] {
+    owner_.userEvent([b, text] {
         b->setFocus();
         b->setCaption(text);
     });
@@ -490,7 +523,7 @@ void FakeUi::type(platform::TextBox& box, const std::string& text) {
 
 void FakeUi::leave(platform::TextBox& box) {
     platform::TextBox* b = &box;
-    owner_.guarded([b] {
+    owner_.userEvent([b] {
         if (!b->onValidate) return;
         auto validate = b->onValidate;
         validate();
@@ -499,7 +532,40 @@ void FakeUi::leave(platform::TextBox& box) {
 
 void FakeUi::drag(platform::Slider& slider, int value) {
     platform::Slider* s = &slider;
-    owner_.guarded([s, value] { s->setValue(value); });
+    owner_.userEvent([s, value] { s->setValue(value); });
+}
+
+void FakeUi::key(platform::Control& control, int key) {
+    platform::Control* c = &control;
+    FakeForm* f = nullptr;
+    for (auto& [name, form] : live_)
+        for (auto& owned : FakeFormAccess::controls(*form))
+            if (owned.get() == c) f = form;
+    owner_.userEvent([c, f, key] {
+        if (c->onKeyDown) {
+            auto handler = c->onKeyDown;
+            if (handler(key)) return;
+        }
+        if (!f) return;
+        // As the dialog manager does with a key the control leaves.
+        if (key == platform::kKeyReturn && !f->def().defaultButton.empty()) {
+            if (auto* b = f->findControl(f->def().defaultButton); b && b->enabled()) callCopy(b->onClick);
+        } else if (key == platform::kKeyEscape && f->def().escapeCloses) {
+            callCopy(f->onCloseRequest);
+        }
+    });
+}
+
+void FakeUi::endSession() {
+    std::vector<FakeForm*> forms;
+    for (auto& [name, form] : live_) forms.push_back(form);
+    owner_.userEvent([this, forms] {
+        for (FakeForm* f : forms) {
+            bool alive = false;
+            for (auto& [name, form] : live_) alive = alive || form == f;
+            if (alive) callCopy(f->onEndSession);
+        }
+    });
 }
 
 }  // namespace fake

@@ -17,9 +17,13 @@ using testing::LauncherFixture;
 
 const std::string kFinale = std::string("Tous les programmes") + "\n" + "ont été lancés.";
 
+// The end of a run also starts the update check: that is no entry of the list.
+bool estMiseAJour(const fake::ShellCall& c) { return c.file.ends_with("\\updater.exe"); }
+
 std::vector<std::pair<std::string, double>> ouvertures(fake::FakePlatform& fake) {
     std::vector<std::pair<std::string, double>> faites;
-    for (const fake::ShellCall& c : fake.shell().calls()) faites.emplace_back(c.file, c.at);
+    for (const fake::ShellCall& c : fake.shell().calls())
+        if (!estMiseAJour(c)) faites.emplace_back(c.file, c.at);
     return faites;
 }
 
@@ -73,6 +77,7 @@ TEST(Sequencer, TimelinesOfLogOnRuns) {
 
         EXPECT_EQ(ouvertures(r.fake), c.ouvertures);
         for (const fake::ShellCall& appel : r.fake.shell().calls()) {
+            if (estMiseAJour(appel)) continue;
             EXPECT_EQ(appel.owner, r.app.main.form().handle());
             EXPECT_FALSE(appel.verb);
             EXPECT_EQ(appel.parameters, "");
@@ -129,7 +134,7 @@ TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {
         r.app.main.TimerLancer_Timer();
     });
     EXPECT_TRUE(r.fake.shell().calls().empty());
-    EXPECT_EQ(r.app.lancer.ListLancerTemp->count(), 1);
+    EXPECT_EQ(r.app.lancer.liste.aOuvrir.size(), 1u);
 }
 
 }  // namespace

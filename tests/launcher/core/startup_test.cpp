@@ -47,7 +47,7 @@ TEST(Startup, EditorModeShowsTheEditorAtOnceWithoutSequenceOrAbout) {
 
     EXPECT_DOUBLE_EQ(r.fake.now(), 2.5);   // no wait
     ASSERT_TRUE(r.app.main.heureDepart);
-    EXPECT_DOUBLE_EQ(*r.app.main.heureDepart, 2.5);
+    EXPECT_DOUBLE_EQ(*r.app.main.heureDepart, r.fake.clock().origin() + 2.5);
     EXPECT_TRUE(r.app.lancer.form()->visible());
     EXPECT_TRUE(r.app.editeurAffiche);
     EXPECT_FALSE(r.app.main.form().visible());
@@ -82,7 +82,7 @@ TEST(Startup, LaunchModeWaitsTheStoredDelayWhileEntriesOpen) {
         ASSERT_TRUE(r.demarrer());
 
         EXPECT_DOUBLE_EQ(r.fake.now(), c.attente);
-        EXPECT_DOUBLE_EQ(r.app.main.heureDepart.value_or(-1), 0);
+        EXPECT_DOUBLE_EQ(r.app.main.heureDepart.value_or(-1), r.fake.clock().origin());
         EXPECT_FALSE(r.app.editeurAffiche);
         EXPECT_FALSE(r.app.lancer.form()->visible());
         EXPECT_EQ(r.fake.shell().tray().adds, 1);

@@ -1,4 +1,4 @@
-// The launch list's rows, its data file and Ajouter, on three fake list boxes.
+// The launch list's rows, its data file and Ajouter, on the list in memory.
 #include "launcher/launchlist/ListeLancement.h"
 
 #include <gtest/gtest.h>
@@ -24,42 +24,34 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
-Items items(const platform::ListBox& list) {
-    Items out;
-    for (int i = 0; i < list.count(); ++i) out.push_back({list.itemText(i), list.itemData(i)});
-    return out;
-}
+// The three lists the editor shows: paths with delays, rows with flags, the to-open list.
+struct Vues {
+    Items lancer, simple, temp;
+};
 
-platform::ControlDef listBox(const char* name) {
-    platform::ControlDef def;
-    def.kind = platform::ControlKind::ListBox;
-    def.name = name;
-    return def;
+Vues vues(const LL::Liste& l) {
+    Vues v;
+    for (const auto& e : l.entrees) {
+        v.lancer.push_back({e.chemin, e.delai});
+        v.simple.push_back({LL::ligne(e), e.actif});
+    }
+    for (const auto& a : l.aOuvrir) v.temp.push_back({a.chemin, a.delai});
+    return v;
 }
 
 const std::string kDossier = "C:\\Startivella";
 const std::string kFichier = "C:\\Startivella\\datakeys_launch.dat";
 
-// Three list boxes on a small fake window, and the data file's folder.
+// A list and the data file's folder.
 struct Banc {
-    Banc() {
-        platform::FormDef def;
-        def.name = "listes";
-        const platform::ControlDef controls[] = {listBox("ListLancer"), listBox("ListSimple"),
-                                                 listBox("ListLancerTemp")};
-        form = fp.ui().createForm(def, controls, {});
-        fp.files().makeFolder(kDossier);
-    }
+    Banc() { fp.files().makeFolder(kDossier); }
 
-    LL::Listes listes() {
-        return {form->control<platform::ListBox>("ListLancer"), form->control<platform::ListBox>("ListSimple"),
-                form->control<platform::ListBox>("ListLancerTemp")};
-    }
-    void charger() { LL::chargerListe(fp.files(), kFichier, listes()); }
-    bool enregistrer() { return LL::enregistrerListe(fp.files(), kFichier, listes()); }
+    void charger() { LL::chargerListe(fp.files(), kFichier, liste); }
+    bool enregistrer() { return LL::enregistrerListe(fp.files(), kFichier, liste); }
+    Vues listes() const { return vues(liste); }
 
     fake::FakePlatform fp;
-    std::unique_ptr<platform::Form> form;
+    LL::Liste liste;
 };
 
 // --- Simple ---
@@ -149,18 +141,17 @@ TEST(ListeLancement, LoadsWhatTheFileHolds) {
         fresh.fp.files().put(kFichier, c.bytes);
         fresh.charger();
         auto l = fresh.listes();
-        EXPECT_EQ(items(l.lancer), c.lancer);
-        EXPECT_EQ(items(l.simple), c.simple);
-        EXPECT_EQ(items(l.temp), c.temp);
+        EXPECT_EQ(l.lancer, c.lancer);
+        EXPECT_EQ(l.simple, c.simple);
+        EXPECT_EQ(l.temp, c.temp);
     }
 }
 
 TEST(ListeLancement, NoFileOrAnUnreadableOneLeavesTheListsEmpty) {
     Banc b;
     b.charger();
-    EXPECT_EQ(b.listes().lancer.count(), 0);
-    EXPECT_EQ(b.listes().simple.count(), 0);
-    EXPECT_EQ(b.listes().temp.count(), 0);
+    EXPECT_TRUE(b.liste.entrees.empty());
+    EXPECT_TRUE(b.liste.aOuvrir.empty());
     ASSERT_TRUE(b.enregistrer());
     EXPECT_EQ(b.fp.files().get(kFichier), "0\r\n");
 
@@ -168,8 +159,8 @@ TEST(ListeLancement, NoFileOrAnUnreadableOneLeavesTheListsEmpty) {
     unreadable.fp.files().put(kFichier, "1\r\n1a.exe\r\n5\r\n");
     unreadable.fp.files().failRead(kFichier);
     unreadable.charger();
-    EXPECT_EQ(unreadable.listes().lancer.count(), 0);
-    EXPECT_EQ(unreadable.listes().temp.count(), 0);
+    EXPECT_TRUE(unreadable.liste.entrees.empty());
+    EXPECT_TRUE(unreadable.liste.aOuvrir.empty());
 }
 
 // --- save ---
@@ -217,11 +208,11 @@ TEST(ListeLancement, SaveWritesTheListInItsCanonicalForm) {
 
 TEST(ListeLancement, AddedPathsAreWrittenInTheCodePageWhenTheyFitAndAsUtf8Otherwise) {
     Banc b;
-    LL::Ajouter("C:\\caf\xC3\xA9.exe", b.listes());
+    LL::Ajouter("C:\\caf\xC3\xA9.exe", b.liste);
     ASSERT_TRUE(b.enregistrer());
     EXPECT_EQ(b.fp.files().get(kFichier), "1\r\n1C:\\caf\xE9.exe\r\n20\r\n");
 
-    LL::Ajouter("C:\\\xC5\x81" "a.exe", b.listes());
+    LL::Ajouter("C:\\\xC5\x81" "a.exe", b.liste);
     ASSERT_TRUE(b.enregistrer());
     EXPECT_EQ(b.fp.files().get(kFichier),
               "\xEF\xBB\xBF" "2\r\n1C:\\caf\xC3\xA9.exe\r\n20\r\n1C:\\\xC5\x81" "a.exe\r\n20\r\n");
@@ -232,7 +223,7 @@ TEST(ListeLancement, AFailedSaveLeavesTheOldFileAndSaysSo) {
     const std::string old = "1\r\n1a.exe\r\n5\r\n";
     b.fp.files().put(kFichier, old);
     b.charger();
-    LL::Ajouter("C:\\b.exe", b.listes());
+    LL::Ajouter("C:\\b.exe", b.liste);
 
     b.fp.files().failWriteIn(kDossier);
     EXPECT_FALSE(b.enregistrer());
@@ -254,27 +245,25 @@ TEST(ListeLancement, AjouterAddsAnActiveEntryOfTwentySecondsOutsideTheRunsList) 
     Banc b;
     b.fp.files().put(kFichier, "1\r\n1a.exe\r\n5\r\n");
     b.charger();
-    EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.listes()));
-    EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.listes()));
-    EXPECT_FALSE(LL::Ajouter("", b.listes()));
+    EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.liste));
+    EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.liste));
+    EXPECT_FALSE(LL::Ajouter("", b.liste));
 
-    EXPECT_EQ(items(b.listes().lancer), (Items{{"a.exe", 5}, {"C:\\Outils\\x.exe", 20}, {"C:\\Outils\\x.exe", 20}}));
-    EXPECT_EQ(items(b.listes().simple),
-              (Items{{"       5 a.exe", 1}, {"      20 x.exe", 1}, {"      20 x.exe", 1}}));
-    EXPECT_EQ(items(b.listes().temp), (Items{{"a.exe", 5}}));
+    EXPECT_EQ(b.listes().lancer, (Items{{"a.exe", 5}, {"C:\\Outils\\x.exe", 20}, {"C:\\Outils\\x.exe", 20}}));
+    EXPECT_EQ(b.listes().simple, (Items{{"       5 a.exe", 1}, {"      20 x.exe", 1}, {"      20 x.exe", 1}}));
+    EXPECT_EQ(b.listes().temp, (Items{{"a.exe", 5}}));
 }
 
 TEST(ListeLancement, AjouterRefusesAnEntryPastWhatTheFileCanCount) {
     Banc b;
     std::string bytes = "32767\r\n";
-    for (int i = 0; i < platform::ListBox::kMaxItems; ++i) bytes += "0a.exe\r\n1\r\n";
+    for (int i = 0; i < LL::kMaxEntrees; ++i) bytes += "0a.exe\r\n1\r\n";
     b.fp.files().put(kFichier, bytes);
     b.charger();
-    ASSERT_EQ(b.listes().lancer.count(), platform::ListBox::kMaxItems);
+    ASSERT_EQ(b.liste.entrees.size(), std::size_t{LL::kMaxEntrees});
 
-    EXPECT_FALSE(LL::Ajouter("C:\\b.exe", b.listes()));
-    EXPECT_EQ(b.listes().lancer.count(), platform::ListBox::kMaxItems);
-    EXPECT_EQ(b.listes().simple.count(), platform::ListBox::kMaxItems);
+    EXPECT_FALSE(LL::Ajouter("C:\\b.exe", b.liste));
+    EXPECT_EQ(b.liste.entrees.size(), std::size_t{LL::kMaxEntrees});
     ASSERT_TRUE(b.enregistrer());
     EXPECT_EQ(b.fp.files().get(kFichier), bytes);
 }

@@ -34,10 +34,10 @@ TEST(frmLancer, LoadCreatesTheWindowHiddenInTheShortLayoutWithTheListFromItsFile
     EXPECT_EQ(e.lancer.cmdPlus->caption(), "Avancé");
 
     EXPECT_EQ(e.lancer.cheminDonnees(), kFichier);
-    EXPECT_EQ(e.lancer.ListLancer->count(), 2);
-    EXPECT_EQ(e.lancer.ListSimple->itemText(1), "*      6 b.exe");
-    ASSERT_EQ(e.lancer.ListLancerTemp->count(), 1);
-    EXPECT_EQ(e.lancer.ListLancerTemp->itemText(0), "C:\\a.exe");
+    ASSERT_EQ(e.lancer.liste.entrees.size(), 2u);
+    ASSERT_EQ(e.lancer.liste.aOuvrir.size(), 1u);
+    // Hidden, the window draws nothing: its lists are filled once it is shown.
+    EXPECT_EQ(e.lancer.ListSimple->count(), 0);
 
     EXPECT_EQ(e.app.racineRegistre, "HKEY_LOCAL_MACHINE");
     EXPECT_EQ(e.lancer.valeurDossier, "Common Startup");
@@ -51,6 +51,10 @@ TEST(frmLancer, LoadCreatesTheWindowHiddenInTheShortLayoutWithTheListFromItsFile
     EXPECT_EQ(&e.form(), e.lancer.form());
     EXPECT_TRUE(e.form().visible());
     EXPECT_EQ(e.lancer.ListLancer->count(), 2);
+    EXPECT_EQ(e.lancer.ListLancer->itemText(1), "C:\\b.exe");
+    EXPECT_EQ(e.lancer.ListSimple->itemText(1), "*      6 b.exe");
+    ASSERT_EQ(e.lancer.ListLancerTemp->count(), 1);
+    EXPECT_EQ(e.lancer.ListLancerTemp->itemText(0), "C:\\a.exe");
 }
 
 TEST(frmLancer, ShowLoadsFirstWhenNeeded) {

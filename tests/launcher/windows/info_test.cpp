@@ -95,7 +95,7 @@ TEST(Info, ClickStopsTheSequenceOnceAndKeepsWhatIsLeftToOpen) {
 
     ASSERT_TRUE(r.fake.advance(4100));
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
-    EXPECT_EQ(r.app.lancer.ListLancerTemp->count(), 1);
+    EXPECT_EQ(r.app.lancer.liste.aOuvrir.size(), 1u);
     EXPECT_TRUE(r.fake.shell().calls().empty());
 }
 

@@ -476,7 +476,7 @@ TEST(FakeClock, LocalTimeRunsWithVirtualTimeAcrossMidnight) {
                   (std::vector<int>{c.expected.year, c.expected.month, c.expected.day, c.expected.hour,
                                     c.expected.minute, c.expected.second}))
             << c.afterMs;
-        EXPECT_DOUBLE_EQ(fp.clock().now(), c.afterMs / 1000.0);
+        EXPECT_DOUBLE_EQ(fp.clock().now() - fp.clock().origin(), c.afterMs / 1000.0);
     }
 }
 

@@ -1,0 +1,79 @@
+#pragma once
+// What a notification-area icon does when the task bar is not always there to
+// take it: the decisions of add, modify, remove, the retries after a refused
+// add and the re-add after Explorer restarted, apart from the shell calls
+// themselves, so that every backend takes the same ones.
+
+namespace platform {
+
+// The shell as the keeper sees it: each call says whether the task bar took it.
+class TrayShell {
+public:
+    virtual ~TrayShell() = default;
+    virtual bool shellAdd() = 0;        // NIM_ADD
+    virtual bool shellModify() = 0;     // NIM_MODIFY
+    virtual void shellDelete() = 0;     // NIM_DELETE
+    // A timer that calls TrayKeeper::retry() every second until stopped.
+    virtual void startRetries() = 0;
+    virtual void stopRetries() = 0;
+};
+
+class TrayKeeper {
+public:
+    explicit TrayKeeper(TrayShell& shell) : shell_(shell) {}
+
+    // The icon is wanted. Already shown, it is updated in place.
+    void add() {
+        wanted_ = true;
+        if (shown_)
+            shell_.shellModify();
+        else
+            tryAdd();
+    }
+    // Before the icon is shown there is nothing to update: the add shows the latest data.
+    void modify() {
+        if (shown_) shell_.shellModify();
+    }
+    void remove() {
+        wanted_ = false;
+        stopRetries();
+        if (shown_) shell_.shellDelete();
+        shown_ = false;
+    }
+    // The retry timer ticked.
+    void retry() { tryAdd(); }
+    // Explorer announced a new task bar ("TaskbarCreated"): the old icon is gone.
+    void taskbarCreated() {
+        shown_ = false;
+        tryAdd();
+    }
+
+    bool wanted() const { return wanted_; }
+    bool shown() const { return shown_; }
+    bool retrying() const { return retrying_; }
+
+private:
+    void tryAdd() {
+        if (!wanted_ || shown_) return;
+        // An add refused because the icon is still there (a "TaskbarCreated"
+        // sent on a DPI change, say) is as good as a success: the modify
+        // tells them apart. Without it the retries would never end.
+        if (shell_.shellAdd() || shell_.shellModify()) {
+            shown_ = true;
+            stopRetries();
+        } else if (!retrying_) {
+            // Right after log-on the task bar may not take icons yet.
+            retrying_ = true;
+            shell_.startRetries();
+        }
+    }
+    void stopRetries() {
+        if (retrying_) shell_.stopRetries();
+        retrying_ = false;
+    }
+
+    TrayShell& shell_;
+    bool wanted_ = false, shown_ = false, retrying_ = false;
+};
+
+}  // namespace platform
