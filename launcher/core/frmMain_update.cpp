@@ -54,7 +54,7 @@ void frmMain::verifMiseAJour() {
     const std::optional<std::string> octets = files.toAnsi(texte);
     if (!files.writeReplace(chemin, octets ? *octets : texte)) return;
 
-    app_.p.shell.execute(form_ ? form_->handle() : 0, std::nullopt, dossier + "\\updater.exe",
+    app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, dossier + "\\updater.exe",
                          miseAJour::parametresUpdater(app_.p.ui.version()), std::nullopt, platform::kSwShowNormal);
 }
 
