@@ -1,0 +1,86 @@
+// The fake web.
+#include "platform/fake/fake_web.h"
+
+#include <algorithm>
+
+#include "platform/fake/fake_internal.h"
+#include "platform/fake/fake_platform.h"
+
+namespace fake {
+
+// An operation under way: a backend timer that reports once. Destroying it
+// abandons the report, as the Win32 backend drops a result nobody waits for.
+class FakeWeb::Operation final : public platform::WebOperation {
+public:
+    Operation(FakeWeb& web, int afterMs, std::function<void()> report)
+        : web_(web), timer_(web.owner_, "web", std::max(afterMs, 1), afterMs >= 0), report_(std::move(report)) {
+        web_.live_.push_back(this);
+        timer_.onTick = [this] {
+            timer_.setEnabled(false);
+            done_ = true;
+            auto report = std::move(report_);
+            report();   // may destroy this operation
+        };
+    }
+    ~Operation() override { std::erase(web_.live_, this); }
+    bool done() const { return done_; }
+
+private:
+    FakeWeb& web_;
+    FakeTimer timer_;
+    std::function<void()> report_;
+    bool done_ = false;
+};
+
+FakeWeb::~FakeWeb() = default;
+
+std::unique_ptr<platform::WebOperation> FakeWeb::later(int afterMs, std::function<void()> report) {
+    return std::make_unique<Operation>(*this, afterMs, std::move(report));
+}
+
+int FakeWeb::pending() const {
+    return static_cast<int>(std::count_if(live_.begin(), live_.end(), [](Operation* o) { return !o->done(); }));
+}
+
+void FakeWeb::serve(const std::string& address, std::optional<std::string> content, int afterMs) {
+    answers_[address] = {std::move(content), afterMs, false};
+}
+
+void FakeWeb::serveBroken(const std::string& address, int afterMs) { answers_[address] = {"MZ", afterMs, true}; }
+
+void FakeWeb::sign(const std::string& bytes, const std::string& publisher) { signatures_[bytes] = publisher; }
+
+// As the Win32 backend: an address that is not secure is refused without a
+// connection, and an address nobody serves fails after a moment.
+std::unique_ptr<platform::WebOperation> FakeWeb::fetchPage(const std::string& address,
+                                                           std::function<void(std::optional<std::string>)> onDone) {
+    calls_.push_back({owner_.now(), "page", address, {}});
+    auto it = answers_.find(address);
+    Answer a = it == answers_.end() || !platform::secureAddress(address) ? Answer{std::nullopt, 50, false} : it->second;
+    std::optional<std::string> page = a.broken ? std::nullopt : a.content;
+    return later(a.afterMs, [onDone = std::move(onDone), page] { onDone(page); });
+}
+
+std::unique_ptr<platform::WebOperation> FakeWeb::download(const std::string& address, const std::string& path,
+                                                          std::function<void(bool)> onDone) {
+    calls_.push_back({owner_.now(), "download", address, path});
+    auto it = answers_.find(address);
+    Answer a = it == answers_.end() || !platform::secureAddress(address) ? Answer{std::nullopt, 50, false} : it->second;
+    return later(a.afterMs, [this, a, path, onDone = std::move(onDone)] {
+        // Only a complete transfer is renamed into place; a broken one leaves nothing.
+        const bool complete = a.content && !a.broken && owner_.files().writeReplace(path, *a.content);
+        onDone(complete);
+    });
+}
+
+std::unique_ptr<platform::WebOperation> FakeWeb::verifySignature(const std::string& path, const std::string& publisher,
+                                                                 std::function<void(bool)> onDone) {
+    calls_.push_back({owner_.now(), "verify", path, publisher});
+    return later(verifyMs_, [this, path, publisher, onDone = std::move(onDone)] {
+        const std::optional<std::string> bytes = owner_.files().get(path);
+        auto it = bytes ? signatures_.find(*bytes) : signatures_.end();
+        onDone(it != signatures_.end() && it->second == publisher);
+    });
+}
+
+}  // namespace fake

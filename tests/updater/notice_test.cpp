@@ -1,0 +1,262 @@
+// The updater's notice in virtual time: the download, the slide up, the
+// hold, the slide out, and the click that checks and installs the setup.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/updater/updater_fixture.h"
+#include "updater/analyserPage.h"
+
+namespace startivella {
+namespace {
+
+using testing::kBase;
+using testing::kOctetsSetup;
+using testing::kSetup26;
+using testing::UpdaterFixture;
+
+constexpr std::uint32_t kLanceur = 4242;
+
+// Each change of the notice's state, as the user would see it.
+struct Changement {
+    std::int64_t ms;
+    int intervalle;
+    int gauche, haut;
+    bool visible;
+    friend bool operator==(const Changement&, const Changement&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Changement& c) {
+    return os << "{" << c.ms << " ms, " << c.intervalle << ", " << c.gauche << ", " << c.haut << ", "
+              << (c.visible ? "shown" : "hidden") << "}";
+}
+
+struct Notice : UpdaterFixture {
+    // Steps 1 ms at a time until the program ends (or maxMs), noting each change of state.
+    std::vector<Changement> deroulement(std::int64_t maxMs = 60000) {
+        std::vector<Changement> vu;
+        platform::Form& f = *form1->form();
+        auto etat = [&] {
+            return Changement{fake.nowMs(), form1->TimerSplash->enabled() ? form1->TimerSplash->interval() : 0,
+                              f.left(), f.top(), f.visible()};
+        };
+        Changement dernier = etat();
+        const std::int64_t fin = fake.nowMs() + maxMs;
+        while (fake.nowMs() < fin && fake.advance(1)) {
+            const Changement c = etat();
+            if (c.intervalle != dernier.intervalle || c.visible != dernier.visible) vu.push_back(c);
+            dernier = c;
+            hauts.push_back(c.haut);
+        }
+        return vu;
+    }
+    std::vector<int> hauts;
+};
+
+// The 1280 x 800 screen is 19200 x 12000 twips; the window 2955 x 1665.
+// Shown at left 19200 - 2955 - 50, top 12000 + 100; it rises 15 twips a tick
+// until its top is above 12000 - 1665 - 500 = 9835, is held 15 s, sinks
+// until its top is below the screen, and the updater ends.
+TEST(UpdaterNotice, SetupAlreadyOnDiskSlidesUpHoldsAndSlidesOutWithoutDownload) {
+    Notice r;
+    r.servirRevision26();
+    r.fake.files().put(kSetup26, kOctetsSetup);
+    ASSERT_TRUE(r.demarrer());
+    const auto vu = r.deroulement();
+    // The page comes at 200 ms and is examined at Timer1's next tick, 300 ms.
+    const std::vector<Changement> attendu{
+        {300, 2000, 0, 0, false},
+        {2300, 10, 16195, 12100, true},
+        {2300 + 152 * 10, 1000, 16195, 12100 - 152 * 15, true},
+        {3820 + 15 * 1000, 11, 16195, 9820, true},
+    };
+    ASSERT_GE(vu.size(), attendu.size());
+    EXPECT_EQ(std::vector<Changement>(vu.begin(), vu.begin() + 4), attendu);
+    EXPECT_TRUE(r.fake.ui().ended());
+    // 146 steps down from 9820: 12010 is the first top below the screen.
+    EXPECT_EQ(r.fake.nowMs(), 18820 + 146 * 11);
+    EXPECT_EQ(r.form1->form()->top(), 12010);
+    EXPECT_TRUE(r.appels("download").empty());
+    EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+    EXPECT_TRUE(r.fake.shell().calls().empty());
+}
+
+TEST(UpdaterNotice, DownloadedSetupBringsTheNoticeAtTheNextLookAfterItCame) {
+    Notice r;
+    r.servirRevision26();
+    r.fake.web().serve(kBase + "setup_startivella26.exe", kOctetsSetup, 5000);
+    ASSERT_TRUE(r.demarrer());
+    const auto vu = r.deroulement();
+    ASSERT_GE(vu.size(), 2u);
+    // Looks at 2.3, 4.3 s...; the file is complete at 5.3 s and seen at 6.3 s.
+    EXPECT_EQ(vu[1], (Changement{6300, 10, 16195, 12100, true}));
+    EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);
+}
+
+// No file: the window never shows, nothing is said, and the updater keeps
+// looking every 2 s.
+TEST(UpdaterNotice, DownloadThatLeavesNoFileKeepsTheUpdaterHiddenAndLooking) {
+    struct Cas {
+        const char* nom;
+        void (*serveur)(fake::FakeWeb&);
+    };
+    const std::vector<Cas> cas{
+        {"the address does not exist", [](fake::FakeWeb&) {}},
+        {"the transfer breaks off", [](fake::FakeWeb& w) { w.serveBroken(kBase + "setup_startivella26.exe"); }},
+        {"the server never answers",
+         [](fake::FakeWeb& w) { w.serve(kBase + "setup_startivella26.exe", "MZ", -1); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Notice r;
+        r.fake.web().serve(testing::kPage, testing::pageAvecLien("setup_startivella26.exe"));
+        c.serveur(r.fake.web());
+        ASSERT_TRUE(r.demarrer());
+        const auto vu = r.deroulement(120000);
+        ASSERT_EQ(vu.size(), 1u);   // TimerSplash enabled, and nothing else
+        EXPECT_EQ(vu[0].intervalle, 2000);
+        EXPECT_FALSE(r.fake.ui().ended());
+        EXPECT_FALSE(r.visible());
+        EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+        EXPECT_FALSE(r.fake.files().get(kSetup26));
+    }
+}
+
+// A hidden file of the setup's name is no setup: it is downloaded afresh.
+TEST(UpdaterNotice, HiddenFileOfTheSetupsNameCountsAsAbsent) {
+    Notice r;
+    r.servirRevision26();
+    r.fake.files().put(kSetup26, "leftover", platform::kAttrHidden);
+    ASSERT_TRUE(r.demarrer());
+    r.fake.advance(1000);
+    EXPECT_EQ(r.appels("download").size(), 1u);
+}
+
+struct Installation : Notice {
+    void preparer() {
+        servirRevision26();
+        fake.processes().start(100, "explorer.exe");
+        fake.processes().start(kLanceur, "_STARTIVELLA.EXE");
+        ASSERT_TRUE(demarrer());
+        ASSERT_TRUE(jusquALaNotice());
+    }
+    void clic() { fake.ui().click(*form1->labMess); }
+    std::vector<fake::ShellCall> setups() {
+        std::vector<fake::ShellCall> out;
+        for (const auto& c : fake.shell().calls())
+            if (c.file == kSetup26) out.push_back(c);
+        return out;
+    }
+};
+
+// A click while the window rises: once the check passes, the launcher is
+// ended, the setup starts, and the window turns and sinks at once.
+TEST(UpdaterNotice, ClickDuringTheSlideInInstallsAndTheWindowSinksAtOnce) {
+    Installation r;
+    r.preparer();
+    r.fake.advance(500);
+    const int hautAuClic = r.form1->form()->top();
+    r.clic();
+    EXPECT_TRUE(r.fake.processes().running(kLanceur));     // nothing before the check's verdict
+    EXPECT_TRUE(r.setups().empty());
+    const auto vu = r.deroulement();
+    ASSERT_FALSE(vu.empty());
+    EXPECT_EQ(vu[0].intervalle, 11);
+    EXPECT_LT(vu[0].haut, hautAuClic);     // it went on rising while the check ran
+    ASSERT_EQ(r.fake.processes().terminations().size(), 1u);
+    EXPECT_EQ(r.fake.processes().terminations()[0].id, kLanceur);
+    EXPECT_EQ(r.fake.processes().terminations()[0].exitCode, 0u);
+    EXPECT_TRUE(r.fake.processes().running(100));
+    const auto setups = r.setups();
+    ASSERT_EQ(setups.size(), 1u);
+    const fake::ShellCall& s = setups[0];
+    EXPECT_EQ(s.parameters, "");
+    EXPECT_FALSE(s.verb);
+    EXPECT_FALSE(s.directory);
+    EXPECT_EQ(s.showCommand, 1);
+    EXPECT_EQ(s.owner, r.form1->form()->handle());
+    // From the verdict on the window only sinks, and the updater then ends.
+    const auto debut = std::find(r.hauts.begin(), r.hauts.end(), vu[0].haut);
+    EXPECT_TRUE(std::is_sorted(debut, r.hauts.end()));
+    EXPECT_TRUE(r.fake.ui().ended());
+    EXPECT_GT(r.form1->form()->top(), 12000);
+    EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);  // kept for a later run
+}
+
+TEST(UpdaterNotice, SecondClickFindsNoLauncherAndStartsTheSetupAgain) {
+    Installation r;
+    r.preparer();
+    r.fake.advance(2000);
+    r.clic();
+    r.fake.advance(600);
+    r.clic();
+    r.deroulement();
+    EXPECT_EQ(r.fake.processes().terminations().size(), 1u);
+    EXPECT_EQ(r.setups().size(), 2u);
+    EXPECT_EQ(r.appels("verify").size(), 2u);
+    EXPECT_TRUE(r.fake.ui().ended());
+}
+
+// A setup that is not the publisher's is deleted; nothing is ended or
+// started, the user is told, and the window slides out once that is read.
+TEST(UpdaterNotice, SetupThatFailsTheCheckIsDeletedAndNeverRuns) {
+    struct Cas {
+        const char* nom;
+        void (*signer)(fake::FakeWeb&);
+    };
+    const std::vector<Cas> cas{
+        {"unsigned, tampered or untrusted", [](fake::FakeWeb&) {}},
+        {"signed by another publisher", [](fake::FakeWeb& w) { w.sign(kOctetsSetup + "!", "Autre Editeur"); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Installation r;
+        r.fake.web().serve(testing::kPage, testing::pageAvecLien("setup_startivella26.exe"));
+        r.fake.web().serve(kBase + "setup_startivella26.exe", kOctetsSetup + "!");
+        c.signer(r.fake.web());
+        r.fake.processes().start(kLanceur, "_startivella.exe");
+        ASSERT_TRUE(r.demarrer());
+        ASSERT_TRUE(r.jusquALaNotice());
+        r.fake.advance(3000);
+        r.fake.ui().answerNext(platform::MsgAnswer::Ok, 4000);
+        r.clic();
+        const auto vu = r.deroulement();
+        EXPECT_FALSE(r.fake.files().get(kSetup26));
+        EXPECT_TRUE(r.fake.processes().terminations().empty());
+        EXPECT_TRUE(r.fake.shell().calls().empty());
+        ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+        const fake::MessageBoxCall& boite = r.fake.ui().messageBoxes()[0];
+        EXPECT_EQ(boite.title, "Mise à jour de Startivella");
+        EXPECT_EQ(boite.text, std::string("La mise à jour téléchargée n'est pas authentique :") + "\n" +
+                                  "elle n'est pas signée par Startivella." + "\n\n" +
+                                  "Elle a été supprimée sans être installée.");
+        EXPECT_EQ(boite.buttons, platform::MsgButtons::Ok);
+        // The window waited under the message, then sank.
+        ASSERT_FALSE(vu.empty());
+        EXPECT_EQ(vu.back().intervalle, 11);
+        EXPECT_NEAR(static_cast<double>(vu.back().ms) / 1000, boite.at + 4, 0.02);
+        EXPECT_TRUE(r.fake.ui().ended());
+    }
+}
+
+// The check still running when the window has sunk: the updater waits,
+// hidden, for the verdict, and acts on it.
+TEST(UpdaterNotice, CheckStillRunningWhenTheWindowIsOutDecidesBeforeTheEnd) {
+    Installation r;
+    r.fake.web().setVerifyMs(30000);
+    r.preparer();
+    r.fake.advance(14000);
+    r.clic();
+    r.fake.advance(10000);
+    EXPECT_FALSE(r.fake.ui().ended());
+    EXPECT_FALSE(r.visible());
+    EXPECT_TRUE(r.setups().empty());
+    r.fake.advance(30000);
+    EXPECT_TRUE(r.fake.ui().ended());
+    EXPECT_EQ(r.fake.processes().terminations().size(), 1u);
+    EXPECT_EQ(r.setups().size(), 1u);
+}
+
+}  // namespace
+}  // namespace startivella

@@ -1,0 +1,232 @@
+// The updater's start: the manual start, its settings, the maker's page and
+// what it makes of it.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/updater/updater_fixture.h"
+#include "updater/analyserPage.h"
+
+namespace startivella {
+namespace {
+
+using platform::MsgAnswer;
+using testing::kBase;
+using testing::kLigneLanceur;
+using testing::kMessageIntrouvable;
+using testing::kPage;
+using testing::pageAvecLien;
+using testing::UpdaterFixture;
+
+const std::string kNotice26 = std::string("Une nouvelle version de") + "\n" + "Startivella  (révision 26)" + "\n" +
+                              "est disponible !" + "\n\n" + "Cliquez ici pour l'installer.";
+
+TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
+    enum Issue { Notice, Silence, Echec };
+    struct Cas {
+        const char* nom;
+        std::string page;
+        std::string ligne;
+        Issue issue;
+        std::string fichier = {};   // Notice: the setup file name
+        std::string revision = {};  // Notice: the revision as shown
+    };
+    auto ligne = [](const std::string& revision) {
+        return "setup_startivella\t" + revision + "\tStartivella\t_startivella.exe";
+    };
+    const std::vector<Cas> cas{
+        {"26 against 25", pageAvecLien("setup_startivella26.exe"), kLigneLanceur, Notice, "setup_startivella26.exe", "26"},
+        {"26 against 26", pageAvecLien("setup_startivella26.exe"), ligne("26"), Silence},
+        {"26 against 30", pageAvecLien("setup_startivella26.exe"), ligne("30"), Silence},
+        {"two links: the first", pageAvecLien("setup_startivella27.exe") + pageAvecLien("setup_startivella26.exe"),
+         kLigneLanceur, Notice, "setup_startivella27.exe", "27"},
+        {"leading zeros", pageAvecLien("setup_startivella0027.exe"), kLigneLanceur, Notice,
+         "setup_startivella0027.exe", "0027"},
+        {"seven digits: the last six", pageAvecLien("setup_startivella1234567.exe"), kLigneLanceur, Notice,
+         "setup_startivella1234567.exe", "234567"},
+        {"a newer revision beside an older one: the first counts",
+         pageAvecLien("setup_startivella24.exe") + pageAvecLien("setup_startivella26.exe"), kLigneLanceur, Silence},
+        {"the marker in another case", "<a href=\"setup_startivella26.exe\">", kLigneLanceur, Echec},
+        {"the file name in another case", pageAvecLien("Setup_Startivella26.exe"), kLigneLanceur, Echec},
+        {"a backslash", pageAvecLien("setup_startivella\\..\\26.exe"), kLigneLanceur, Echec},
+        {"a backslash alone", pageAvecLien("setup_startivella\\26.exe"), kLigneLanceur, Echec},
+        {"a slash", pageAvecLien("setup_startivella/26.exe"), kLigneLanceur, Echec},
+        {"a colon", pageAvecLien("setup_startivella:26.exe"), kLigneLanceur, Echec},
+        {"a star", pageAvecLien("setup_startivella*26.exe"), kLigneLanceur, Echec},
+        {"a question mark", pageAvecLien("setup_startivella?26.exe"), kLigneLanceur, Echec},
+        {"two dots", pageAvecLien("setup_startivella..26.exe"), kLigneLanceur, Echec},
+        {"no .exe after the marker", pageAvecLien("setup_startivella26.msi"), kLigneLanceur, Echec},
+        {".EXE in capitals", pageAvecLien("setup_startivella26.EXE"), kLigneLanceur, Echec},
+        {"no digit before .exe", pageAvecLien("setup_startivella.exe"), kLigneLanceur, Echec},
+        {"no link at all", "<HTML><BODY>Rien</BODY></HTML>", kLigneLanceur, Echec},
+        {"three fields", pageAvecLien("setup_startivella26.exe"), "setup_startivella\t25\tStartivella", Echec},
+        {"field 2 not a number", pageAvecLien("setup_startivella26.exe"), ligne("abc"), Echec},
+        {"field 2 with a blank", pageAvecLien("setup_startivella26.exe"), ligne("25 "), Echec},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        UpdaterFixture r;
+        r.fake.web().serve(kPage, c.page);
+        r.demarrer(c.ligne);
+        r.fake.advance(3000);
+        const auto& boites = r.fake.ui().messageBoxes();
+        switch (c.issue) {
+        case Notice: {
+            EXPECT_TRUE(boites.empty());
+            EXPECT_FALSE(r.fake.ui().ended());
+            const auto telechargements = r.appels("download");
+            ASSERT_EQ(telechargements.size(), 1u);
+            EXPECT_EQ(telechargements[0].address, kBase + c.fichier);
+            EXPECT_EQ(telechargements[0].path, "C:\\Startivella\\" + c.fichier);
+            EXPECT_EQ(r.form1->cheminSetup, "C:\\Startivella\\" + c.fichier);
+            EXPECT_EQ(r.form1->labMess->caption(),
+                      std::string("Une nouvelle version de") + "\n" + "Startivella  (révision " + c.revision + ")" +
+                          "\n" + "est disponible !" + "\n\n" + "Cliquez ici pour l'installer.");
+            break;
+        }
+        case Silence:
+            EXPECT_TRUE(r.fake.ui().ended());
+            EXPECT_TRUE(boites.empty());
+            EXPECT_TRUE(r.appels("download").empty());
+            EXPECT_FALSE(r.visible());
+            break;
+        case Echec:
+            EXPECT_TRUE(r.fake.ui().ended());
+            ASSERT_EQ(boites.size(), 1u);
+            EXPECT_EQ(boites[0].text, kMessageIntrouvable);
+            EXPECT_EQ(boites[0].title, "Mise à jour de Startivella");
+            EXPECT_EQ(boites[0].buttons, platform::MsgButtons::Ok);
+            EXPECT_EQ(boites[0].icon, platform::MsgIcon::None);
+            EXPECT_TRUE(r.appels("download").empty());
+            EXPECT_FALSE(r.visible());
+            break;
+        }
+    }
+}
+
+TEST(UpdaterPage, NoticeTextForTheLauncher) { EXPECT_EQ(pageMaj::texteNotice("Startivella", "26"), kNotice26); }
+
+// The window stays hidden while the page loads; a page that cannot be had,
+// or that never completes, ends in the page-not-found message, the latter
+// after the time-out.
+TEST(UpdaterPage, PageThatDoesNotComeEndsInTheMessage) {
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> contenu;
+        int apresMs;
+        double messageA;    // virtual seconds
+    };
+    const std::vector<Cas> cas{
+        {"no connection", std::nullopt, 300, 0.4},
+        {"never answers", std::nullopt, -1, kDelaiPageMs / 1000.0},
+        {"answers after the time-out", pageAvecLien("setup_startivella26.exe"), kDelaiPageMs + 5000,
+         kDelaiPageMs / 1000.0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        UpdaterFixture r;
+        r.fake.web().serve(kPage, c.contenu, c.apresMs);
+        ASSERT_TRUE(r.demarrer());
+        EXPECT_FALSE(r.visible());
+        ASSERT_EQ(r.appels("page").size(), 1u);
+        EXPECT_EQ(r.appels("page")[0].address, kPage);
+        r.fake.advance(kDelaiPageMs + 10000);
+        ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+        EXPECT_EQ(r.fake.ui().messageBoxes()[0].text, kMessageIntrouvable);
+        EXPECT_NEAR(r.fake.ui().messageBoxes()[0].at, c.messageA, 0.11);
+        EXPECT_TRUE(r.fake.ui().ended());
+        EXPECT_TRUE(r.appels("download").empty());
+        EXPECT_FALSE(r.visible());
+    }
+}
+
+TEST(UpdaterPage, ManualStartExplainsItselfAndOpensThePageOnYes) {
+    for (const MsgAnswer reponse : {MsgAnswer::Yes, MsgAnswer::No}) {
+        SCOPED_TRACE(reponse == MsgAnswer::Yes ? "Yes" : "No");
+        UpdaterFixture r;
+        r.fake.ui().answerNext(reponse);
+        EXPECT_FALSE(r.demarrer(""));
+        EXPECT_TRUE(r.fake.ui().ended());
+        ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+        const fake::MessageBoxCall& boite = r.fake.ui().messageBoxes()[0];
+        EXPECT_EQ(boite.title, "Updater : lancement manuel");
+        EXPECT_EQ(boite.buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(boite.icon, platform::MsgIcon::None);
+        EXPECT_EQ(boite.text, std::string("Ce programme recherche automatiquement des mises à jour sur :") + "\n" +
+                                  kPage + "\n\n" +
+                                  "Il se lance à partir d'une application Korvanelix comme par exemple Drovix" +
+                                  "\n\n" + "Voulez-vous visiter cette page ?");
+        EXPECT_TRUE(r.fake.web().calls().empty());
+        const auto& appels = r.fake.shell().calls();
+        if (reponse == MsgAnswer::Yes) {
+            ASSERT_EQ(appels.size(), 1u);
+            EXPECT_EQ(appels[0].file, kPage);
+            EXPECT_EQ(appels[0].parameters, "");
+            EXPECT_FALSE(appels[0].verb);
+            EXPECT_FALSE(appels[0].directory);
+            EXPECT_EQ(appels[0].showCommand, 1);
+        } else {
+            EXPECT_TRUE(appels.empty());
+        }
+    }
+}
+
+// updater.ini beside the program; a plain http address leaves the computer
+// unprotected and is refused, unless it stays on this computer.
+TEST(UpdaterPage, SettingsChooseTheAddressAndOnlySecureOnesAreLoaded) {
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> adresse;  // the file's adresseBase; none: no key
+        std::string pageAttendue;            // empty: refused, no connection
+    };
+    const std::vector<Cas> cas{
+        {"no key: the default", std::nullopt, kPage},
+        {"an empty key: the default", std::string(""), kPage},
+        {"https", std::string("https://miroir.example.net/zk_addons/"), "https://miroir.example.net/zk_addons/zk_addons.htm"},
+        {"blanks around the value", std::string("  https://miroir.example.net/zk_addons/  "),
+         "https://miroir.example.net/zk_addons/zk_addons.htm"},
+        {"http to localhost", std::string("http://localhost:8080/zk_addons/"), "http://localhost:8080/zk_addons/zk_addons.htm"},
+        {"http to 127.0.0.1", std::string("http://127.0.0.1/zk_addons/"), "http://127.0.0.1/zk_addons/zk_addons.htm"},
+        {"plain http elsewhere", std::string("http://miroir.example.net/zk_addons/"), ""},
+        {"a host that only starts like localhost", std::string("http://localhost.example.net/zk_addons/"), ""},
+        {"the loopback as a user name", std::string("http://127.0.0.1@miroir.example.net/zk_addons/"), ""},
+        {"no scheme", std::string("miroir.example.net/zk_addons/"), ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        UpdaterFixture r;
+        if (c.adresse) r.profile.set("C:\\Startivella\\updater.ini", "updater", "adresseBase", *c.adresse);
+        r.demarrer();
+        r.fake.advance(1000);
+        const auto pages = r.appels("page");
+        if (c.pageAttendue.empty()) {
+            EXPECT_TRUE(pages.empty());
+            ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+            EXPECT_EQ(r.fake.ui().messageBoxes()[0].text, kMessageIntrouvable);
+            EXPECT_LT(r.fake.ui().messageBoxes()[0].at, 0.01);
+        } else {
+            ASSERT_EQ(pages.size(), 1u);
+            EXPECT_EQ(pages[0].address, c.pageAttendue);
+        }
+    }
+}
+
+TEST(UpdaterPage, SettingsGiveThePublisherEverySetupIsCheckedAgainst) {
+    const std::vector<std::optional<std::string>> editeurs{std::nullopt, "Éditions Mistral"};
+    for (const std::optional<std::string>& editeur : editeurs) {
+        UpdaterFixture r;
+        if (editeur) r.profile.set("C:\\Startivella\\updater.ini", "UPDATER", "EDITEUR", *editeur);
+        r.servirRevision26();
+        r.demarrer();
+        ASSERT_TRUE(r.jusquALaNotice());
+        r.fake.ui().click(*r.fake.ui().form("Form1"));
+        ASSERT_EQ(r.appels("verify").size(), 1u);
+        EXPECT_EQ(r.appels("verify")[0].address, testing::kSetup26);
+        EXPECT_EQ(r.appels("verify")[0].path, editeur ? *editeur : std::string(kEditeurDefaut));
+    }
+}
+
+}  // namespace
+}  // namespace startivella

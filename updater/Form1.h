@@ -1,0 +1,81 @@
+#pragma once
+// The updater's one window: hidden while it reads the maker's page and
+// fetches a newer setup, then a small notice that slides up at the bottom
+// right of the screen; a click on it installs the setup.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/profile.h"
+#include "updater/analyserPage.h"
+
+namespace startivella {
+
+// Where the updater looks and whom it trusts: "updater.ini" beside the
+// program, section [updater]; each key missing or empty keeps its default.
+struct Reglages {
+    std::string adresseBase;    // the maker's add-ons folder, ending in "zk_addons/"
+    std::string editeur;        // the signer's name every setup must carry
+};
+inline constexpr const char* kAdresseBaseDefaut = "https://www.startivella.example/zk_addons/";
+inline constexpr const char* kEditeurDefaut = "Startivella";
+Reglages lireReglages(platform::Profile& profile, const std::string& dossier);
+
+// A page that has not come in this time will not come: the page-not-found message.
+inline constexpr int kDelaiPageMs = 20000;
+
+class Form1 {
+public:
+    Form1(platform::Platform& p, platform::Profile& profile);
+    ~Form1();
+
+    // Creates the window hidden and runs its load handler.
+    void load();
+    platform::Form* form() { return form_.get(); }
+
+    platform::Label* labMess = nullptr;
+    platform::Timer* Timer1 = nullptr;          // 100 ms: is the page in?
+    platform::Timer* TimerSplash = nullptr;     // the notice; its interval is its state
+
+    std::vector<std::string> argsMaj;
+    std::string adresseBase;
+    std::string editeur;
+    std::string titreMaj;
+    std::string cheminSetup;
+    bool pageChargee = false;
+    int compteurAttente = 0;
+
+    void Form_Load();
+    void Form_Click();
+    void labMess_Click();
+    void Timer1_Timer();
+    void TimerSplash_Timer();
+    void analyserPage();
+    void installerMiseAJour();
+
+private:
+    void pageIntrouvable();
+    void ouvrirDocument(const std::string& texte);
+    void verdictSignature(bool authentique);
+    void finir();
+
+    platform::Platform& p_;
+    platform::Profile& profile_;
+    std::unique_ptr<platform::Form> form_;
+    std::unique_ptr<platform::WebOperation> chargement_, telechargement_;
+    std::vector<std::unique_ptr<platform::WebOperation>> verifications_;
+    std::optional<std::string> page_;
+    double debutChargement_ = 0;
+    int verificationsEnCours_ = 0;
+    bool finApresVerdict_ = false;
+    bool echecSignale_ = false;
+};
+
+// The whole life of the updater process. Returns the exit code.
+int runUpdater(platform::Platform& platform, platform::Profile& profile);
+
+}  // namespace startivella

@@ -1,0 +1,103 @@
+// The updater's decisions.
+#include "updater/analyserPage.h"
+
+#include <charconv>
+
+namespace startivella::pageMaj {
+
+namespace {
+
+bool estChiffre(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<std::int32_t> entier32(std::string_view texte) {
+    std::int32_t valeur = 0;
+    const char* fin = texte.data() + texte.size();
+    auto [p, err] = std::from_chars(texte.data(), fin, valeur);
+    if (err != std::errc() || p != fin || texte.empty()) return std::nullopt;
+    return valeur;
+}
+
+}  // namespace
+
+std::vector<std::string> decouperParametres(std::string_view ligne) {
+    std::vector<std::string> champs;
+    for (;;) {
+        const std::size_t tab = ligne.find('\t');
+        champs.emplace_back(ligne.substr(0, tab));
+        if (tab == std::string_view::npos) return champs;
+        ligne.remove_prefix(tab + 1);
+    }
+}
+
+bool parametresValides(const std::vector<std::string>& argsMaj) {
+    return argsMaj.size() >= 4 && entier32(argsMaj[1]).has_value();
+}
+
+bool nomSur(std::string_view nom) {
+    return !nom.empty() && nom.find_first_of("\\/:*?") == std::string_view::npos &&
+           nom.find("..") == std::string_view::npos;
+}
+
+Examen examinerPage(std::string_view html, const std::string& nomBase, const std::string& revisionAppelant) {
+    Examen examen;
+    const std::string marqueur = std::string("<A href=\"") + nomBase;
+    const std::size_t lien = html.find(marqueur);
+    if (lien == std::string_view::npos) return examen;
+    const std::size_t debutNom = lien + 9;  // right after the quote
+    const std::size_t exe = html.find(".exe", debutNom);
+    if (exe == std::string_view::npos) return examen;
+    const std::string_view nom = html.substr(debutNom, exe + 4 - debutNom);
+    if (!nomSur(nom)) return examen;
+
+    std::size_t debutRevision = exe;
+    while (debutRevision > debutNom && exe - debutRevision < 6 && estChiffre(html[debutRevision - 1])) --debutRevision;
+    if (debutRevision == exe) return examen;
+
+    examen.nomFichier = std::string(nom);
+    examen.revision = std::string(html.substr(debutRevision, exe - debutRevision));
+    // Six digits at most: the page's revision always fits in 32 bits.
+    const std::int32_t offerte = *entier32(examen.revision);
+    const std::optional<std::int32_t> appelant = entier32(revisionAppelant);
+    examen.verdict = appelant && *appelant >= offerte ? Verdict::RienDeNouveau : Verdict::Nouveau;
+    return examen;
+}
+
+std::string texteNotice(const std::string& produit, const std::string& revision) {
+    return std::string("Une nouvelle version de") + "\n" + produit + "  (révision " + revision + ")" + "\n" +
+           "est disponible !" + "\n\n" + "Cliquez ici pour l'installer.";
+}
+
+// The comparisons are those of single-precision numbers in twips.
+Pas pasNotice(const Notice& avant, const Ecran& ecran, bool fichierPresent) {
+    Pas pas{avant, Action::Rien};
+    Notice& n = pas.notice;
+    const float hauteurEcran = static_cast<float>(ecran.hauteur);
+    switch (avant.intervalle) {
+    case kAttenteFichier:
+        if (!fichierPresent) break;
+        pas.action = Action::Montrer;
+        n.intervalle = kMontee;
+        n.gauche = ecran.largeur - ecran.largeurFenetre - 50;
+        n.haut = ecran.hauteur + 100;
+        break;
+    case kMontee:
+        n.haut -= 15;
+        if (hauteurEcran - static_cast<float>(ecran.hauteurFenetre) - 500.0f > static_cast<float>(n.haut)) {
+            n.intervalle = kTenue;
+            n.compteurAttente = 0;
+        }
+        break;
+    case kTenue:
+        if (++n.compteurAttente == 15) n.intervalle = kDescente;
+        break;
+    case kDescente:
+        n.haut += 15;
+        if (static_cast<float>(n.haut) > hauteurEcran) pas.action = Action::Finir;
+        break;
+    default:
+        break;
+    }
+    return pas;
+}
+
+}  // namespace startivella::pageMaj

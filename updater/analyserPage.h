@@ -1,0 +1,64 @@
+#pragma once
+// The updater's decisions, plain text and numbers: its command line, the
+// maker's page, the notice's text and the notice window's steps.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace startivella::pageMaj {
+
+// The command line split at every tab, no quoting, no trimming.
+std::vector<std::string> decouperParametres(std::string_view ligne);
+// Four fields at least, and field 2 a decimal number of 32 bits.
+bool parametresValides(const std::vector<std::string>& argsMaj);
+
+// A setup file name that can only name a file of the updater's own folder.
+bool nomSur(std::string_view nom);
+
+enum class Verdict {
+    NonConforme,     // no link, a refused name, no ".exe", no revision digits
+    RienDeNouveau,   // the page's revision is not above the caller's
+    Nouveau,
+};
+
+struct Examen {
+    Verdict verdict = Verdict::NonConforme;
+    std::string nomFichier;   // "setup_startivella26.exe"
+    std::string revision;     // "26", as the page writes it (at most its last six digits)
+};
+
+// The page's text against the setup base name (field 1) and the caller's
+// revision (field 2, already checked by parametresValides).
+Examen examinerPage(std::string_view html, const std::string& nomBase, const std::string& revisionAppelant);
+
+// The notice's text for a newer revision of the product (field 3).
+std::string texteNotice(const std::string& produit, const std::string& revision);
+
+// The notice window, carried by TimerSplash's interval (ms).
+inline constexpr int kAttenteFichier = 2000, kMontee = 10, kTenue = 1000, kDescente = 11;
+
+struct Notice {
+    int intervalle = kAttenteFichier;
+    int gauche = 0, haut = 0;   // twips
+    int compteurAttente = 0;
+};
+
+struct Ecran {
+    int largeur = 0, hauteur = 0;                   // the screen, twips
+    int largeurFenetre = 0, hauteurFenetre = 0;     // the window, twips
+};
+
+enum class Action { Rien, Montrer, Finir };
+
+struct Pas {
+    Notice notice;
+    Action action = Action::Rien;
+};
+
+// One tick of TimerSplash.
+Pas pasNotice(const Notice& avant, const Ecran& ecran, bool fichierPresent);
+
+}  // namespace startivella::pageMaj
