@@ -2,20 +2,12 @@
 
 #include <windows.h>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
 
 namespace {
-
-struct Handle {
-    HANDLE h = INVALID_HANDLE_VALUE;
-    ~Handle() { close(); }
-    void close() {
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-        h = INVALID_HANDLE_VALUE;
-    }
-};
 
 std::wstring hex(unsigned long v) {
     std::wstring out;
@@ -38,17 +30,16 @@ bool writeAll(HANDLE h, std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> Win32Files::read(const std::string& path) {
-    Handle f;
-    f.h = CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f.h == INVALID_HANDLE_VALUE) return std::nullopt;
+    UniqueFile f(CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return std::nullopt;
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(f.h, &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
+    if (!GetFileSizeEx(f.get(), &size) || size.QuadPart > 0x7FFFFFFF) return std::nullopt;
     std::string out(static_cast<size_t>(size.QuadPart), '\0');
     size_t got = 0;
     while (got < out.size()) {
         DWORD n = 0;
-        if (!ReadFile(f.h, out.data() + got, static_cast<DWORD>(out.size() - got), &n, nullptr)) return std::nullopt;
+        if (!ReadFile(f.get(), out.data() + got, static_cast<DWORD>(out.size() - got), &n, nullptr)) return std::nullopt;
         if (n == 0) break;
         got += n;
     }
@@ -60,15 +51,15 @@ bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
     std::wstring target = widen(path);
     // A new file beside the old one, so that the final move stays on one volume.
     std::wstring temp;
-    Handle f;
-    for (unsigned attempt = 0; attempt < 100 && f.h == INVALID_HANDLE_VALUE; ++attempt) {
+    UniqueFile f;
+    for (unsigned attempt = 0; attempt < 100 && !f; ++attempt) {
         temp = target + L".~" + hex(GetCurrentProcessId()) + L"-" + hex(GetTickCount() + attempt) + L".tmp";
-        f.h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (f.h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+        f.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!f && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
-    if (f.h == INVALID_HANDLE_VALUE) return false;
-    bool ok = writeAll(f.h, bytes) && FlushFileBuffers(f.h);
-    f.close();
+    if (!f) return false;
+    bool ok = writeAll(f.get(), bytes) && FlushFileBuffers(f.get());
+    f.reset();
     ok = ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!ok) DeleteFileW(temp.c_str());
     return ok;
@@ -86,8 +77,8 @@ std::vector<DirEntry> Win32Files::list(const std::string& folder, unsigned attri
     if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L'/') pattern += L'\\';
     pattern += L'*';
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0);
-    if (h == INVALID_HANDLE_VALUE) return out;
+    UniqueFind find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
+    if (!find) return out;
     // As the classic Dir: plain files always; hidden, system and directory entries only when asked for.
     const unsigned special = kAttrHidden | kAttrSystem | kAttrDirectory;
     do {
@@ -96,8 +87,7 @@ std::vector<DirEntry> Win32Files::list(const std::string& folder, unsigned attri
         unsigned attr = fd.dwFileAttributes;
         if ((attr & special & ~attributeMask) != 0) continue;
         out.push_back({narrow(name), attr});
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    } while (FindNextFileW(find.get(), &fd));
     return out;
 }
 

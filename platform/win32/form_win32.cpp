@@ -1,12 +1,14 @@
-// Top-level windows, their controls and their timers.
-#include <windows.h>
+// Top-level windows and their timers. The controls live in controls_win32.cpp
+// and listbox_win32.cpp.
+#include "platform/win32/form_win32.h"
+
 #include <windowsx.h>
 #include <commctrl.h>
 
 #include <algorithm>
 
+#include "platform/win32/controls_win32.h"
 #include "platform/win32/text.h"
-#include "platform/win32/ui_win32.h"
 
 namespace platform::win32 {
 
@@ -14,8 +16,6 @@ namespace {
 
 const wchar_t kFormClass[] = L"Startivella.Form";
 constexpr int kFirstControlId = 100;
-
-COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
 
 ATOM registerFormClass() {
     static ATOM atom = [] {
@@ -31,461 +31,21 @@ ATOM registerFormClass() {
     return atom;
 }
 
-// A named bitmap resource as a DIB section; 32-bit pictures are premultiplied
-// once here, so that AlphaBlend draws them over any background.
-struct Picture {
-    HBITMAP bitmap = nullptr;
-    int width = 0, height = 0;
-    bool alpha = false;
-};
-
-Picture loadPicture(const std::string& name) {
-    Picture p;
-    if (name.empty()) return p;
-    p.bitmap = static_cast<HBITMAP>(
-        LoadImageW(instance(), widen(name).c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-    if (!p.bitmap) return p;
-    DIBSECTION ds{};
-    if (GetObjectW(p.bitmap, sizeof ds, &ds) == sizeof ds) {
-        p.width = ds.dsBm.bmWidth;
-        p.height = std::abs(ds.dsBm.bmHeight);
-        if (ds.dsBm.bmBitsPixel == 32 && ds.dsBm.bmBits) {
-            p.alpha = true;
-            auto* px = static_cast<unsigned char*>(ds.dsBm.bmBits);
-            for (int i = 0; i < p.width * p.height; ++i, px += 4) {
-                unsigned a = px[3];
-                px[0] = static_cast<unsigned char>(px[0] * a / 255);
-                px[1] = static_cast<unsigned char>(px[1] * a / 255);
-                px[2] = static_cast<unsigned char>(px[2] * a / 255);
-            }
-        }
-    } else {
-        BITMAP bm{};
-        GetObjectW(p.bitmap, sizeof bm, &bm);
-        p.width = bm.bmWidth;
-        p.height = bm.bmHeight;
-    }
-    return p;
+BOOL adjustWindowRect(RECT* rc, DWORD style, DWORD exStyle, UINT dpi) {
+    static const auto forDpi = reinterpret_cast<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    return forDpi ? forDpi(rc, style, FALSE, exStyle, dpi) : AdjustWindowRectEx(rc, style, FALSE, exStyle);
 }
 
-// Pictures are drawn at their size at 96 DPI, scaled to the window's DPI.
-void drawPicture(HDC dc, const Picture& p, int x, int y, UINT dpi) {
-    if (!p.bitmap) return;
-    int w = MulDiv(p.width, static_cast<int>(dpi), 96), h = MulDiv(p.height, static_cast<int>(dpi), 96);
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, p.bitmap);
-    if (p.alpha) {
-        BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(dc, x, y, w, h, mem, 0, 0, p.width, p.height, bf);
-    } else {
-        SetStretchBltMode(dc, HALFTONE);
-        StretchBlt(dc, x, y, w, h, mem, 0, 0, p.width, p.height, SRCCOPY);
-    }
-    SelectObject(mem, old);
-    DeleteDC(mem);
+bool isPushButton(HWND hwnd) {
+    if (!hwnd) return false;
+    wchar_t cls[16];
+    if (!GetClassNameW(hwnd, cls, 16) || lstrcmpiW(cls, L"Button") != 0) return false;
+    LONG_PTR type = GetWindowLongPtrW(hwnd, GWL_STYLE) & BS_TYPEMASK;
+    return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- controls
-
-// What the form needs of every control, whatever its kind.
-class ControlCore {
-public:
-    ControlCore(Win32Form& form, const ControlDef& def) : form_(form), def_(def) {
-        if (def.back) back_ = CreateSolidBrush(toColorRef(*def.back));
-        caption_ = def.caption;
-        tip_ = def.toolTip;
-    }
-    virtual ~ControlCore() {
-        if (back_) DeleteObject(back_);
-    }
-    ControlCore(const ControlCore&) = delete;
-    ControlCore& operator=(const ControlCore&) = delete;
-
-    HWND hwnd() const { return hwnd_; }
-    const ControlDef& def() const { return def_; }
-    virtual Control& control() = 0;
-
-    virtual void onCommand(int /*code*/) {}
-    virtual void onScroll(int /*code*/) {}
-    virtual void onDraw(const DRAWITEMSTRUCT& /*dis*/) {}
-    virtual std::optional<LRESULT> onColour(UINT msg, HDC dc);
-
-    void create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, const std::string& text) {
-        if (def_.visible) style |= WS_VISIBLE;
-        hwnd_ = CreateWindowExW(exStyle, cls, widen(text).c_str(), WS_CHILD | style, 0, 0, 0, 0, form_.hwnd(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
-        if (!hwnd_) return;
-        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        if (!tip_.empty()) applyTip();
-    }
-
-    virtual void place() {
-        if (!hwnd_) return;
-        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
-        SetWindowPos(hwnd_, nullptr, form_.px(def_.left), form_.px(def_.top), form_.px(def_.width),
-                     form_.px(def_.height), SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
-    // Control's common members.
-    std::string captionText() const { return caption_; }
-    void setCaptionText(const std::string& text, bool lineBreaks) {
-        caption_ = text;
-        if (!hwnd_) return;
-        SetWindowTextW(hwnd_, widen(lineBreaks ? crlf(text) : text).c_str());
-        if (def_.transparent) redrawParentUnder();
-    }
-    bool isVisible() const { return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE); }
-    void setVisibleFlag(bool v) {
-        if (hwnd_) ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
-        if (hwnd_ && !v && def_.transparent) redrawParentUnder();
-    }
-    std::string tipText() const { return tip_; }
-    void setTipText(const std::string& text) {
-        tip_ = text;
-        applyTip();
-    }
-    void setBack(Rgb colour) {
-        if (back_) DeleteObject(back_);
-        def_.back = colour;
-        back_ = CreateSolidBrush(toColorRef(colour));
-        if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
-    }
-    void focus() {
-        if (hwnd_) SetFocus(hwnd_);
-    }
-
-protected:
-    // A transparent control shows what the window paints beneath it: have the
-    // window paint that part again, and the control over it.
-    void redrawParentUnder() {
-        RECT rc;
-        GetWindowRect(hwnd_, &rc);
-        MapWindowPoints(nullptr, form_.hwnd(), reinterpret_cast<POINT*>(&rc), 2);
-        RedrawWindow(form_.hwnd(), &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    }
-
-    void applyTip() {
-        HWND tips = form_.toolTips();
-        if (!tips || !hwnd_) return;
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = form_.hwnd();
-        ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
-        SendMessageW(tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        if (tip_.empty()) return;
-        std::wstring text = widen(crlf(tip_));
-        ti.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
-        ti.hinst = instance();
-        ti.lpszText = text.data();
-        SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-
-    Win32Form& form_;
-    ControlDef def_;
-    HWND hwnd_ = nullptr;
-    HBRUSH back_ = nullptr;
-    std::string caption_, tip_;
-};
-
-std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
-    if (msg == WM_CTLCOLORBTN) return std::nullopt;
-    if (def_.fore) SetTextColor(dc, toColorRef(*def_.fore));
-    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
-        if (!def_.back && !def_.fore) return std::nullopt;
-        if (def_.back) {
-            SetBkColor(dc, toColorRef(*def_.back));
-            return reinterpret_cast<LRESULT>(back_);
-        }
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    }
-    if (def_.transparent) {
-        SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
-    }
-    // Without a colour of its own a control takes the window's.
-    SetBkColor(dc, def_.back ? toColorRef(*def_.back) : form_.backColour());
-    return reinterpret_cast<LRESULT>(back_ ? back_ : form_.backBrush());
-}
-
-template <class Base>
-class ControlImpl : public Base, public ControlCore {
-public:
-    ControlImpl(Win32Form& form, const ControlDef& def) : Base(def.kind, def.name, def.index), ControlCore(form, def) {}
-
-    Control& control() override { return *this; }
-    std::string caption() const override { return captionText(); }
-    void setCaption(const std::string& text) override { setCaptionText(text, false); }
-    bool visible() const override { return isVisible(); }
-    void setVisible(bool v) override { setVisibleFlag(v); }
-    std::string toolTip() const override { return tipText(); }
-    void setToolTip(const std::string& text) override { setTipText(text); }
-    void setBackColor(Rgb colour) override { setBack(colour); }
-    void setFocus() override { focus(); }
-};
-
-class Win32Label final : public ControlImpl<Label> {
-public:
-    Win32Label(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        DWORD align = def.align == Align::Center ? SS_CENTER : def.align == Align::Right ? SS_RIGHT : SS_LEFT;
-        // The static control only wraps words; a label that keeps its lines is drawn here.
-        DWORD style = def.wordWrap ? align | SS_NOPREFIX : SS_OWNERDRAW;
-        create(L"STATIC", style | SS_NOTIFY, 0, id, crlf(def.caption));
-    }
-    void setCaption(const std::string& text) override {
-        setCaptionText(text, true);
-        if (autoSize()) place();
-        if (!def_.wordWrap && hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
-    }
-    // One line per line of the text, each cut with an ellipsis when too long
-    // (a long file name in a notice, say).
-    void onDraw(const DRAWITEMSTRUCT& dis) override {
-        HDC dc = dis.hDC;
-        FillRect(dc, &dis.rcItem, back_ ? back_ : form_.backBrush());
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, def_.fore ? toColorRef(*def_.fore) : GetSysColor(COLOR_WINDOWTEXT));
-        HGDIOBJ old = SelectObject(dc, form_.font(def_.font));
-        TEXTMETRICW tm{};
-        GetTextMetricsW(dc, &tm);
-        UINT align = def_.align == Align::Center ? DT_CENTER : def_.align == Align::Right ? DT_RIGHT : DT_LEFT;
-        RECT line = dis.rcItem;
-        std::wstring text = widen(crlf(caption_));
-        // The lines stand together in the middle of the label's height.
-        int lines = 1;
-        for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
-        line.top += std::max(0, static_cast<int>(dis.rcItem.bottom - dis.rcItem.top - lines * tm.tmHeight)) / 2;
-        for (std::size_t start = 0; start <= text.size() && line.top < dis.rcItem.bottom;) {
-            std::size_t end = text.find(L"\r\n", start);
-            std::size_t stop = end == std::wstring::npos ? text.size() : end;
-            line.bottom = line.top + tm.tmHeight;
-            DrawTextW(dc, text.c_str() + start, static_cast<int>(stop - start), &line,
-                      align | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-            line.top = line.bottom;
-            if (end == std::wstring::npos) break;
-            start = end + 2;
-        }
-        SelectObject(dc, old);
-    }
-    void onCommand(int code) override {
-        if (code == STN_CLICKED && onClick) onClick();
-    }
-    // A label designed without a size takes the size of its text.
-    void place() override {
-        ControlCore::place();
-        if (!hwnd_ || !autoSize()) return;
-        HDC dc = GetDC(hwnd_);
-        HGDIOBJ old = SelectObject(dc, form_.font(def_.font));
-        RECT rc{0, 0, 0, 0};
-        std::wstring text = widen(crlf(caption_));
-        if (text.empty()) text = L" ";
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX);
-        SelectObject(dc, old);
-        ReleaseDC(hwnd_, dc);
-        int w = def_.width > 0 ? form_.px(def_.width) : rc.right + 2;
-        int h = def_.height > 0 ? form_.px(def_.height) : rc.bottom;
-        SetWindowPos(hwnd_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
-private:
-    bool autoSize() const { return def_.width <= 0 || def_.height <= 0; }
-};
-
-class Win32Button final : public ControlImpl<Button> {
-public:
-    Win32Button(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        create(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, id, def.caption);
-    }
-    void onCommand(int code) override {
-        if (code == BN_CLICKED && onClick) onClick();
-    }
-};
-
-template <class Base>
-class Win32Check : public ControlImpl<Base> {
-public:
-    Win32Check(Win32Form& form, const ControlDef& def, int id, DWORD style) : ControlImpl<Base>(form, def) {
-        this->create(L"BUTTON", style | WS_TABSTOP, 0, id, def.caption);
-    }
-    int value() const override {
-        return this->hwnd_ && SendMessageW(this->hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-    }
-
-protected:
-    void store(int v) override {
-        if (this->hwnd_) SendMessageW(this->hwnd_, BM_SETCHECK, v ? BST_CHECKED : BST_UNCHECKED, 0);
-    }
-};
-
-class Win32CheckBox final : public Win32Check<CheckBox> {
-public:
-    Win32CheckBox(Win32Form& form, const ControlDef& def, int id) : Win32Check(form, def, id, BS_AUTOCHECKBOX) {}
-    void onCommand(int code) override {
-        if (code == BN_CLICKED && onClick) onClick();
-    }
-};
-
-class Win32Option final : public Win32Check<OptionButton> {
-public:
-    Win32Option(Win32Form& form, const ControlDef& def, int id, bool firstOfGroup)
-        : Win32Check(form, def, id, BS_AUTORADIOBUTTON | (firstOfGroup ? WS_GROUP : 0)) {}
-    void onCommand(int code) override {
-        if (code != BN_CLICKED) return;
-        form_.uncheckGroup(def_.name, this);
-        if (onClick) onClick();
-    }
-
-protected:
-    void store(int v) override {
-        Win32Check::store(v);
-        if (v) form_.uncheckGroup(def_.name, this);
-    }
-};
-
-class Win32TextBox final : public ControlImpl<TextBox> {
-public:
-    Win32TextBox(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        DWORD align = def.align == Align::Center ? ES_CENTER : def.align == Align::Right ? ES_RIGHT : ES_LEFT;
-        create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | align, WS_EX_CLIENTEDGE, id, def.caption);
-    }
-    std::string caption() const override {
-        if (!hwnd_) return caption_;
-        int n = GetWindowTextLengthW(hwnd_);
-        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, text.data(), n + 1)));
-        return narrow(text);
-    }
-    // The edit control reports the change itself (EN_CHANGE), as for a user's typing.
-    void setCaption(const std::string& text) override {
-        if (text == caption()) return;
-        setCaptionText(text, false);
-    }
-    void selectAll() override {
-        if (hwnd_) SendMessageW(hwnd_, EM_SETSEL, 0, -1);
-    }
-    void onCommand(int code) override {
-        if (code == EN_CHANGE && onChange) onChange();
-        if (code == EN_KILLFOCUS && onValidate) onValidate();
-    }
-};
-
-class Win32ListBox final : public ControlImpl<ListBox> {
-public:
-    Win32ListBox(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        create(L"LISTBOX", LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE, id, "");
-    }
-    int count() const override { return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)) : 0; }
-    void addItem(const std::string& text) override {
-        if (!hwnd_ || count() >= kMaxItems) return;
-        std::wstring w = widen(text);
-        LRESULT i = SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str()));
-        if (i >= 0) SendMessageW(hwnd_, LB_SETITEMDATA, static_cast<WPARAM>(i), 0);
-    }
-    void removeItem(int index) override {
-        if (valid(index)) SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    }
-    std::string itemText(int index) const override {
-        if (!valid(index)) return {};
-        LRESULT n = SendMessageW(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-        if (n <= 0) return {};
-        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-        n = SendMessageW(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return narrow(text);
-    }
-    void setItemText(int index, const std::string& text) override {
-        if (!valid(index)) return;
-        // The list box has no "set text": put a new item in its place, keeping datum and selection.
-        LRESULT data = SendMessageW(hwnd_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0);
-        bool selected = listIndex() == index;
-        std::wstring w = widen(text);
-        SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
-        SendMessageW(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-        SendMessageW(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(w.c_str()));
-        SendMessageW(hwnd_, LB_SETITEMDATA, static_cast<WPARAM>(index), data);
-        if (selected) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(hwnd_, nullptr, TRUE);
-    }
-    std::int32_t itemData(int index) const override {
-        if (!valid(index)) return 0;
-        return static_cast<std::int32_t>(SendMessageW(hwnd_, LB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-    }
-    void setItemData(int index, std::int32_t data) override {
-        if (valid(index))
-            SendMessageW(hwnd_, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
-    }
-    int listIndex() const override {
-        return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) : -1;
-    }
-    void onCommand(int code) override {
-        if (code == LBN_SELCHANGE && onClick) onClick();
-    }
-
-protected:
-    void select(int index) override {
-        if (hwnd_) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(valid(index) ? index : -1), 0);
-    }
-
-private:
-    bool valid(int index) const { return hwnd_ && index >= 0 && index < count(); }
-};
-
-class Win32Slider final : public ControlImpl<Slider> {
-public:
-    Win32Slider(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        const SliderDef& s = def.slider;
-        create(TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (s.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS),
-               0, id, "");
-        if (!hwnd_) return;
-        SendMessageW(hwnd_, TBM_SETRANGEMIN, FALSE, s.min);
-        SendMessageW(hwnd_, TBM_SETRANGEMAX, FALSE, s.max);
-        SendMessageW(hwnd_, TBM_SETLINESIZE, 0, s.smallChange);
-        SendMessageW(hwnd_, TBM_SETPAGESIZE, 0, s.largeChange);
-        if (s.tickFrequency > 0) SendMessageW(hwnd_, TBM_SETTICFREQ, static_cast<WPARAM>(s.tickFrequency), 0);
-        SendMessageW(hwnd_, TBM_SETPOS, TRUE, s.min);
-        last_ = s.min;
-    }
-    int value() const override { return last_; }
-    void onScroll(int code) override {
-        int pos = static_cast<int>(SendMessageW(hwnd_, TBM_GETPOS, 0, 0));
-        if (pos != last_) {
-            last_ = pos;
-            if (onChange) onChange();
-        }
-        if (code == TB_ENDTRACK && onClick) onClick();
-    }
-
-protected:
-    void store(int v) override {
-        last_ = std::clamp(v, def_.slider.min, std::max(def_.slider.min, def_.slider.max));
-        if (hwnd_) SendMessageW(hwnd_, TBM_SETPOS, TRUE, last_);
-    }
-
-private:
-    int last_ = 0;
-};
-
-class Win32Image final : public ControlImpl<Image> {
-public:
-    Win32Image(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def), picture_(loadPicture(def.picture)) {
-        create(L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, id, "");
-    }
-    ~Win32Image() override {
-        if (picture_.bitmap) DeleteObject(picture_.bitmap);
-    }
-    void onCommand(int code) override {
-        if (code == STN_CLICKED && onClick) onClick();
-    }
-    void onDraw(const DRAWITEMSTRUCT& dis) override {
-        if (!def_.transparent) FillRect(dis.hDC, &dis.rcItem, back_ ? back_ : form_.backBrush());
-        drawPicture(dis.hDC, picture_, dis.rcItem.left, dis.rcItem.top, form_.dpi());
-    }
-
-private:
-    Picture picture_;
-};
 
 // ---------------------------------------------------------------- timers
 
@@ -534,7 +94,7 @@ private:
 
 Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls,
                      std::span<const TimerDef> timers)
-    : Form(def.name), ui_(ui), def_(def) {
+    : Form(def.name), ui_(ui), def_(def), clientWidth_(def.clientWidth), clientHeight_(def.clientHeight) {
     registerFormClass();
     if (def.topLevelHidden) {
         // A real top-level window (not message-only): only those hear "TaskbarCreated".
@@ -549,8 +109,10 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
         style_ = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
         exStyle_ = def.taskbarButton ? WS_EX_APPWINDOW : 0;
     }
-    if (def.back) back_ = CreateSolidBrush(toColorRef(*def.back));
-    picture_ = loadPicture(def.picture).bitmap;
+    // Tab and the arrow keys reach the controls through the dialog manager.
+    if (!controls.empty()) exStyle_ |= WS_EX_CONTROLPARENT;
+    if (def.back) back_.reset(CreateSolidBrush(toColorRef(*def.back)));
+    picture_ = loadPicture(def.picture);
 
     HWND owner = !def.taskbarButton && !def.topLevelHidden ? ui.ownerWindow() : nullptr;
     CreateWindowExW(exStyle_, kFormClass, widen(def.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
@@ -561,21 +123,16 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
     int id = kFirstControlId;
     const ControlDef* previous = nullptr;
     for (const ControlDef& c : controls) {
-        std::unique_ptr<ControlCore> core;
-        switch (c.kind) {
-            case ControlKind::Label: core = std::make_unique<Win32Label>(*this, c, id); break;
-            case ControlKind::Button: core = std::make_unique<Win32Button>(*this, c, id); break;
-            case ControlKind::TextBox: core = std::make_unique<Win32TextBox>(*this, c, id); break;
-            case ControlKind::ListBox: core = std::make_unique<Win32ListBox>(*this, c, id); break;
-            case ControlKind::CheckBox: core = std::make_unique<Win32CheckBox>(*this, c, id); break;
-            case ControlKind::OptionButton: {
-                bool first = !previous || previous->kind != ControlKind::OptionButton || previous->name != c.name;
-                core = std::make_unique<Win32Option>(*this, c, id, first);
-                break;
-            }
-            case ControlKind::Slider: core = std::make_unique<Win32Slider>(*this, c, id); break;
-            case ControlKind::Image: core = std::make_unique<Win32Image>(*this, c, id); break;
-        }
+        bool isDefault = c.kind == ControlKind::Button && !def.defaultButton.empty() && c.name == def.defaultButton;
+        auto core = makeControl(*this, c, id, isDefault);
+        // Every control starts a group of arrow-key moves but the option
+        // buttons that follow one of their own group: the arrows stay inside
+        // a group of options, and no group runs on into the next controls.
+        bool continuesGroup = previous && c.kind == ControlKind::OptionButton &&
+                              previous->kind == ControlKind::OptionButton && previous->name == c.name;
+        core->setStyleBits(WS_GROUP, !continuesGroup);
+        if (c.kind == ControlKind::OptionButton) core->setStyleBits(WS_TABSTOP, !continuesGroup);
+        if (isDefault) defaultLook_ = core->hwnd();
         controls_.push_back(std::move(core));
         previous = &c;
         ++id;
@@ -591,11 +148,6 @@ Win32Form::~Win32Form() {
     timers_.clear();
     destroyWindow();
     controls_.clear();
-    for (auto& [key, font] : fonts_) DeleteObject(font);
-    if (back_) DeleteObject(back_);
-    if (picture_) DeleteObject(picture_);
-    if (bigIcon_) DestroyIcon(bigIcon_);
-    if (smallIcon_) DestroyIcon(smallIcon_);
 }
 
 void Win32Form::destroyWindow() {
@@ -606,15 +158,19 @@ void Win32Form::destroyWindow() {
     hwnd_ = nullptr;
 }
 
-// Sizes the window so that its client area is the designed one, and places the controls.
-void Win32Form::layout() {
-    RECT rc{0, 0, px(def_.clientWidth), px(def_.clientHeight)};
-    static const auto adjustForDpi = reinterpret_cast<BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT)>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
-    if (adjustForDpi) adjustForDpi(&rc, style_, FALSE, exStyle_, dpi_);
-    else AdjustWindowRectEx(&rc, style_, FALSE, exStyle_);
-    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+// The outer size for the client area in twips at the window's DPI.
+SIZE Win32Form::outerSize() const {
+    RECT rc{0, 0, px(clientWidth_), px(clientHeight_)};
+    adjustWindowRect(&rc, style_, exStyle_, dpi_);
+    return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+// Sizes the window for its client area and places the controls; at a new
+// place when one is given.
+void Win32Form::layout(const POINT* at) {
+    SIZE size = outerSize();
+    SetWindowPos(hwnd_, nullptr, at ? at->x : 0, at ? at->y : 0, size.cx, size.cy,
+                 (at ? 0 : SWP_NOMOVE) | SWP_NOZORDER | SWP_NOACTIVATE);
     for (auto& c : controls_) c->place();
 }
 
@@ -626,15 +182,14 @@ void Win32Form::applyIcon() {
         int size = metricForDpi(metric, dpi_);
         auto icon = static_cast<HICON>(LoadImageW(instance(), name.c_str(), IMAGE_ICON, size, size, 0));
         if (!icon) icon = static_cast<HICON>(LoadImageW(instance(), L"APPICON", IMAGE_ICON, size, size, 0));
-        return icon;
+        return UniqueIcon(icon);
     };
-    HICON big = load(SM_CXICON), small = load(SM_CXSMICON);
-    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big));
-    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small));
-    if (bigIcon_) DestroyIcon(bigIcon_);
-    if (smallIcon_) DestroyIcon(smallIcon_);
-    bigIcon_ = big;
-    smallIcon_ = small;
+    UniqueIcon big = load(SM_CXICON), small = load(SM_CXSMICON);
+    SendMessageW(hwnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big.get()));
+    SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small.get()));
+    // The old icons are freed only now that the window shows the new ones.
+    bigIcon_ = std::move(big);
+    smallIcon_ = std::move(small);
 }
 
 HFONT Win32Form::font(const FontDef& def) {
@@ -643,7 +198,7 @@ HFONT Win32Form::font(const FontDef& def) {
     if (lstrcmpiW(face.c_str(), L"MS Sans Serif") == 0 || lstrcmpiW(face.c_str(), L"MS Shell Dlg") == 0) face.clear();
     int tenths = static_cast<int>(def.points * 10 + 0.5);
     auto key = std::make_tuple(face, tenths, def.bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
     LOGFONTW lf = messageFont(dpi_);
     if (!face.empty()) {
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
@@ -656,11 +211,20 @@ HFONT Win32Form::font(const FontDef& def) {
     if (def.bold) lf.lfWeight = FW_BOLD;
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT f = CreateFontIndirectW(&lf);
-    fonts_[key] = f;
+    fonts_[key] = UniqueFont(f);
     return f;
 }
 
-HBRUSH Win32Form::backBrush() const { return back_ ? back_ : GetSysColorBrush(COLOR_BTNFACE); }
+int Win32Form::lineHeight(const FontDef& def) {
+    ScopedGetDc dc(hwnd_);
+    if (!dc) return px(195);
+    ScopedSelect select(dc.get(), font(def));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc.get(), &tm);
+    return tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : px(195);
+}
+
+HBRUSH Win32Form::backBrush() const { return back_ ? back_.get() : GetSysColorBrush(COLOR_BTNFACE); }
 COLORREF Win32Form::backColour() const { return def_.back ? toColorRef(*def_.back) : GetSysColor(COLOR_BTNFACE); }
 
 HWND Win32Form::toolTips() {
@@ -673,12 +237,72 @@ HWND Win32Form::toolTips() {
     return tips_;
 }
 
-void Win32Form::uncheckGroup(const std::string& name, const ControlCore* except) {
+void Win32Form::optionChecked(const std::string& name, const ControlCore* checked) {
     for (auto& c : controls_) {
-        if (c.get() != except && c->def().kind == ControlKind::OptionButton && c->def().name == name && c->hwnd())
-            SendMessageW(c->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+        if (c->def().kind != ControlKind::OptionButton || c->def().name != name || !c->hwnd()) continue;
+        if (c.get() != checked) SendMessageW(c->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+        c->setStyleBits(WS_TABSTOP, c.get() == checked);
     }
 }
+
+// ---------------------------------------------------------------- keyboard
+
+HWND Win32Form::firstTabStop() const {
+    for (auto& c : controls_) {
+        HWND h = c->hwnd();
+        if (h && IsWindowVisible(h) && IsWindowEnabled(h) && (GetWindowLongPtrW(h, GWL_STYLE) & WS_TABSTOP)) return h;
+    }
+    return nullptr;
+}
+
+void Win32Form::restoreFocus() {
+    HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) && IsWindowVisible(lastFocus_) &&
+                          IsWindowEnabled(lastFocus_)
+                      ? lastFocus_
+                      : firstTabStop();
+    if (target) SetFocus(target);
+}
+
+void Win32Form::focusNextFrom(HWND control) {
+    HWND next = GetNextDlgTabItem(hwnd_, control, FALSE);
+    if (next && next != control) SetFocus(next);
+    else SetFocus(hwnd_);
+}
+
+// As in a dialog, a push button with the focus is the one Enter presses and
+// shows as the default; elsewhere the window's default button is.
+void Win32Form::focusChanged(HWND control) {
+    lastFocus_ = control;
+    setDefaultLook(isPushButton(control) ? control : defaultButtonWindow());
+}
+
+HWND Win32Form::defaultButtonWindow() const {
+    if (def_.defaultButton.empty()) return nullptr;
+    for (auto& c : controls_) {
+        if (c->def().kind == ControlKind::Button && c->def().name == def_.defaultButton) return c->hwnd();
+    }
+    return nullptr;
+}
+
+void Win32Form::setDefaultLook(HWND button) {
+    if (button == defaultLook_) return;
+    HWND old = std::exchange(defaultLook_, button);
+    if (old && IsWindow(old)) SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if (button) SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+}
+
+void Win32Form::dialogKey(WPARAM key) {
+    if (key == VK_RETURN) {
+        HWND button = defaultLook_;
+        if (button && IsWindowEnabled(button))
+            SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+    } else if (key == VK_ESCAPE) {
+        SendMessageW(hwnd_, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+}
+
+// ---------------------------------------------------------------- placement
 
 int Win32Form::addHook(Hook hook) {
     hooks_.emplace_back(nextHook_, std::move(hook));
@@ -698,6 +322,10 @@ void Win32Form::show() {
     }
     ShowWindow(hwnd_, IsIconic(hwnd_) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(hwnd_);
+    // Activation gave the focus to a control already (WM_SETFOCUS); a window
+    // that was active before has to be told.
+    HWND focus = GetFocus();
+    if (GetActiveWindow() == hwnd_ && !(focus && IsChild(hwnd_, focus))) restoreFocus();
 }
 
 void Win32Form::hide() {
@@ -729,10 +357,16 @@ void Win32Form::moveTo(int x, int y) {
 
 void Win32Form::setLeft(int twips) { moveTo(ui_.toPixels(twips), outerRect().top); }
 void Win32Form::setTop(int twips) { moveTo(outerRect().left, ui_.toPixels(twips)); }
+// The height is kept as the client area's, in twips: a DPI change then gives
+// the window the same height in twips again, not its designed one.
 void Win32Form::setHeight(int twips) {
     if (!hwnd_) return;
-    RECT rc = outerRect();
-    SetWindowPos(hwnd_, nullptr, 0, 0, rc.right - rc.left, ui_.toPixels(twips), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT outer = outerRect(), client{};
+    GetClientRect(hwnd_, &client);
+    int frame = (outer.bottom - outer.top) - (client.bottom - client.top);
+    int height = ui_.toPixels(twips);
+    clientHeight_ = this->twips(std::max(0, height - frame));
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 std::string Win32Form::caption() const { return def_.caption; }
@@ -759,16 +393,7 @@ void Win32Form::paintBackground(HDC dc) {
     RECT rc;
     GetClientRect(hwnd_, &rc);
     FillRect(dc, &rc, backBrush());
-    if (picture_) {
-        Picture p;
-        p.bitmap = picture_;
-        BITMAP bm{};
-        GetObjectW(picture_, sizeof bm, &bm);
-        p.width = bm.bmWidth;
-        p.height = std::abs(bm.bmHeight);
-        p.alpha = bm.bmBitsPixel == 32;
-        drawPicture(dc, p, 0, 0, dpi_);
-    }
+    drawPicture(dc, picture_, 0, 0, dpi_);
 }
 
 LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -808,6 +433,36 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             if (onCloseRequest) onCloseRequest();
             return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd, focus)) lastFocus_ = focus;
+            }
+            break;  // the default handling gives the window the focus, and WM_SETFOCUS passes it on
+        case WM_SETFOCUS:
+            if (!controls_.empty()) {
+                restoreFocus();
+                return 0;
+            }
+            break;
+        case DM_GETDEFID:
+            if (defaultLook_) return MAKELRESULT(GetDlgCtrlID(defaultLook_), DC_HASDEFID);
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wp && onEndSession) {
+                auto handler = onEndSession;
+                handler();
+            }
+            return 0;
+        case WM_MEASUREITEM: {
+            // Sent while a list without item storage is created; its place() sets the height again.
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (mis->CtlType != ODT_LISTBOX) break;
+            mis->itemHeight = static_cast<UINT>(lineHeight(FontDef{}));
+            return TRUE;
+        }
         case WM_ERASEBKGND:
             paintBackground(reinterpret_cast<HDC>(wp));
             return 1;
@@ -846,6 +501,14 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
                 c->onCommand(HIWORD(wp));
                 return 0;
             }
+            // Escape, from the dialog manager; Enter without a default button comes as IDOK and does nothing.
+            if (lp == 0 && LOWORD(wp) == IDCANCEL) {
+                if (def_.escapeCloses && onCloseRequest) {
+                    auto handler = onCloseRequest;
+                    handler();
+                }
+                return 0;
+            }
             break;
         case WM_HSCROLL:
         case WM_VSCROLL:
@@ -875,11 +538,11 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             // The controls keep their old fonts until layout() has given them new ones.
             auto oldFonts = std::move(fonts_);
             fonts_.clear();
+            // Where the system suggests, at the size in twips the window has now (set by the program or designed).
             const RECT* r = reinterpret_cast<const RECT*>(lp);
-            SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-            layout();
-            for (auto& [key, font] : oldFonts) DeleteObject(font);
+            POINT at{r->left, r->top};
+            layout(&at);
+            oldFonts.clear();
             if (tips_) SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, static_cast<int>(dpi_), 96));
             applyIcon();
             InvalidateRect(hwnd, nullptr, TRUE);

@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -105,14 +106,12 @@ bool Win32Registry::regWrite(const std::string& valuePath, const std::string& da
     } else {
         return false;
     }
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+    UniqueKey key;
+    if (RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
         ERROR_SUCCESS)
         return false;
-    LSTATUS r = RegSetValueExW(key, vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
-                               static_cast<DWORD>(bytes.size()));
-    RegCloseKey(key);
-    return r == ERROR_SUCCESS;
+    return RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
+                          static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
 }
 
 }  // namespace platform::win32

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 
+#include "platform/tray_keeper.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
-#include "platform/win32/ui_win32.h"
+#include "platform/win32/form_win32.h"
 
 namespace platform::win32 {
 
@@ -14,7 +16,9 @@ namespace {
 
 // The icon as the shell knows it: the hub window's icon number 1, with
 // classic callbacks (the mouse message arrives as the callback's lParam).
-class Win32TrayIcon final : public TrayIcon {
+// When to add, modify or retry is the keeper's to decide; this is the shell
+// side of it.
+class Win32TrayIcon final : public TrayIcon, private TrayShell {
 public:
     explicit Win32TrayIcon(Win32Form& owner) : hwnd_(owner.hwnd()) {
         taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -25,29 +29,19 @@ public:
         loadIcons();
     }
     ~Win32TrayIcon() override {
-        remove();
+        keeper_.remove();
         if (Win32Form* owner = form()) owner->removeHook(hook_);
-        freeIcons();
     }
 
     void add(const std::string& tip, int image) override {
         remember(tip, image);
-        wanted_ = true;
-        if (shown_) call(NIM_MODIFY);
-        else tryAdd();
+        keeper_.add();
     }
-
     void modify(const std::string& tip, int image) override {
         remember(tip, image);
-        if (shown_) call(NIM_MODIFY);
+        keeper_.modify();
     }
-
-    void remove() override {
-        wanted_ = false;
-        stopRetries();
-        if (shown_) call(NIM_DELETE);
-        shown_ = false;
-    }
+    void remove() override { keeper_.remove(); }
 
 private:
     // The owner through its window: once the window is gone, no message can reach the hook.
@@ -79,7 +73,7 @@ private:
         nid.uID = 1;
         nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         nid.uCallbackMessage = kMsgTrayCallback;
-        nid.hIcon = image_ == 2 ? inactive_ : active_;
+        nid.hIcon = image_ == 2 ? inactive_.get() : active_.get();
         lstrcpynW(nid.szTip, tip_.c_str(), ARRAYSIZE(nid.szTip));
         return nid;
     }
@@ -89,66 +83,53 @@ private:
         return Shell_NotifyIconW(what, &nid) != FALSE;
     }
 
-    void tryAdd() {
-        if (!wanted_ || shown_) return;
-        // An add refused because the icon is still there (a spurious
-        // "TaskbarCreated") is as good as a success.
-        if (call(NIM_ADD) || call(NIM_MODIFY)) {
-            shown_ = true;
-            stopRetries();
-        } else if (!retrying_ && IsWindow(hwnd_)) {
-            // Right after log-on the task bar may not take icons yet.
-            retrying_ = SetTimer(hwnd_, kTrayRetryTimerId, 1000, nullptr) != 0;
-        }
+    // TrayShell.
+    bool shellAdd() override { return call(NIM_ADD); }
+    bool shellModify() override { return call(NIM_MODIFY); }
+    void shellDelete() override { call(NIM_DELETE); }
+    void startRetries() override {
+        if (IsWindow(hwnd_)) SetTimer(hwnd_, kTrayRetryTimerId, 1000, nullptr);
     }
-
-    void stopRetries() {
-        if (retrying_ && IsWindow(hwnd_)) KillTimer(hwnd_, kTrayRetryTimerId);
-        retrying_ = false;
+    void stopRetries() override {
+        if (IsWindow(hwnd_)) KillTimer(hwnd_, kTrayRetryTimerId);
     }
 
     std::optional<LRESULT> onMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == kMsgTrayCallback) {
-            if (onEvent) onEvent(LOWORD(lp));
+            if (onEvent) {
+                auto handler = onEvent;
+                handler(LOWORD(lp));
+            }
             return 0;
         }
         if (msg == WM_TIMER && wp == kTrayRetryTimerId) {
-            tryAdd();
+            keeper_.retry();
             return 0;
         }
         if (taskbarCreated_ && msg == taskbarCreated_) {
-            // Explorer restarted: the old icon is gone.
-            shown_ = false;
-            tryAdd();
+            keeper_.taskbarCreated();
             return 0;
         }
         if (msg == WM_DPICHANGED || msg == WM_SETTINGCHANGE) {
             loadIcons();
-            if (shown_) call(NIM_MODIFY);
+            keeper_.modify();
         }
         return std::nullopt;
     }
 
     void loadIcons() {
-        freeIcons();
         int size = metricForDpi(SM_CXSMICON, systemDpi());
-        active_ = static_cast<HICON>(LoadImageW(instance(), L"TRAY_ACTIVE", IMAGE_ICON, size, size, 0));
-        inactive_ = static_cast<HICON>(LoadImageW(instance(), L"TRAY_INACTIVE", IMAGE_ICON, size, size, 0));
-    }
-
-    void freeIcons() {
-        if (active_) DestroyIcon(active_);
-        if (inactive_) DestroyIcon(inactive_);
-        active_ = inactive_ = nullptr;
+        active_.reset(static_cast<HICON>(LoadImageW(instance(), L"TRAY_ACTIVE", IMAGE_ICON, size, size, 0)));
+        inactive_.reset(static_cast<HICON>(LoadImageW(instance(), L"TRAY_INACTIVE", IMAGE_ICON, size, size, 0)));
     }
 
     HWND hwnd_;
     int hook_ = 0;
     UINT taskbarCreated_ = 0;
-    HICON active_ = nullptr, inactive_ = nullptr;
+    UniqueIcon active_, inactive_;
     std::wstring tip_;
     int image_ = 1;
-    bool wanted_ = false, shown_ = false, retrying_ = false;
+    TrayKeeper keeper_{*this};
 };
 
 const wchar_t* optionalText(const std::optional<std::string>& text, std::wstring& store) {

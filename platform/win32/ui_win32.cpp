@@ -2,6 +2,9 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
+#include "platform/win32/form_win32.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -23,9 +26,8 @@ HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 UINT systemDpi() {
     static const auto getDpiForSystem = bind<UINT(WINAPI*)()>(L"user32.dll", "GetDpiForSystem");
     if (getDpiForSystem) return getDpiForSystem();
-    HDC dc = GetDC(nullptr);
-    int dpi = GetDeviceCaps(dc, LOGPIXELSX);
-    ReleaseDC(nullptr, dc);
+    ScopedGetDc dc(nullptr);
+    int dpi = dc ? GetDeviceCaps(dc.get(), LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
@@ -60,11 +62,7 @@ LOGFONTW messageFont(UINT dpi) {
 
 Win32Ui::Win32Ui() : screenDpi_(systemDpi()) {}
 
-Win32Ui::~Win32Ui() {
-    disposed_.clear();
-    if (owner_) DestroyWindow(owner_);
-    if (mutex_) CloseHandle(mutex_);
-}
+Win32Ui::~Win32Ui() { disposed_.clear(); }
 
 std::unique_ptr<Form> Win32Ui::createForm(const FormDef& form, std::span<const ControlDef> controls,
                                           std::span<const TimerDef> timers) {
@@ -72,10 +70,12 @@ std::unique_ptr<Form> Win32Ui::createForm(const FormDef& form, std::span<const C
 }
 
 HWND Win32Ui::ownerWindow() {
-    if (!owner_ || !IsWindow(owner_))
-        owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance(),
-                                 nullptr);
-    return owner_;
+    if (!owner_ || !IsWindow(owner_.get())) {
+        owner_.release();   // destroyed already: nothing left to free
+        owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                     instance(), nullptr));
+    }
+    return owner_.get();
 }
 
 void Win32Ui::dispose(std::unique_ptr<Form> form) {
@@ -123,11 +123,11 @@ MsgAnswer Win32Ui::messageBox(const std::string& text, const std::string& title,
 
 int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) {
     HWND hwnd = reinterpret_cast<HWND>(owner.handle());
-    HMENU menu = CreatePopupMenu();
+    UniqueMenu menu(CreatePopupMenu());
     if (!menu) return -1;
     UINT id = 1;
     for (const auto& e : entries) {
-        AppendMenuW(menu, MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED), id++, widen(e.caption).c_str());
+        AppendMenuW(menu.get(), MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED), id++, widen(e.caption).c_str());
     }
     POINT pt{};
     GetCursorPos(&pt);
@@ -135,9 +135,8 @@ int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries)
     SetForegroundWindow(hwnd);
     UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
     int chosen = static_cast<int>(TrackPopupMenuEx(
-        menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align | TPM_BOTTOMALIGN, pt.x, pt.y, hwnd, nullptr));
+        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align | TPM_BOTTOMALIGN, pt.x, pt.y, hwnd, nullptr));
     PostMessageW(hwnd, WM_NULL, 0, 0);
-    DestroyMenu(menu);
     return chosen > 0 ? chosen - 1 : -1;
 }
 
@@ -153,14 +152,36 @@ void Win32Ui::dispatch(MSG& msg) {
     DispatchMessageW(&msg);
 }
 
+// Only what is pending now: a timer's WM_TIMER comes again as soon as the
+// timer is due, so a tick longer than its interval would keep the loop going
+// for ever. Each message is looked at before it is taken off the queue, and
+// the loop stops at a timer (or a window's paint) that already ran in this
+// call; the queue keeps it for the next call.
 void Win32Ui::processEvents() {
+    std::vector<std::pair<HWND, WPARAM>> timersRun;
+    std::vector<HWND> painted;
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
-            break;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (msg.message == WM_QUIT) break;  // left in the queue for the event loop
+        if (msg.message == WM_TIMER) {
+            std::pair key{msg.hwnd, msg.wParam};
+            if (std::find(timersRun.begin(), timersRun.end(), key) != timersRun.end()) break;
+            timersRun.push_back(key);
+        } else if (msg.message == WM_PAINT) {
+            if (std::find(painted.begin(), painted.end(), msg.hwnd) != painted.end()) break;
+            painted.push_back(msg.hwnd);
         }
-        dispatch(msg);
+        // The same message: of that kind (and, for a timer, of that window) only.
+        MSG taken;
+        HWND filter = msg.message == WM_TIMER || msg.message == WM_PAINT ? msg.hwnd : nullptr;
+        if (!PeekMessageW(&taken, filter, msg.message, msg.message, PM_REMOVE)) continue;
+        if (taken.message == WM_TIMER && (taken.hwnd != msg.hwnd || taken.wParam != msg.wParam)) {
+            // Another timer of that window came first after all.
+            std::pair key{taken.hwnd, taken.wParam};
+            if (std::find(timersRun.begin(), timersRun.end(), key) != timersRun.end()) break;
+            timersRun.push_back(key);
+        }
+        dispatch(taken);
         freeDisposed();
     }
     freeDisposed();
@@ -239,8 +260,10 @@ Version Win32Ui::version() const {
 
 bool Win32Ui::anotherCopyRunning() {
     if (!another_) {
-        mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
-        another_ = mutex_ && GetLastError() == ERROR_ALREADY_EXISTS;
+        HANDLE h = CreateMutexW(nullptr, FALSE, kMutexName);
+        DWORD error = GetLastError();
+        mutex_.reset(h);
+        another_ = h && error == ERROR_ALREADY_EXISTS;
     }
     return *another_;
 }

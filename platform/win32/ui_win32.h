@@ -1,6 +1,6 @@
 #pragma once
-// The Win32 user interface: top-level windows built from FormDef tables, their
-// controls and timers, and the event loops. Internal to the backend.
+// The Win32 user interface: the forms' host, message boxes and menus, the
+// event loops and what the program knows of itself. Internal to the backend.
 
 #include <windows.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "platform/win32/handles.h"
 
 namespace platform::win32 {
 
@@ -28,78 +29,7 @@ int metricForDpi(int index, UINT dpi);
 LOGFONTW messageFont(UINT dpi);
 HINSTANCE instance();
 
-class ControlCore;
-class Win32Timer;
-class Win32Ui;
-
-class Win32Form final : public platform::Form {
-public:
-    Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls,
-              std::span<const TimerDef> timers);
-    ~Win32Form() override;
-
-    WindowHandle handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
-    HWND hwnd() const { return hwnd_; }
-    UINT dpi() const { return dpi_; }
-
-    void show() override;
-    void hide() override;
-    bool visible() const override;
-    int left() const override;
-    int top() const override;
-    int width() const override;
-    int height() const override;
-    void setLeft(int twips) override;
-    void setTop(int twips) override;
-    void setHeight(int twips) override;
-    std::string caption() const override;
-    void setCaption(const std::string& text) override;
-    Control* findControl(const std::string& name, int index) override;
-    Timer* findTimer(const std::string& name) override;
-
-    // A hook sees each message first; a value means it handled the message.
-    using Hook = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
-    int addHook(Hook hook);
-    void removeHook(int id);
-
-    bool hasControls() const { return !controls_.empty(); }
-    void destroyWindow();
-
-    // Shared with the controls.
-    HFONT font(const FontDef& def);
-    HBRUSH backBrush() const;
-    COLORREF backColour() const;
-    bool hasPicture() const { return picture_ != nullptr; }
-    HWND toolTips();
-    int px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
-    // The option buttons of one group are the ones that share a name.
-    void uncheckGroup(const std::string& name, const ControlCore* except);
-
-    static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-
-private:
-    LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
-    void layout();
-    void paintBackground(HDC dc);
-    void applyIcon();
-    RECT outerRect() const;
-    void moveTo(int x, int y);
-
-    Win32Ui& ui_;
-    FormDef def_;
-    HWND hwnd_ = nullptr;
-    UINT dpi_ = 96;
-    DWORD style_ = 0, exStyle_ = 0;
-    HBRUSH back_ = nullptr;
-    HBITMAP picture_ = nullptr;
-    HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
-    HWND tips_ = nullptr;
-    std::vector<std::unique_ptr<ControlCore>> controls_;
-    std::vector<std::unique_ptr<Win32Timer>> timers_;
-    std::map<std::tuple<std::wstring, int, bool>, HFONT> fonts_;
-    std::vector<std::pair<int, Hook>> hooks_;
-    int nextHook_ = 1;
-};
+class Win32Form;
 
 class Win32Ui final : public platform::Ui {
 public:
@@ -159,8 +89,8 @@ private:
     UINT screenDpi_ = 96;
     int depth_ = 0;
     std::vector<std::unique_ptr<Form>> disposed_;
-    HANDLE mutex_ = nullptr;
-    HWND owner_ = nullptr;
+    UniqueKernelHandle mutex_;
+    UniqueWindow owner_;
     std::optional<bool> another_;
 };
 

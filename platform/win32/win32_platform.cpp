@@ -2,14 +2,17 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 
 #include <cstdlib>
 
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/ui_win32.h"
+#include "platform/win32/web_win32.h"
 
 // An uncaught exception ends the program at once. The library's own handler
 // would print the exception's name to a console this program does not have,
@@ -22,9 +25,6 @@ namespace platform::win32 {
 
 namespace {
 
-class Win32Web final : public platform::Web {};
-class Win32Processes final : public platform::Processes {};
-
 void prepareProcess() {
     // A fault in a timer handler must show, not be swallowed by the system.
     BOOL suppress = FALSE;
@@ -33,9 +33,22 @@ void prepareProcess() {
     InitCommonControlsEx(&icc);
 }
 
+// The shell, the open dialog and shortcuts need COM in a single-threaded
+// apartment on the thread that calls them: once, for the program's life.
+struct ComApartment {
+    ComApartment() : ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
+    ~ComApartment() {
+        if (ok) CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+    bool ok;
+};
+
 }  // namespace
 
 struct Win32Platform::Parts {
+    ComApartment com;   // first in, last out
     Win32Ui ui;
     Win32Clock clock;
     Win32Shell shell;

@@ -1,0 +1,405 @@
+// The controls of a form, but the list box: labels, buttons, check and option
+// boxes, text boxes, sliders and images, and what they all share.
+#include "platform/win32/controls_win32.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/win32/picture_win32.h"
+#include "platform/win32/text.h"
+
+namespace platform::win32 {
+
+// ---------------------------------------------------------------- common
+
+ControlCore::ControlCore(Win32Form& form, const ControlDef& def)
+    : form_(form), def_(def), caption_(def.caption), tip_(def.toolTip) {
+    if (def.back) back_.reset(CreateSolidBrush(toColorRef(*def.back)));
+}
+
+void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, const std::string& text) {
+    if (def_.visible) style |= WS_VISIBLE;
+    if (!def_.enabled) style |= WS_DISABLED;
+    hwnd_ = CreateWindowExW(exStyle, cls, widen(text).c_str(), WS_CHILD | style, 0, 0, 0, 0, form_.hwnd(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
+    if (!hwnd_) return;
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowSubclass(hwnd_, &ControlCore::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    if (!tip_.empty()) applyTip();
+}
+
+void ControlCore::place() {
+    if (!hwnd_) return;
+    SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
+    SetWindowPos(hwnd_, nullptr, form_.px(def_.left), form_.px(def_.top), form_.px(def_.width),
+                 form_.px(def_.height), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void ControlCore::setCaptionText(const std::string& text, bool lineBreaks) {
+    caption_ = text;
+    if (!hwnd_) return;
+    SetWindowTextW(hwnd_, widen(lineBreaks ? crlf(text) : text).c_str());
+    if (def_.transparent) redrawParentUnder();
+}
+
+void ControlCore::setVisibleFlag(bool v) {
+    if (!hwnd_) return;
+    if (!v && GetFocus() == hwnd_) form_.focusNextFrom(hwnd_);
+    ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
+    if (!v && def_.transparent) redrawParentUnder();
+}
+
+void ControlCore::setTipText(const std::string& text) {
+    tip_ = text;
+    applyTip();
+}
+
+void ControlCore::setBack(Rgb colour) {
+    def_.back = colour;
+    back_.reset(CreateSolidBrush(toColorRef(colour)));
+    if (hwnd_) InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+// A disabled control cannot keep the focus: the keyboard would be lost.
+void ControlCore::setEnabledFlag(bool enabled) {
+    def_.enabled = enabled;
+    if (!hwnd_) return;
+    if (!enabled && GetFocus() == hwnd_) form_.focusNextFrom(hwnd_);
+    EnableWindow(hwnd_, enabled);
+}
+
+int ControlCore::widthTwips() const {
+    if (def_.width > 0 || !hwnd_) return def_.width;
+    RECT rc{};
+    GetWindowRect(hwnd_, &rc);
+    return form_.twips(rc.right - rc.left);
+}
+
+int ControlCore::heightTwips() const {
+    if (def_.height > 0 || !hwnd_) return def_.height;
+    RECT rc{};
+    GetWindowRect(hwnd_, &rc);
+    return form_.twips(rc.bottom - rc.top);
+}
+
+// Kept in twips, so that a DPI change places the control where it was moved.
+void ControlCore::moveTwips(int left, int top, int width, int height) {
+    def_.left = left;
+    def_.top = top;
+    def_.width = width;
+    def_.height = height;
+    bool under = def_.transparent && hwnd_ && isVisible();
+    if (under) redrawParentUnder();
+    place();
+    if (under) redrawParentUnder();
+}
+
+void ControlCore::setStyleBits(DWORD bits, bool on) {
+    if (!hwnd_) return;
+    LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_STYLE);
+    LONG_PTR wanted = on ? style | bits : style & ~static_cast<LONG_PTR>(bits);
+    if (wanted != style) SetWindowLongPtrW(hwnd_, GWL_STYLE, wanted);
+}
+
+void ControlCore::redrawParentUnder() {
+    RECT rc;
+    GetWindowRect(hwnd_, &rc);
+    MapWindowPoints(nullptr, form_.hwnd(), reinterpret_cast<POINT*>(&rc), 2);
+    RedrawWindow(form_.hwnd(), &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
+
+void ControlCore::applyTip() {
+    HWND tips = form_.toolTips();
+    if (!tips || !hwnd_) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = form_.hwnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    SendMessageW(tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    if (tip_.empty()) return;
+    std::wstring text = widen(crlf(tip_));
+    ti.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
+    ti.hinst = instance();
+    ti.lpszText = text.data();
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
+    if (msg == WM_CTLCOLORBTN) return std::nullopt;
+    if (def_.fore) SetTextColor(dc, toColorRef(*def_.fore));
+    if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
+        if (!def_.back && !def_.fore) return std::nullopt;
+        if (def_.back) {
+            SetBkColor(dc, toColorRef(*def_.back));
+            return reinterpret_cast<LRESULT>(back_.get());
+        }
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    }
+    if (def_.transparent) {
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
+    }
+    // Without a colour of its own a control takes the window's.
+    SetBkColor(dc, def_.back ? toColorRef(*def_.back) : form_.backColour());
+    return reinterpret_cast<LRESULT>(back_ ? back_.get() : form_.backBrush());
+}
+
+// Every control is subclassed: the form hears where the focus goes, and a
+// control with a key handler sees its keys before the dialog manager does.
+LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
+    auto* self = reinterpret_cast<ControlCore*>(ref);
+    switch (msg) {
+        case WM_GETDLGCODE:
+            // Enter, Escape and Delete reach the control instead of pressing a button or closing the window.
+            if (self->control().onKeyDown && lp) {
+                const MSG* m = reinterpret_cast<const MSG*>(lp);
+                if (m->message == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE || wp == VK_DELETE))
+                    return DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTMESSAGE;
+            }
+            break;
+        case WM_KEYDOWN:
+            if (self->control().onKeyDown) return self->keyDown(hwnd, wp, lp);
+            break;
+        case WM_SETFOCUS:
+            self->form_.focusChanged(hwnd);
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(hwnd, &ControlCore::subclassProc, id);
+            break;
+        default: break;
+    }
+    return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+LRESULT ControlCore::keyDown(HWND hwnd, WPARAM wp, LPARAM lp) {
+    Win32Ui::Dispatching guard(form_.ui());
+    auto handler = control().onKeyDown;  // a copy: the handler may replace itself
+    if (handler(static_cast<int>(wp))) return 0;
+    if (!IsWindow(hwnd)) return 0;
+    // Left to the window: what the dialog manager would have done.
+    if (wp == VK_RETURN || wp == VK_ESCAPE) {
+        form_.dialogKey(wp);
+        return 0;
+    }
+    return DefSubclassProc(hwnd, WM_KEYDOWN, wp, lp);
+}
+
+// ---------------------------------------------------------------- kinds
+
+namespace {
+
+class Win32Label final : public ControlImpl<Label> {
+public:
+    Win32Label(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
+        DWORD align = def.align == Align::Center ? SS_CENTER : def.align == Align::Right ? SS_RIGHT : SS_LEFT;
+        // The static control only wraps words; a label that keeps its lines is drawn here.
+        DWORD style = def.wordWrap ? align | SS_NOPREFIX : SS_OWNERDRAW;
+        create(L"STATIC", style | SS_NOTIFY, 0, id, crlf(def.caption));
+    }
+    void setCaption(const std::string& text) override {
+        setCaptionText(text, true);
+        if (autoSize()) place();
+        if (!def_.wordWrap && hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+    // One line per line of the text, each cut with an ellipsis when too long
+    // (a long file name in a notice, say).
+    void onDraw(const DRAWITEMSTRUCT& dis) override {
+        HDC dc = dis.hDC;
+        FillRect(dc, &dis.rcItem, back_ ? back_.get() : form_.backBrush());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, def_.fore ? toColorRef(*def_.fore) : GetSysColor(COLOR_WINDOWTEXT));
+        ScopedSelect font(dc, form_.font(def_.font));
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        UINT align = def_.align == Align::Center ? DT_CENTER : def_.align == Align::Right ? DT_RIGHT : DT_LEFT;
+        RECT line = dis.rcItem;
+        std::wstring text = widen(crlf(caption_));
+        // The lines stand together in the middle of the label's height.
+        int lines = 1;
+        for (std::size_t at = text.find(L"\r\n"); at != std::wstring::npos; at = text.find(L"\r\n", at + 2)) ++lines;
+        line.top += std::max(0, static_cast<int>(dis.rcItem.bottom - dis.rcItem.top - lines * tm.tmHeight)) / 2;
+        for (std::size_t start = 0; start <= text.size() && line.top < dis.rcItem.bottom;) {
+            std::size_t end = text.find(L"\r\n", start);
+            std::size_t stop = end == std::wstring::npos ? text.size() : end;
+            line.bottom = line.top + tm.tmHeight;
+            DrawTextW(dc, text.c_str() + start, static_cast<int>(stop - start), &line,
+                      align | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            line.top = line.bottom;
+            if (end == std::wstring::npos) break;
+            start = end + 2;
+        }
+    }
+    void onCommand(int code) override {
+        if (code == STN_CLICKED && onClick) onClick();
+    }
+    // A label designed without a size takes the size of its text.
+    void place() override {
+        ControlCore::place();
+        if (!hwnd_ || !autoSize()) return;
+        RECT rc{0, 0, 0, 0};
+        {
+            ScopedGetDc dc(hwnd_);
+            ScopedSelect font(dc.get(), form_.font(def_.font));
+            std::wstring text = widen(crlf(caption_));
+            if (text.empty()) text = L" ";
+            DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &rc, DT_CALCRECT | DT_NOPREFIX);
+        }
+        int w = def_.width > 0 ? form_.px(def_.width) : rc.right + 2;
+        int h = def_.height > 0 ? form_.px(def_.height) : rc.bottom;
+        SetWindowPos(hwnd_, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+private:
+    bool autoSize() const { return def_.width <= 0 || def_.height <= 0; }
+};
+
+class Win32Button final : public ControlImpl<Button> {
+public:
+    Win32Button(Win32Form& form, const ControlDef& def, int id, bool isDefault) : ControlImpl(form, def) {
+        create(L"BUTTON", (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, id, def.caption);
+    }
+    void onCommand(int code) override {
+        if (code == BN_CLICKED && onClick) onClick();
+    }
+};
+
+template <class Base>
+class Win32Check : public ControlImpl<Base> {
+public:
+    Win32Check(Win32Form& form, const ControlDef& def, int id, DWORD style) : ControlImpl<Base>(form, def) {
+        this->create(L"BUTTON", style, 0, id, def.caption);
+    }
+    int value() const override {
+        return this->hwnd_ && SendMessageW(this->hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    }
+
+protected:
+    void store(int v) override {
+        if (this->hwnd_) SendMessageW(this->hwnd_, BM_SETCHECK, v ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+};
+
+class Win32CheckBox final : public Win32Check<CheckBox> {
+public:
+    Win32CheckBox(Win32Form& form, const ControlDef& def, int id)
+        : Win32Check(form, def, id, BS_AUTOCHECKBOX | WS_TABSTOP) {}
+    void onCommand(int code) override {
+        if (code == BN_CLICKED && onClick) onClick();
+    }
+};
+
+// The form gives the group its single Tab stop.
+class Win32Option final : public Win32Check<OptionButton> {
+public:
+    Win32Option(Win32Form& form, const ControlDef& def, int id) : Win32Check(form, def, id, BS_AUTORADIOBUTTON) {}
+    void onCommand(int code) override {
+        if (code != BN_CLICKED) return;
+        form_.optionChecked(def_.name, this);
+        if (onClick) onClick();
+    }
+
+protected:
+    void store(int v) override {
+        Win32Check::store(v);
+        if (v) form_.optionChecked(def_.name, this);
+    }
+};
+
+class Win32TextBox final : public ControlImpl<TextBox> {
+public:
+    Win32TextBox(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
+        DWORD align = def.align == Align::Center ? ES_CENTER : def.align == Align::Right ? ES_RIGHT : ES_LEFT;
+        create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | align, WS_EX_CLIENTEDGE, id, def.caption);
+    }
+    std::string caption() const override {
+        if (!hwnd_) return caption_;
+        int n = GetWindowTextLengthW(hwnd_);
+        std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+        text.resize(static_cast<size_t>(GetWindowTextW(hwnd_, text.data(), n + 1)));
+        return narrow(text);
+    }
+    // The edit control reports the change itself (EN_CHANGE), as for a user's typing.
+    void setCaption(const std::string& text) override {
+        if (text == caption()) return;
+        setCaptionText(text, false);
+    }
+    void selectAll() override {
+        if (hwnd_) SendMessageW(hwnd_, EM_SETSEL, 0, -1);
+    }
+    void onCommand(int code) override {
+        if (code == EN_CHANGE && onChange) onChange();
+        if (code == EN_KILLFOCUS && onValidate) onValidate();
+    }
+};
+
+class Win32Slider final : public ControlImpl<Slider> {
+public:
+    Win32Slider(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
+        const SliderDef& s = def.slider;
+        create(TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (s.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS),
+               0, id, "");
+        if (!hwnd_) return;
+        SendMessageW(hwnd_, TBM_SETRANGEMIN, FALSE, s.min);
+        SendMessageW(hwnd_, TBM_SETRANGEMAX, FALSE, s.max);
+        SendMessageW(hwnd_, TBM_SETLINESIZE, 0, s.smallChange);
+        SendMessageW(hwnd_, TBM_SETPAGESIZE, 0, s.largeChange);
+        if (s.tickFrequency > 0) SendMessageW(hwnd_, TBM_SETTICFREQ, static_cast<WPARAM>(s.tickFrequency), 0);
+        SendMessageW(hwnd_, TBM_SETPOS, TRUE, s.min);
+        last_ = s.min;
+    }
+    int value() const override { return last_; }
+    void onScroll(int code) override {
+        int pos = static_cast<int>(SendMessageW(hwnd_, TBM_GETPOS, 0, 0));
+        if (pos != last_) {
+            last_ = pos;
+            if (onChange) onChange();
+        }
+        if (code == TB_ENDTRACK && onClick) onClick();
+    }
+
+protected:
+    void store(int v) override {
+        last_ = std::clamp(v, def_.slider.min, std::max(def_.slider.min, def_.slider.max));
+        if (hwnd_) SendMessageW(hwnd_, TBM_SETPOS, TRUE, last_);
+    }
+
+private:
+    int last_ = 0;
+};
+
+class Win32Image final : public ControlImpl<Image> {
+public:
+    Win32Image(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def), picture_(loadPicture(def.picture)) {
+        create(L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, id, "");
+    }
+    void onCommand(int code) override {
+        if (code == STN_CLICKED && onClick) onClick();
+    }
+    void onDraw(const DRAWITEMSTRUCT& dis) override {
+        if (!def_.transparent) FillRect(dis.hDC, &dis.rcItem, back_ ? back_.get() : form_.backBrush());
+        drawPicture(dis.hDC, picture_, dis.rcItem.left, dis.rcItem.top, form_.dpi());
+    }
+
+private:
+    Picture picture_;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault) {
+    switch (def.kind) {
+        case ControlKind::Label: return std::make_unique<Win32Label>(form, def, id);
+        case ControlKind::Button: return std::make_unique<Win32Button>(form, def, id, isDefault);
+        case ControlKind::TextBox: return std::make_unique<Win32TextBox>(form, def, id);
+        case ControlKind::ListBox: return makeListBox(form, def, id);
+        case ControlKind::CheckBox: return std::make_unique<Win32CheckBox>(form, def, id);
+        case ControlKind::OptionButton: return std::make_unique<Win32Option>(form, def, id);
+        case ControlKind::Slider: return std::make_unique<Win32Slider>(form, def, id);
+        case ControlKind::Image: return std::make_unique<Win32Image>(form, def, id);
+    }
+    return nullptr;
+}
+
+}  // namespace platform::win32

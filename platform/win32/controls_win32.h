@@ -1,0 +1,105 @@
+#pragma once
+// The controls of a form: what the form needs of every control, whatever its
+// kind, and the factories of each kind. Internal to the backend.
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui.h"
+#include "platform/win32/form_win32.h"
+#include "platform/win32/handles.h"
+
+namespace platform::win32 {
+
+inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+class ControlCore {
+public:
+    ControlCore(Win32Form& form, const ControlDef& def);
+    virtual ~ControlCore() = default;
+    ControlCore(const ControlCore&) = delete;
+    ControlCore& operator=(const ControlCore&) = delete;
+
+    HWND hwnd() const { return hwnd_; }
+    const ControlDef& def() const { return def_; }
+    virtual Control& control() = 0;
+
+    virtual void onCommand(int /*code*/) {}
+    virtual void onScroll(int /*code*/) {}
+    virtual void onDraw(const DRAWITEMSTRUCT& /*dis*/) {}
+    virtual std::optional<LRESULT> onColour(UINT msg, HDC dc);
+    // Font and place at the form's DPI, from the geometry in twips.
+    virtual void place();
+
+    // Control's common members.
+    std::string captionText() const { return caption_; }
+    void setCaptionText(const std::string& text, bool lineBreaks);
+    bool isVisible() const { return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE); }
+    void setVisibleFlag(bool v);
+    std::string tipText() const { return tip_; }
+    void setTipText(const std::string& text);
+    void setBack(Rgb colour);
+    void focus() {
+        if (hwnd_) SetFocus(hwnd_);
+    }
+    bool isEnabled() const { return hwnd_ ? IsWindowEnabled(hwnd_) != FALSE : def_.enabled; }
+    void setEnabledFlag(bool enabled);
+    int leftTwips() const { return def_.left; }
+    int topTwips() const { return def_.top; }
+    int widthTwips() const;
+    int heightTwips() const;
+    void moveTwips(int left, int top, int width, int height);
+
+    // The dialog manager's styles: WS_GROUP starts a group of arrow-key
+    // moves, WS_TABSTOP is a stop of the Tab key.
+    void setStyleBits(DWORD bits, bool on);
+
+protected:
+    void create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, const std::string& text);
+    // A transparent control shows what the window paints beneath it: have the
+    // window paint that part again, and the control over it.
+    void redrawParentUnder();
+    void applyTip();
+
+    Win32Form& form_;
+    ControlDef def_;
+    HWND hwnd_ = nullptr;
+    UniqueBrush back_;
+    std::string caption_, tip_;
+
+private:
+    static LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+    LRESULT keyDown(HWND hwnd, WPARAM wp, LPARAM lp);
+};
+
+template <class Base>
+class ControlImpl : public Base, public ControlCore {
+public:
+    ControlImpl(Win32Form& form, const ControlDef& def) : Base(def.kind, def.name, def.index), ControlCore(form, def) {}
+
+    Control& control() override { return *this; }
+    std::string caption() const override { return captionText(); }
+    void setCaption(const std::string& text) override { setCaptionText(text, false); }
+    bool visible() const override { return isVisible(); }
+    void setVisible(bool v) override { setVisibleFlag(v); }
+    std::string toolTip() const override { return tipText(); }
+    void setToolTip(const std::string& text) override { setTipText(text); }
+    void setBackColor(Rgb colour) override { setBack(colour); }
+    void setFocus() override { focus(); }
+    bool enabled() const override { return isEnabled(); }
+    void setEnabled(bool enabled) override { setEnabledFlag(enabled); }
+    int left() const override { return leftTwips(); }
+    int top() const override { return topTwips(); }
+    int width() const override { return widthTwips(); }
+    int height() const override { return heightTwips(); }
+    void move(int left, int top, int width, int height) override { moveTwips(left, top, width, height); }
+};
+
+// One control of the kind its definition names.
+std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault);
+std::unique_ptr<ControlCore> makeListBox(Win32Form& form, const ControlDef& def, int id);
+
+}  // namespace platform::win32
