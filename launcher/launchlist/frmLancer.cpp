@@ -121,6 +121,14 @@ void lireInscription(frmLancer&) {}
 
 frmLancer::frmLancer(Launcher& app) : FormHost(app.p.ui, kForm, kControls), app_(app) {}
 
+void frmLancer::wire() { form()->onEndSession = [this] { Form_EndSession(); }; }
+
+// Windows ends the session: the process will not live to see the editor
+// closed, so its edits are kept now, as a close keeps them.
+void frmLancer::Form_EndSession() {
+    if (app_.editeurAffiche) enregistrerListe();
+}
+
 void frmLancer::show() {
     load();
     remplirVues();

@@ -42,7 +42,10 @@ public:
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
 
+    void Form_EndSession();
+
 protected:
+    void wire() override;
     void Form_Load() override;
 
 private:

@@ -126,6 +126,20 @@ TEST(Sequencer, ResumedAfterAStopOpensWhatFellDueOnePerTick) {
                                       {"C:\\a.exe", 1}, {"C:\\b.exe", 22.5}, {"C:\\c.exe", 23.5}}));
 }
 
+// ShellExecute may run a message loop while it opens an entry: the ticks that
+// come meanwhile must see the entry already off the list.
+TEST(Sequencer, AShellCallThatDispatchesOpensEachEntryOnce) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 0}, {"C:\\b.exe", 0}, {"C:\\c.exe", 0}});
+    r.fake.shell().setCallDuration(1500);
+    ASSERT_TRUE(r.demarrer());
+    r.fake.advance(20000);
+    std::vector<std::string> fichiers;
+    for (const auto& [fichier, quand] : ouvertures(r.fake)) fichiers.push_back(fichier);
+    EXPECT_EQ(fichiers, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe", "C:\\c.exe"}));
+}
+
 TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {
     LauncherFixture r;
     r.ecrireListe({{"C:\\a.exe", -100}});

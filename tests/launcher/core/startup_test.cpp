@@ -92,6 +92,25 @@ TEST(Startup, LaunchModeWaitsTheStoredDelayWhileEntriesOpen) {
     }
 }
 
+// The wait processes events again and again: a tick that takes longer than
+// its interval (a shell call that dispatches, here) must not keep it from
+// ending, and the user's click on a notice reaches the window meanwhile.
+TEST(Startup, TheWaitEndsOnTimeWhateverTheTicksCostAndAnswersTheUser) {
+    LauncherFixture r;
+    r.ecrireTempo("5");
+    r.ecrireListe({{"C:\\a.exe", 0}, {"C:\\b.exe", 0}, {"C:\\c.exe", 8}});
+    r.fake.shell().setCallDuration(1500);
+    r.fake.post(3700, [&] { r.fake.ui().click(*r.app.info.Label1); });
+    ASSERT_TRUE(r.demarrer());
+
+    EXPECT_NEAR(r.fake.now(), 5, 0.5);
+    EXPECT_EQ(r.fake.shell().tray().adds, 1);
+    EXPECT_FALSE(r.app.main.TimerLancer->enabled());
+    EXPECT_EQ(r.app.info.Label1->caption(), std::string("La liste de démarrage") + "\r" + "a été stoppée !");
+    ASSERT_TRUE(r.fake.advance(20000));
+    EXPECT_EQ(r.fake.shell().calls().size(), 2u);
+}
+
 TEST(Startup, EmptyListEndsTheRunInsideALongWaitWithoutTheIcon) {
     LauncherFixture r;
     r.ecrireTempo("60");
@@ -112,6 +131,27 @@ TEST(Startup, NoticeWindowIsParkedJustBelowTheBottomRight) {
     EXPECT_EQ(info->left(), 1920 * 15 - 2400);
     EXPECT_EQ(info->top(), 1080 * 15);
     EXPECT_TRUE(r.fake.ui().window(info->handle())->topmost);
+}
+
+// A tick that costs more than its interval is due again as soon as it ends:
+// each pass handles what was pending at its start, so the wait still ends.
+TEST(Pause, EndsOnTimeWhenEveryTickTakesLongerThanItsInterval) {
+    fake::FakePlatform fake;
+    platform::FormDef fenetre;
+    fenetre.name = "f";
+    platform::TimerDef minuterie;
+    minuterie.name = "T";
+    minuterie.interval = 1000;
+    minuterie.enabled = true;
+    auto form = fake.ui().createForm(fenetre, {}, std::span(&minuterie, 1));
+    int ticks = 0;
+    form->timer("T").onTick = [&] {
+        ++ticks;
+        fake.clock().sleep(1500);
+    };
+    fake.run([&] { ModPause::Pause(fake.clock(), fake.ui(), 5000); });
+    EXPECT_LE(fake.now(), 6.5);
+    EXPECT_GE(ticks, 3);
 }
 
 TEST(Pause, ProcessesEventsForItsWholeLengthAndNoneWhenNegative) {

@@ -92,6 +92,21 @@ TEST(Tempo, ClosingWithoutOkStoresNothingAndTheNextShowReadsAgain) {
     EXPECT_EQ(r.valeurAffichee(), "45");
 }
 
+// Used from the keyboard as a dialog: Enter is OK, Escape is the close box.
+TEST(Tempo, EnterKeepsTheValueAndEscapeClosesWithoutStoring) {
+    for (const bool entree : {true, false}) {
+        SCOPED_TRACE(entree ? "Entrée" : "Échap");
+        Edition r;
+        r.fake.registry().set(kTempoSv, "30");
+        ASSERT_TRUE(r.demarrer());
+        r.app.main.menuTempo_Click();
+        r.fake.ui().drag(*r.tempo().Slider1, 61);
+        r.fake.ui().key(*r.tempo().Slider1, entree ? platform::kKeyReturn : platform::kKeyEscape);
+        EXPECT_FALSE(r.tempo().loaded());
+        EXPECT_EQ(r.fake.registry().get(kTempoSv), entree ? "61" : "30");
+    }
+}
+
 // The start-up loaded the window: showing it keeps the value read then.
 TEST(Tempo, ShowingTheLoadedWindowDoesNotReadAgain) {
     Edition r;

@@ -113,6 +113,27 @@ TEST(Tray, ToggleReportsItsStateInTheNoticeAndTheIcon) {
     EXPECT_EQ(r.fake.shell().tray().adds, 1);
 }
 
+// A double click is press, release, double click, release, and the pointer
+// resting on the icon sends moves: none of these may put away the notice
+// that the double click itself showed. The next press does.
+TEST(Tray, TheTogglesNoticeOutlivesTheRestOfItsGesture) {
+    Lancement r;
+    ASSERT_TRUE(r.demarrer());
+    for (int code : {kTrayLeftDown, kLeftUp, kTrayLeftDoubleClick, kLeftUp, kTrayMouseMove})
+        r.fake.shell().trayEvent(code);
+    ASSERT_TRUE(r.fake.advance(1000));
+    r.fake.shell().trayEvent(kTrayMouseMove);
+    ASSERT_TRUE(r.fake.advance(2000));
+    EXPECT_EQ(r.notice(), "startivella\rest déactivé !");
+    EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight() - 960);
+    EXPECT_EQ(r.app.info.labCount->caption(), "105");
+
+    r.fake.shell().trayEvent(kTrayLeftDown);
+    EXPECT_EQ(r.app.info.labCount->caption(), "4");
+    ASSERT_TRUE(r.fake.advance(200));
+    EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
+}
+
 TEST(Tray, EntryThatFellDueWhileDeactivatedOpensAtTheNextTickAfterReactivation) {
     Lancement r;
     ASSERT_TRUE(r.demarrer({{"C:\\Outils\\agenda.exe", 10}}));
@@ -212,6 +233,24 @@ TEST(Tray, QuitAsksFirstAndNoChangesNothing) {
     EXPECT_FALSE(r.fake.ui().ended());
     EXPECT_TRUE(r.fake.shell().tray().present);
     EXPECT_TRUE(r.app.main.TimerLancer->enabled());
+}
+
+// The box is modal but the run goes on beneath it: the last entry opens, and
+// the program ends five seconds after the final notice, the box still open.
+TEST(Tray, TheRunEndsUnderTheQuitConfirmation) {
+    Lancement r;
+    ASSERT_TRUE(r.demarrer({{"C:\\a.exe", 3}}));
+    r.fake.ui().chooseNext(kQuitter);
+    r.fake.ui().answerNext(MsgAnswer::No, 60000);
+    r.fake.post(1000, [&] { r.fake.shell().trayEvent(kTrayRightDown); });
+    EXPECT_FALSE(r.fake.advance(30000));
+
+    EXPECT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+    ASSERT_FALSE(r.fake.shell().calls().empty());
+    EXPECT_EQ(r.fake.shell().calls()[0].file, "C:\\a.exe");
+    EXPECT_EQ(r.notice(), std::string("Tous les programmes") + "\n" + "ont été lancés.");
+    EXPECT_DOUBLE_EQ(r.fake.now(), 10);
+    EXPECT_FALSE(r.fake.shell().tray().present);
 }
 
 TEST(Tray, QuitYesRemovesTheIconAndEndsFiveSecondsLater) {

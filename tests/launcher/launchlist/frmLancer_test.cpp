@@ -113,4 +113,24 @@ TEST(frmLancer, AjouterSelectsTheNewRowAndReadiesTheDelayBox) {
     EXPECT_EQ(e.fp.files().get(kFichier), "2\r\n1C:\\a.exe\r\n5\r\n1C:\\Outils\\x.exe\r\n20\r\n");
 }
 
+TEST(frmLancer, EndOfTheSessionKeepsTheEditsOfAShownEditorOnly) {
+    for (const bool affiche : {true, false}) {
+        SCOPED_TRACE(affiche ? "shown" : "hidden");
+        Editeur e;
+        e.fp.files().put(kFichier, "1\r\n1C:\\a.exe\r\n5\r\n");
+        e.fp.run([&] {
+            if (affiche) {
+                e.lancer.show();
+                e.app.editeurAffiche = true;
+            } else {
+                e.lancer.load();
+            }
+            e.lancer.Ajouter("C:\\b.exe");
+        });
+        e.fp.ui().endSession();
+        EXPECT_EQ(e.fp.files().get(kFichier), affiche ? "2\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n20\r\n"
+                                                     : "1\r\n1C:\\a.exe\r\n5\r\n");
+    }
+}
+
 }  // namespace
