@@ -165,11 +165,18 @@ void decode(const platform::CodePage& codePage, std::string_view bytes, Liste& l
         Entree& e = liste.entrees.emplace_back();
         e.actif = 0;
         if (!entry.empty()) {
-            if (isDigit(entry.front())) {
+            std::size_t debut = 1;
+            if (isDigit(entry.front()))
                 e.actif = entry.front() - '0';
-                e.chemin.assign(entry.substr(1));
+            else
+                debut = premierCaractere(entry);
+            if (entry.data() == entryBuffer.data()) {
+                // A converted line is a string of its own already: take it.
+                entryBuffer.erase(0, debut);
+                e.chemin = std::move(entryBuffer);
+                entryBuffer.clear();
             } else {
-                e.chemin.assign(entry.substr(premierCaractere(entry)));
+                e.chemin.assign(entry.substr(debut));
             }
         }
         e.delai = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
