@@ -15,6 +15,15 @@ namespace platform {
 inline constexpr unsigned kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16,
                           kAttrArchive = 32, kAttrNormal = 0;
 
+// Why the last failing file operation failed: the system's error code and its
+// own description of it, in the user's language.
+struct FileError {
+    std::uint32_t code = 0;
+    std::string text;
+};
+inline constexpr std::uint32_t kErrorAccessDenied = 5, kErrorSharingViolation = 32, kErrorLockViolation = 33,
+                               kErrorDiskFull = 112;
+
 struct DirEntry {
     std::string name;
     unsigned attributes = 0;
@@ -42,6 +51,8 @@ public:
     // The entries of a folder whose attributes fit the mask (hidden, system
     // and directory entries only when asked for), "." and ".." left out.
     virtual std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) = 0;
+    // After a call that failed: why.
+    virtual FileError lastError() const = 0;
 };
 
 }  // namespace platform

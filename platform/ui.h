@@ -282,6 +282,9 @@ public:
     virtual void setLeft(int twips) = 0;
     virtual void setTop(int twips) = 0;
     virtual void setHeight(int twips) = 0;
+    // The client area's height, whatever the frame around it.
+    virtual int clientHeight() const = 0;
+    virtual void setClientHeight(int twips) = 0;
 
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
@@ -358,6 +361,11 @@ public:
                                  MsgIcon icon, const Form* owner) = 0;
     // Pops up a menu at the mouse position; the index of the chosen entry, or -1.
     virtual int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) = 0;
+    // The system's file-open dialog, modal (events go on meanwhile): one
+    // existing file, no read-only box, a single filter. The chosen file's full
+    // path, or nullopt when the user cancels or the dialog fails.
+    virtual std::optional<std::string> openFileDialog(const Form* owner, const std::string& filterName,
+                                                      const std::string& filterPattern) = 0;
 
     // Dispatches every pending event (timer ticks included) and returns.
     virtual void processEvents() = 0;
@@ -374,6 +382,7 @@ public:
 
     // What the program knows of itself.
     virtual std::string commandLine() const = 0;    // the argument text after the program's name
+    virtual std::string decimalSeparator() const = 0;   // the user's, from the regional settings
     virtual std::string programFolder() const = 0;  // the executable's folder, no final backslash
     virtual Version version() const = 0;            // from the version resource
     // True when another copy of this program runs in this session. The first

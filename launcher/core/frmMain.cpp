@@ -89,7 +89,11 @@ void frmMain::Form_Load() {
     ApplicIcone(etat);
 }
 
-// The file chooser comes here.
-std::string frmMain::ouvrirFichier() { return {}; }
+// One existing file, chosen in the system's open dialog; empty when the user
+// cancels. The dialog runs its own message loop: the sequencer goes on under it.
+std::string frmMain::ouvrirFichier() {
+    app_.p.ui.processEvents();
+    return app_.p.ui.openFileDialog(FormHost::form(), " (*.*)", "*.*").value_or(std::string());
+}
 
 }  // namespace startivella

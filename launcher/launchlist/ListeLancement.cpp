@@ -239,4 +239,52 @@ bool Ajouter(const std::string& path, Liste& liste) {
     return true;
 }
 
+std::optional<std::int32_t> lireDelai(std::string_view text, std::string_view decimalSeparator) {
+    // The row's delay column holds 7 characters: a longer text would shift
+    // the entry's name, which the notices and the removal read from it.
+    if (longueur(text) > 7) return std::nullopt;
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    std::int64_t whole = 0;
+    std::size_t digits = 0;
+    while (!text.empty() && isDigit(text.front())) {
+        whole = whole * 10 + (text.front() - '0');
+        text.remove_prefix(1);
+        ++digits;
+    }
+    // The fraction decides the rounding only: above, at or below one half.
+    int half = -1;
+    if (!decimalSeparator.empty() && text.starts_with(decimalSeparator)) {
+        text.remove_prefix(decimalSeparator.size());
+        bool first = true, rest = false;
+        while (!text.empty() && isDigit(text.front())) {
+            const int d = text.front() - '0';
+            if (first)
+                half = d < 5 ? -1 : (d > 5 ? 1 : 0);
+            else
+                rest = rest || d != 0;
+            first = false;
+            text.remove_prefix(1);
+            ++digits;
+        }
+        if (half == 0 && rest) half = 1;
+    }
+    if (!text.empty() || digits == 0) return std::nullopt;
+    if (half > 0 || (half == 0 && whole % 2 != 0)) ++whole;
+    const std::int64_t value = negative ? -whole : whole;
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+std::string dossierDe(std::string_view path) {
+    const auto slash = path.rfind('\\');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
+}
+
 }  // namespace startivella::ListeLancement

@@ -10,6 +10,7 @@
 // whatever its length.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,5 +64,14 @@ bool enregistrerListe(platform::Files& files, const std::string& path, const Lis
 // Returns false (and does nothing) for an empty path, and when the list
 // already holds as many entries as the file's count line can say.
 bool Ajouter(const std::string& path, Liste& liste);
+
+// The delay as the user typed it: blanks around it, a sign, the user's
+// decimal separator; halves go to the even neighbour. nullopt for anything
+// else, a value out of the 32-bit range, or a text longer than the row's
+// delay column.
+std::optional<std::int32_t> lireDelai(std::string_view text, std::string_view decimalSeparator);
+
+// The folder part of a path: what stands before its last backslash.
+std::string dossierDe(std::string_view path);
 
 }  // namespace startivella::ListeLancement

@@ -1,8 +1,10 @@
 // The launch-list editor: its design, its load, and the launch list it holds.
 #include "launcher/launchlist/frmLancer.h"
 
+#include <algorithm>
 #include <array>
 
+#include "common/windowutil/windowutil.h"
 #include "launcher/core/Launcher.h"
 
 namespace startivella {
@@ -18,26 +20,25 @@ constexpr Rgb kJaune{255, 255, 192};
 const platform::FontDef kGras{.face = "MS Sans Serif", .points = 8.25, .bold = true};
 const platform::FontDef kFixe{.face = "Courier New", .points = 8.25};
 
-// The short layout's outer height; the full one is taller and shows the
-// start-up sources below 3480 twips.
-constexpr int kHauteurCourte = 3885;
-
 const platform::FormDef kForm{
     .name = "frmLancer",
     .caption = "Startivella : Lanceur de programmes",
     .clientWidth = 6390,
     .clientHeight = 6660,
     .border = platform::BorderStyle::Fixed,
+    .icon = "APPICON",
 };
 
 const std::array kControls{
     ControlDef{.kind = ControlKind::CheckBox, .name = "chkInscrip",
                .caption = "Inscrire Startivella au démarrage de windows (registre)",
                .toolTip = "Si coché, Startivella se lancera au démarrage de Windows",
-               .left = 120, .top = 0, .width = 4815, .height = 255},
+               // Wider than first drawn: in today's system fonts the caption
+               // needs more than 4815 twips, and the row is free to the right.
+               .left = 120, .top = 0, .width = 6150, .height = 255},
     ControlDef{.kind = ControlKind::Label, .name = "Label3",
                .caption = "Liste des programmes ou documents à lancer au démarrage",
-               .left = 120, .top = 240, .width = 5295, .height = 255, .font = kGras},
+               .left = 120, .top = 240, .width = 6150, .height = 255, .font = kGras},
     ControlDef{.kind = ControlKind::ListBox, .name = "ListSimple",
                .toolTip = "liste des programmes ou documents à lancer au démarrage",
                .left = 120, .top = 480, .width = 4575, .height = 1530, .back = kCyan, .font = kFixe,
@@ -112,32 +113,59 @@ const std::array kControls{
 };
 
 
-// Ticks chkInscrip when the launcher is registered to start at log-on. The
-// registration side of the editor fills this in; until then the box stays
-// as designed.
-void lireInscription(frmLancer&) {}
+constexpr platform::Rgb kCouleurListe = kCyan;
+constexpr std::size_t kDebutNom = 9;    // a row's name starts at its 10th character
+
+const char* const kTitreEnregistrement = "Startivella : Enregistrement de la liste";
+
+// Why the list could not be written, as the user can act on it.
+std::string raisonEchec(const platform::FileError& erreur) {
+    if (erreur.code == platform::kErrorAccessDenied)
+        return "Il faut les droits d'administrateur pour modifier ce fichier.";
+    if (!erreur.text.empty()) return erreur.text;
+    return "Erreur " + std::to_string(erreur.code) + ".";
+}
 
 }  // namespace
 
 frmLancer::frmLancer(Launcher& app) : FormHost(app.p.ui, kForm, kControls), app_(app) {}
 
-void frmLancer::wire() { form()->onEndSession = [this] { Form_EndSession(); }; }
-
-// Windows ends the session: the process will not live to see the editor
-// closed, so its edits are kept now, as a close keeps them.
-void frmLancer::Form_EndSession() {
-    if (app_.editeurAffiche) enregistrerListe();
+void frmLancer::wire() {
+    platform::Form& f = *form();
+    f.onCloseRequest = [this] { Form_Unload(); };
+    f.onEndSession = [this] { Form_EndSession(); };
+    f.onMouseMove = [this](int buttons, int, int) { Form_MouseMove(buttons); };
+    ListSimple->onClick = [this] { ListSimple_Click(); };
+    ListSimple->onKeyDown = [this](int key) { return ListSimple_KeyDown(key); };
+    cmdAdd->onClick = [this] { cmdAdd_Click(); };
+    cmdDel->onClick = [this] { cmdDel_Click(); };
+    cmdDesactiv->onClick = [this] { cmdDesactiv_Click(); };
+    cmdOk->onClick = [this] { cmdOk_Click(); };
+    TxtTempo->onValidate = [this] { TxtTempo_Validate(); };
+    TxtTempo->onKeyDown = [this](int key) { return TxtTempo_KeyDown(key); };
+    cmdLancer->onClick = [this] { cmdLancer_Click(); };
+    cmdVoir->onClick = [this] { cmdVoir_Click(); };
+    cmdTest->onClick = [this] { cmdTest_Click(); };
+    cmdCont->onClick = [this] { cmdCont_Click(); };
+    cmdPlus->onClick = [this] { cmdPlus_Click(); };
 }
 
 void frmLancer::show() {
     load();
     remplirVues();
+    // Opened where the user looks first; after that, where the user left it.
+    if (!place_) {
+        place_ = true;
+        platform::Ui& ui = app_.p.ui;
+        form()->setLeft(std::max(0, (ui.screenWidth() - form()->width()) / 2));
+        form()->setTop(std::max(0, (ui.screenHeight() - form()->height()) / 2));
+    }
     form()->show();
 }
 
 void frmLancer::Form_Load() {
     // Every run starts in the short layout, whatever the last one ended in.
-    form()->setHeight(kHauteurCourte);
+    form()->setClientHeight(kHauteurCourte);
 
     // The all-users start-up sources.
     valeurDossier = "Common Startup";
@@ -150,9 +178,201 @@ void frmLancer::Form_Load() {
     // While false, chkInscrip's click leaves the registration alone: the
     // load's own setting of the box must not register or unregister.
     formPret = false;
-    lireInscription(*this);
+    lireInscription();
     formPret = true;
 }
+
+// --- the close ---
+
+void frmLancer::Form_Unload() {
+    // Hidden, the window only holds the list for the sequencer: it stays.
+    if (!app_.editeurAffiche) return;
+    fermerEditeur();
+}
+
+void frmLancer::fermerEditeur() {
+    if (!enregistrerListe()) {
+        // The edits are the user's work: the window stays, with all of them,
+        // and the next close tries again.
+        app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") +
+                                 "\n" + cheminDonnees() + "\n\n" + raisonEchec(app_.p.files.lastError()) +
+                                 "\n\n" + "Vos modifications sont conservées : fermez de nouveau la fenêtre pour "
+                                          "réessayer.",
+                             kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+        return;
+    }
+    form()->hide();
+    app_.editeurAffiche = false;
+    if (!app_.p.ui.commandLine().empty())
+        app_.main.Quitter();
+    else
+        app_.main.menuQuit_Click();
+}
+
+// Windows ends the session: the process will not live to see the editor
+// closed, so its edits are kept now, as a close keeps them.
+void frmLancer::Form_EndSession() {
+    if (app_.editeurAffiche) enregistrerListe();
+}
+
+// A drag with the left button alone, on the window's own surface, moves it.
+void frmLancer::Form_MouseMove(int buttons) {
+    if (buttons == platform::LeftButton && form()->visible())
+        modMoveForm::deplacerFenetre(app_.p.ui, form()->handle());
+}
+
+// --- the list commands ---
+
+std::optional<std::size_t> frmLancer::selection() const {
+    const int i = ListSimple ? ListSimple->listIndex() : -1;
+    if (i < 0 || static_cast<std::size_t>(i) >= liste.entrees.size()) return std::nullopt;
+    return static_cast<std::size_t>(i);
+}
+
+void frmLancer::ListSimple_Click() {
+    cmdTransf->setVisible(false);
+    const auto i = selection();
+    if (!i) return;
+    const ListeLancement::Entree& e = liste.entrees[*i];
+    txtChemin->setBackColor(kCouleurListe);
+    txtChemin->setCaption(e.chemin);
+    txtChemin->setToolTip(e.chemin);
+    TxtTempo->setCaption(std::to_string(e.delai));
+    cmdDesactiv->setCaption(e.actif == 0 ? "Activer" : "Désactiver");
+    cmdDesactiv->setVisible(true);
+    cmdDel->setVisible(true);
+}
+
+bool frmLancer::ListSimple_KeyDown(int key) {
+    if (key != platform::kKeyDelete) return false;
+    cmdDel_Click();
+    return true;
+}
+
+void frmLancer::cmdAdd_Click() { Ajouter(app_.main.ouvrirFichier()); }
+
+void frmLancer::cmdDel_Click() {
+    const auto i = selection();
+    if (!i) return;
+    const std::string ligne = ListeLancement::ligne(liste.entrees[*i]);
+    const std::string nom = ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string();
+    const std::string chemin = liste.entrees[*i].chemin;
+    const platform::MsgAnswer reponse = app_.p.ui.messageBox(
+        std::string("Etes-vous sûr(e) de vouloir supprimer") + "\n" + nom + "\n" + "de la liste de démarrage ?",
+        "Startivella : Supprimer ?", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
+    if (reponse != platform::MsgAnswer::Yes) return;
+    // The box let other events run: remove the entry the user was asked about.
+    if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
+
+    liste.entrees.erase(liste.entrees.begin() + static_cast<std::ptrdiff_t>(*i));
+    remplirVues();
+    const int n = static_cast<int>(liste.entrees.size());
+    const int suivante = static_cast<int>(*i) < n ? static_cast<int>(*i) : n - 1;
+    ListSimple->setListIndex(suivante);
+    cmdDel->setVisible(false);
+}
+
+void frmLancer::cmdDesactiv_Click() {
+    const auto i = selection();
+    if (!i) return;
+    ListeLancement::Entree& e = liste.entrees[*i];
+    if (e.actif == 1) {
+        e.actif = 0;
+        cmdDesactiv->setCaption("Activer");
+    } else {
+        e.actif = 1;
+        cmdDesactiv->setCaption("Désactiver");
+    }
+    e.texteDelai = std::to_string(e.delai);
+    remplirVues();
+}
+
+void frmLancer::cmdOk_Click() { appliquerDelai(); }
+void frmLancer::TxtTempo_Validate() { appliquerDelai(); }
+
+bool frmLancer::TxtTempo_KeyDown(int key) {
+    if (key != platform::kKeyReturn) return false;
+    appliquerDelai();
+    return true;
+}
+
+// Text that is no delay leaves the entry as it was, without a word.
+void frmLancer::appliquerDelai() {
+    const auto i = selection();
+    if (!i) return;
+    const std::string texte = TxtTempo->caption();
+    const auto delai = ListeLancement::lireDelai(texte, app_.p.ui.decimalSeparator());
+    if (!delai) return;
+    ListeLancement::Entree& e = liste.entrees[*i];
+    e.delai = *delai;
+    e.texteDelai = texte;
+    remplirVues();
+}
+
+void frmLancer::cmdLancer_Click() { app_.main.autoExecuter(txtChemin->caption()); }
+
+void frmLancer::cmdVoir_Click() { app_.main.autoExecuter(ListeLancement::dossierDe(txtChemin->caption())); }
+
+// --- test and resume ---
+
+void frmLancer::cmdTest_Click() {
+    const platform::MsgAnswer reponse = app_.p.ui.messageBox(
+        std::string("Etes-vous sûr(e) de vouloir (re)lancer") + "\n" +
+            "tous les programmes ou documents de cette liste ?" + "\n" +
+            "(La temporisation sera de 5 secondes entre les lancements pour ce test)",
+        "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
+    if (reponse != platform::MsgAnswer::Yes) return;
+    // Every entry, active or not, in one go: no tick can run in the middle.
+    liste.aOuvrir.clear();
+    for (const ListeLancement::Entree& e : liste.entrees) liste.aOuvrir.push_back({e.chemin, e.delai});
+    remplirAOuvrir();
+    app_.main.TimerLancer->setInterval(5000);
+    app_.main.TimerLancer->setEnabled(true);
+}
+
+// The resume only lets the sequence go on: the entries' flags stay as the
+// user set them.
+void frmLancer::cmdCont_Click() {
+    const platform::MsgAnswer reponse = app_.p.ui.messageBox(
+        std::string("Etes-vous sûr(e) de vouloir lancer") + "\n" + "le restant des programmes ou documents" + "\n" +
+            "suite à un arrêt dans le lancement ?",
+        "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
+    if (reponse != platform::MsgAnswer::Yes) return;
+    app_.main.TimerLancer->setEnabled(true);
+}
+
+// --- the layouts ---
+
+void frmLancer::cmdPlus_Click() {
+    if (cmdPlus->caption() == "Avancé") {
+        cmdPlus->setCaption("Basic");
+        form()->setClientHeight(kHauteurComplete);
+        app_.p.ui.messageBox(std::string("Attention !") + "\n\n" +
+                                 "Ne modifiez ces paramètres que si vous en sûr(e) de vous." + "\n" +
+                                 "Vous allez pouvoir modifier la configuration au démarrage de windows.",
+                             "Startivella", platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+        actualiserListes();
+    } else {
+        cmdPlus->setCaption("Avancé");
+        form()->setClientHeight(kHauteurCourte);
+    }
+}
+
+void frmLancer::actualiserListes() {
+    lireRegDemarr();
+    lireMenuDemarr();
+}
+
+// The Run key's values and the Startup folder's files: the start-up
+// integration fills these in.
+void frmLancer::lireRegDemarr() {}
+void frmLancer::lireMenuDemarr() {}
+
+// Ticks chkInscrip when the launcher is registered to start at log-on; the
+// registration side fills this in.
+void frmLancer::lireInscription() {}
+
+// --- the list and its views ---
 
 bool frmLancer::affiche() const { return form() && form()->visible(); }
 
@@ -166,8 +386,7 @@ void frmLancer::actualiserAOuvrir() {
 
 void frmLancer::remplirVues() {
     if (!loaded()) return;
-    const auto& entrees = liste.entrees;
-    const int n = static_cast<int>(entrees.size());
+    const int n = static_cast<int>(liste.entrees.size());
     // Rows are read when drawn: an index past the model (a paint between two
     // changes) reads as empty rather than out of bounds.
     ListLancer->showRows(n, [this](int i) {

@@ -3,7 +3,10 @@
 // launch list: hidden in a log-on run, shown in an editing run. Its three
 // lists are views of the list in memory, filled when the window is shown.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/form_host.h"
@@ -21,38 +24,84 @@ public:
 
     // Public operations.
     void Ajouter(const std::string& path);
+    void lireMenuDemarr();
     static std::string Simple(std::string_view path, std::string_view delayText, std::int32_t flag);
 
     // The launch list and its file.
     ListeLancement::Liste liste;
     void chargerListe();
     bool enregistrerListe();
-    std::string cheminDonnees() const;          // program folder + "\datakeys_launch.dat"
+    std::string cheminDonnees() const;          // program folder + "\\datakeys_launch.dat"
     // The lists show the model again, when the window is on screen.
     void actualiserVues();
     void actualiserAOuvrir();
 
-    platform::Bound<platform::ListBox> ListLancer{*this, "ListLancer"};
+    // The start-up sources of the full layout, and the log-on registration.
+    void actualiserListes();
+    void lireRegDemarr();
+    void lireInscription();
+
+    // The close: the list written, the window hidden, then the end of the
+    // program (editor mode) or the question whether to quit (from the tray).
+    void fermerEditeur();
+
+    platform::Bound<platform::CheckBox> chkInscrip{*this, "chkInscrip"};
     platform::Bound<platform::ListBox> ListSimple{*this, "ListSimple"};
-    platform::Bound<platform::ListBox> ListLancerTemp{*this, "ListLancerTemp"};
+    platform::Bound<platform::ListBox> ListLancer{*this, "ListLancer"};
+    platform::Bound<platform::Button> cmdAdd{*this, "cmdAdd"};
+    platform::Bound<platform::Button> cmdDel{*this, "cmdDel"};
+    platform::Bound<platform::Button> cmdDesactiv{*this, "cmdDesactiv"};
+    platform::Bound<platform::Button> cmdTest{*this, "cmdTest"};
     platform::Bound<platform::TextBox> TxtTempo{*this, "TxtTempo"};
+    platform::Bound<platform::Button> cmdOk{*this, "cmdOk"};
     platform::Bound<platform::TextBox> txtChemin{*this, "txtChemin"};
+    platform::Bound<platform::Button> cmdVoir{*this, "cmdVoir"};
+    platform::Bound<platform::Button> cmdLancer{*this, "cmdLancer"};
+    platform::Bound<platform::ListBox> ListLancerTemp{*this, "ListLancerTemp"};
+    platform::Bound<platform::Button> cmdCont{*this, "cmdCont"};
     platform::Bound<platform::Button> cmdPlus{*this, "cmdPlus"};
+    platform::Bound<platform::ListBox> listProgReg{*this, "listProgReg"};
+    platform::Bound<platform::ListBox> listProgDem{*this, "listProgDem"};
+    platform::Bound<platform::Button> cmdTransf{*this, "cmdTransf"};
 
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
 
+    // Event handlers.
+    void Form_Load() override;
+    void Form_Unload();
     void Form_EndSession();
+    void Form_MouseMove(int buttons);
+    void ListSimple_Click();
+    bool ListSimple_KeyDown(int key);
+    void cmdAdd_Click();
+    void cmdDel_Click();
+    void cmdDesactiv_Click();
+    void cmdOk_Click();
+    void TxtTempo_Validate();
+    bool TxtTempo_KeyDown(int key);
+    void cmdLancer_Click();
+    void cmdVoir_Click();
+    void cmdTest_Click();
+    void cmdCont_Click();
+    void cmdPlus_Click();
+
+    // The client heights of the two layouts: the short one ends just above
+    // the start-up sources.
+    static constexpr int kHauteurCourte = 3480, kHauteurComplete = 6735;
 
 protected:
     void wire() override;
-    void Form_Load() override;
 
 private:
     bool affiche() const;
     void remplirVues();
     void remplirAOuvrir();
+    void appliquerDelai();
+    // The selected entry's index in the list, if any.
+    std::optional<std::size_t> selection() const;
     Launcher& app_;
+    bool place_ = false;        // placed on the screen once, at the first show
 };
 
 }  // namespace startivella

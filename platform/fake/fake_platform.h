@@ -115,6 +115,7 @@ public:
     bool exists(const std::string& path) override;
     bool remove(const std::string& path) override;
     std::vector<platform::DirEntry> list(const std::string& folder, unsigned attributeMask) override;
+    platform::FileError lastError() const override { return lastError_; }
     // Code page 1252: characters outside it have no place (nullopt).
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;
@@ -127,6 +128,8 @@ public:
     void failRead(const std::string& path, bool fail = true);           // exists, but cannot be read
     void failWriteIn(const std::string& folder, bool fail = true);      // no file can be written there
     void setDiskFull(bool full);    // writes fail after part of the bytes went to the new file
+    // Another program holds the file open without sharing: it cannot be replaced.
+    void lock(const std::string& path, bool locked = true);
     int writes() const { return writes_; }
 
 private:
@@ -136,8 +139,9 @@ private:
     };
     std::map<std::string, Entry> files_;    // key: lower-cased path
     std::map<std::string, std::string> names_;  // key: lower-cased path -> path as given
-    std::set<std::string> folders_, unreadable_, unwritableFolders_;
+    std::set<std::string> folders_, unreadable_, unwritableFolders_, locked_;
     bool diskFull_ = false;
+    platform::FileError lastError_;
     int writes_ = 0;
 };
 
@@ -223,6 +227,8 @@ public:
     platform::MsgAnswer messageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
                                    platform::MsgIcon icon, const platform::Form* owner) override;
     int popupMenu(const platform::Form& owner, const std::vector<platform::MenuEntry>& entries) override;
+    std::optional<std::string> openFileDialog(const platform::Form* owner, const std::string& filterName,
+                                              const std::string& filterPattern) override;
     void processEvents() override;
     int runEventLoop() override;    // advances until the program ends (at most one virtual day)
     [[noreturn]] void endProgram(int exitCode) override;
@@ -233,6 +239,7 @@ public:
     double twipsPerPixelY() const override { return 15; }
 
     std::string commandLine() const override { return commandLine_; }
+    std::string decimalSeparator() const override { return decimalSeparator_; }
     std::string programFolder() const override { return programFolder_; }
     platform::Version version() const override { return version_; }
     bool anotherCopyRunning() override { return anotherCopy_; }
@@ -250,6 +257,7 @@ public:
     // --- test set-up ---
     void setScreenPixels(int width, int height);        // default 1280 x 800 at 96 dpi
     void setCommandLine(std::string text) { commandLine_ = std::move(text); }
+    void setDecimalSeparator(std::string sep) { decimalSeparator_ = std::move(sep); }  // default ",".
     void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }  // default "C:\Startivella"
     void setVersion(platform::Version v) { version_ = v; }                              // default 1.2.0.25
     void setAnotherCopyRunning(bool running) { anotherCopy_ = running; }
@@ -260,10 +268,18 @@ public:
     // and a menu is dismissed (-1).
     void answerNext(platform::MsgAnswer answer, int afterMs = 0);
     void chooseNext(int menuIndex, int afterMs = 0);
+    // The next open dialog gives this path (nullopt: the user cancels) after
+    // afterMs; without one scripted, the dialog is cancelled at once.
+    void pickNext(std::optional<std::string> path, int afterMs = 0);
 
     // --- inspection ---
     const std::vector<MessageBoxCall>& messageBoxes() const { return boxes_; }
     const std::vector<MenuCall>& menus() const { return menus_; }
+    struct OpenDialogCall {
+        double at = 0;
+        std::string ownerName, filterName, filterPattern;
+    };
+    const std::vector<OpenDialogCall>& openDialogs() const { return dialogs_; }
     // The live form of that name (nullptr when none is loaded).
     FakeForm* form(const std::string& name) const;
     WindowState* window(platform::WindowHandle handle);
@@ -315,6 +331,9 @@ private:
     std::vector<SentMessage> sent_;
     std::deque<std::pair<platform::MsgAnswer, int>> answers_;
     std::deque<std::pair<int, int>> choices_;
+    std::deque<std::pair<std::optional<std::string>, int>> picks_;
+    std::vector<OpenDialogCall> dialogs_;
+    std::string decimalSeparator_ = ",";
     std::vector<MessageBoxCall> boxes_;
     std::vector<MenuCall> menus_;
     std::map<platform::WindowHandle, WindowState> windows_;
@@ -341,12 +360,16 @@ public:
     void setLeft(int twips) override { left_ = twips; }
     void setTop(int twips) override { top_ = twips; }
     void setHeight(int twips) override { height_ = twips; }
+    int clientHeight() const override { return height_ - frameHeight(); }
+    void setClientHeight(int twips) override { height_ = twips + frameHeight(); }
     std::string caption() const override { return caption_; }
     void setCaption(const std::string& text) override { caption_ = text; }
     platform::Control* findControl(const std::string& name, int index = -1) override;
     platform::Timer* findTimer(const std::string& name) override;
 
     const platform::FormDef& def() const { return def_; }
+    // What a fixed border adds to the client area's height.
+    int frameHeight() const;
     int showCalls() const { return showCalls_; }
     // The control's design (position, colours, font) as declared.
     const platform::ControlDef* controlDef(const std::string& name, int index = -1) const;

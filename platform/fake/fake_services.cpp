@@ -103,10 +103,21 @@ std::optional<std::string> FakeFiles::read(const std::string& path) {
 bool FakeFiles::writeReplace(const std::string& path, std::string_view bytes) {
     ++writes_;
     const std::string key = lower(path);
-    if (unwritableFolders_.count(lower(parentOf(path)))) return false;
+    if (unwritableFolders_.count(lower(parentOf(path)))) {
+        lastError_ = {platform::kErrorAccessDenied, "Accès refusé."};
+        return false;
+    }
     // A full disk: the new file beside the old one was partly written and
     // then removed; the old file never was touched.
-    if (diskFull_) return false;
+    if (diskFull_) {
+        lastError_ = {platform::kErrorDiskFull, "Espace insuffisant sur le disque."};
+        return false;
+    }
+    if (locked_.count(key)) {
+        lastError_ = {platform::kErrorSharingViolation,
+                      "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus."};
+        return false;
+    }
     auto it = files_.find(key);
     const unsigned attributes = it == files_.end() ? platform::kAttrArchive : it->second.attributes;
     put(it == files_.end() ? path : names_[key], std::string(bytes), attributes);
@@ -229,6 +240,13 @@ void FakeFiles::failWriteIn(const std::string& folder, bool fail) {
 }
 
 void FakeFiles::setDiskFull(bool full) { diskFull_ = full; }
+
+void FakeFiles::lock(const std::string& path, bool locked) {
+    if (locked)
+        locked_.insert(lower(path));
+    else
+        locked_.erase(lower(path));
+}
 
 // --- FakeRegistry ---
 

@@ -220,6 +220,11 @@ std::unique_ptr<platform::Control> makeControl(FakeForm& form, const platform::C
 // The frame a fixed border adds around the client area: 4 pixels each
 // side, and a 19-pixel caption bar plus the bottom edge.
 constexpr int kFrameWidth = 2 * 60, kFrameHeight = 60 + 285;
+}  // namespace
+
+int FakeForm::frameHeight() const { return def_.border == platform::BorderStyle::Fixed ? kFrameHeight : 0; }
+
+namespace {
 
 int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& name, int index) {
     int first = -1;
@@ -333,6 +338,21 @@ WindowState* FakeUi::window(platform::WindowHandle handle) {
 // --- FakeUi: modal boxes, menus, loops ---
 
 void FakeUi::answerNext(platform::MsgAnswer answer, int afterMs) { answers_.emplace_back(answer, afterMs); }
+void FakeUi::pickNext(std::optional<std::string> path, int afterMs) { picks_.emplace_back(std::move(path), afterMs); }
+
+std::optional<std::string> FakeUi::openFileDialog(const platform::Form* owner, const std::string& filterName,
+                                                  const std::string& filterPattern) {
+    std::optional<std::string> path;
+    int afterMs = 0;
+    if (!picks_.empty()) {
+        path = picks_.front().first;
+        afterMs = picks_.front().second;
+        picks_.pop_front();
+    }
+    dialogs_.push_back({owner_.now(), owner ? owner->name() : std::string(), filterName, filterPattern});
+    if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
+    return path;
+}
 void FakeUi::chooseNext(int menuIndex, int afterMs) { choices_.emplace_back(menuIndex, afterMs); }
 
 platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::string& title,

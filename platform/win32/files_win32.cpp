@@ -55,14 +55,42 @@ bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
     for (unsigned attempt = 0; attempt < 100 && !f; ++attempt) {
         temp = target + L".~" + hex(GetCurrentProcessId()) + L"-" + hex(GetTickCount() + attempt) + L".tmp";
         f.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f && GetLastError() != ERROR_FILE_EXISTS) return false;
+        if (!f && GetLastError() != ERROR_FILE_EXISTS) return fail(GetLastError());
     }
-    if (!f) return false;
+    if (!f) return fail(ERROR_FILE_EXISTS);
     bool ok = writeAll(f.get(), bytes) && FlushFileBuffers(f.get());
+    DWORD code = ok ? 0 : GetLastError();
     f.reset();
-    ok = ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) DeleteFileW(temp.c_str());
-    return ok;
+    if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = false;
+        code = GetLastError();
+        // Replacing a file that another program holds open is refused as an
+        // access denial too; tell it apart from a lack of rights.
+        if (code == ERROR_ACCESS_DENIED) {
+            UniqueFile probe(CreateFileW(target.c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!probe && GetLastError() == ERROR_SHARING_VIOLATION) code = ERROR_SHARING_VIOLATION;
+        }
+    }
+    if (ok) return true;
+    DeleteFileW(temp.c_str());
+    return fail(code);
+}
+
+bool Win32Files::fail(unsigned long code) {
+    lastError_.code = code;
+    lastError_.text.clear();
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (text) {
+        std::wstring w(text, n);
+        LocalFree(text);
+        while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
+        lastError_.text = narrow(w);
+    }
+    return false;
 }
 
 bool Win32Files::exists(const std::string& path) {

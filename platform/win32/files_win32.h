@@ -14,6 +14,12 @@ public:
     std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) override;
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;
+    FileError lastError() const override { return lastError_; }
+
+private:
+    // Keeps the system's code and description of the failure under way.
+    bool fail(unsigned long code);
+    FileError lastError_;
 };
 
 }  // namespace platform::win32

@@ -369,6 +369,14 @@ void Win32Form::setHeight(int twips) {
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Kept in twips like setHeight's, so that it survives a DPI change.
+void Win32Form::setClientHeight(int twips) {
+    clientHeight_ = std::max(0, twips);
+    if (!hwnd_) return;
+    SIZE size = outerSize();
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 std::string Win32Form::caption() const { return def_.caption; }
 void Win32Form::setCaption(const std::string& text) {
     def_.caption = text;

@@ -44,6 +44,8 @@ public:
     void setLeft(int twips) override;
     void setTop(int twips) override;
     void setHeight(int twips) override;
+    int clientHeight() const override { return clientHeight_; }
+    void setClientHeight(int twips) override;
     std::string caption() const override;
     void setCaption(const std::string& text) override;
     Control* findControl(const std::string& name, int index) override;

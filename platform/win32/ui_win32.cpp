@@ -1,6 +1,7 @@
 #include "platform/win32/ui_win32.h"
 
 #include <windowsx.h>
+#include <commdlg.h>
 
 #include <algorithm>
 
@@ -121,6 +122,31 @@ MsgAnswer Win32Ui::messageBox(const std::string& text, const std::string& title,
     }
 }
 
+std::optional<std::string> Win32Ui::openFileDialog(const Form* owner, const std::string& filterName,
+                                                   const std::string& filterPattern) {
+    // The filter: name, pattern, each ended by a zero, the list by one more.
+    std::wstring filter = widen(filterName);
+    filter += L'\0';
+    filter += widen(filterPattern);
+    filter += L'\0';
+    // As long a path as the system takes: no file is refused for its length.
+    std::wstring file(32768, L'\0');
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    HWND ownerWnd = owner ? reinterpret_cast<HWND>(owner->handle()) : nullptr;
+    ofn.hwndOwner = ownerWnd && IsWindow(ownerWnd) ? ownerWnd : nullptr;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = file.data();
+    ofn.nMaxFile = static_cast<DWORD>(file.size());
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
+    if (!GetOpenFileNameW(&ofn)) {
+        CommDlgExtendedError();
+        return std::nullopt;
+    }
+    file.resize(wcsnlen(file.c_str(), file.size()));
+    return narrow(file);
+}
+
 int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) {
     HWND hwnd = reinterpret_cast<HWND>(owner.handle());
     UniqueMenu menu(CreatePopupMenu());
@@ -204,6 +230,12 @@ int Win32Ui::screenWidth() const { return toTwips(GetSystemMetrics(SM_CXSCREEN))
 int Win32Ui::screenHeight() const { return toTwips(GetSystemMetrics(SM_CYSCREEN)); }
 double Win32Ui::twipsPerPixelX() const { return 1440.0 / screenDpi_; }
 double Win32Ui::twipsPerPixelY() const { return 1440.0 / screenDpi_; }
+
+std::string Win32Ui::decimalSeparator() const {
+    wchar_t sep[8] = {};
+    if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, ARRAYSIZE(sep)) <= 0) return ".";
+    return narrow(sep);
+}
 
 std::string Win32Ui::commandLine() const {
     const wchar_t* p = GetCommandLineW();

@@ -42,6 +42,8 @@ public:
     MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
                          const Form* owner) override;
     int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) override;
+    std::optional<std::string> openFileDialog(const Form* owner, const std::string& filterName,
+                                              const std::string& filterPattern) override;
     void processEvents() override;
     int runEventLoop() override;
     [[noreturn]] void endProgram(int exitCode) override;
@@ -52,6 +54,7 @@ public:
     double twipsPerPixelY() const override;
 
     std::string commandLine() const override;
+    std::string decimalSeparator() const override;
     std::string programFolder() const override;
     Version version() const override;
     bool anotherCopyRunning() override;

@@ -30,7 +30,7 @@ TEST(frmLancer, LoadCreatesTheWindowHiddenInTheShortLayoutWithTheListFromItsFile
     EXPECT_EQ(form.def().clientWidth, 6390);
     EXPECT_EQ(form.def().clientHeight, 6660);
     EXPECT_EQ(form.def().border, platform::BorderStyle::Fixed);
-    EXPECT_EQ(form.height(), 3885);
+    EXPECT_EQ(form.clientHeight(), 3480);
     EXPECT_EQ(e.lancer.cmdPlus->caption(), "Avancé");
 
     EXPECT_EQ(e.lancer.cheminDonnees(), kFichier);
@@ -62,7 +62,7 @@ TEST(frmLancer, ShowLoadsFirstWhenNeeded) {
     e.lancer.show();
     ASSERT_TRUE(e.lancer.loaded());
     EXPECT_TRUE(e.form().visible());
-    EXPECT_EQ(e.form().height(), 3885);
+    EXPECT_EQ(e.form().clientHeight(), 3480);
     EXPECT_EQ(e.lancer.ListLancer->count(), 0);
 }
 
