@@ -62,4 +62,14 @@ else
     failed+=("end-to-end tests")
     echo "0 passed, 1 failed"
 fi
+
+step "End-to-end tests of the update path under Wine"
+if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ] &&
+   [ -f "$(dirname "$exe")/updater.exe" ]; then
+    python3 tests/e2e/run_updater_e2e.py --exe "$exe" --work build/e2e-updater || failed+=("update path end-to-end tests")
+else
+    echo "FAIL the update path's end-to-end tests need the Windows build of both programs"
+    failed+=("update path end-to-end tests")
+    echo "0 passed, 1 failed"
+fi
 [ ${#failed[@]} -eq 0 ]

@@ -1,0 +1,242 @@
+// Pages and downloads over WinHTTP, each on a thread of its own.
+#include "platform/win32/web_win32.h"
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/text.h"
+#include "platform/win32/trust_win32.h"
+
+namespace platform::win32 {
+
+namespace {
+
+constexpr UINT kMsgJobDone = WM_APP + 0x60;
+
+class Operation;
+
+// Input and output belong to the worker until the job is posted back; owner
+// is read and written on the user-interface thread only.
+struct Job {
+    std::function<void()> work;
+    std::function<void()> report;
+    Operation* owner = nullptr;
+};
+
+class Operation final : public WebOperation {
+public:
+    explicit Operation(Job* job) : job_(job) {}
+    ~Operation() override {
+        if (job_) job_->owner = nullptr;  // abandoned: the job is freed when it comes back
+    }
+    void finished() { job_ = nullptr; }
+
+private:
+    Job* job_;
+};
+
+LRESULT CALLBACK jobWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != kMsgJobDone) return DefWindowProcW(hwnd, msg, wp, lp);
+    Job* job = reinterpret_cast<Job*>(lp);
+    std::function<void()> report;
+    if (job->owner) {
+        job->owner->finished();
+        report = std::move(job->report);
+    }
+    delete job;
+    if (report) report();
+    return 0;
+}
+
+HWND jobWindow() {
+    static HWND window = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = jobWindowProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"Startivella.Jobs";
+        RegisterClassW(&wc);
+        return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }();
+    return window;
+}
+
+DWORD WINAPI jobThread(void* param) {
+    Job* job = static_cast<Job*>(param);
+    job->work();
+    // The window lives as long as the program; if the post fails the job is lost, not freed twice.
+    PostMessageW(jobWindow(), kMsgJobDone, 0, reinterpret_cast<LPARAM>(job));
+    return 0;
+}
+
+struct Internet {
+    HINTERNET h = nullptr;
+    explicit Internet(HINTERNET handle) : h(handle) {}
+    ~Internet() {
+        if (h) WinHttpCloseHandle(h);
+    }
+    Internet(const Internet&) = delete;
+    Internet& operator=(const Internet&) = delete;
+    explicit operator bool() const { return h != nullptr; }
+};
+
+// One GET, redirects followed (never from https to plain http); sink takes
+// the body piece by piece and may refuse more. False on any failure or a
+// status other than 200.
+bool get(const std::string& address, const std::function<bool(const char*, DWORD)>& sink,
+         std::optional<std::uint64_t>& announced) {
+    if (!platform::secureAddress(address)) return false;
+    const std::wstring url = widen(address);
+    URL_COMPONENTS parts{};
+    parts.dwStructSize = sizeof parts;
+    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return false;
+    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+    path.append(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+    if (path.empty()) path = L"/";
+
+    Internet session(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                 WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session)  // before Windows 8.1
+        session.h = WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!session) return false;
+    WinHttpSetTimeouts(session.h, kResolveMs, kConnectMs, kSendMs, kReceiveMs);
+    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
+#ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
+    protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
+#endif
+    WinHttpSetOption(session.h, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+
+    Internet connection(WinHttpConnect(session.h, host.c_str(), parts.nPort, 0));
+    if (!connection) return false;
+    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+    Internet request(WinHttpOpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                        WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+    if (!request) return false;
+    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
+    WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+    if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+        !WinHttpReceiveResponse(request.h, nullptr))
+        return false;
+
+    DWORD status = 0, size = sizeof status;
+    if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) ||
+        status != 200)
+        return false;
+    wchar_t length[32];
+    size = sizeof length;
+    if (WinHttpQueryHeaders(request.h, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
+                            WINHTTP_NO_HEADER_INDEX))
+        announced = _wcstoui64(length, nullptr, 10);
+
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        DWORD got = 0;
+        if (!WinHttpReadData(request.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) return false;
+        if (got == 0) return true;
+        if (!sink(buffer.data(), got)) return false;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<WebOperation> runInBackground(std::function<void()> work, std::function<void()> report) {
+    jobWindow();  // made on the user-interface thread, which then receives its messages
+    auto* job = new Job{std::move(work), std::move(report)};
+    auto operation = std::make_unique<Operation>(job);
+    job->owner = operation.get();
+    HANDLE thread = CreateThread(nullptr, 0, jobThread, job, 0, nullptr);
+    if (thread) {
+        CloseHandle(thread);
+    } else {
+        // No thread: the work runs here and reports as if it had been posted.
+        jobThread(job);
+    }
+    return operation;
+}
+
+std::string pageText(const std::string& bytes) {
+    if (bytes.empty()) return {};
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) >
+        0)
+        return bytes;
+    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+    return narrow(wide);
+}
+
+Win32Web::~Win32Web() = default;
+
+std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
+                                                  std::function<void(std::optional<std::string>)> onDone) {
+    auto result = std::make_shared<std::optional<std::string>>();
+    return runInBackground(
+        [address, result] {
+            std::string body;
+            std::optional<std::uint64_t> announced;
+            const bool ok = get(
+                address,
+                [&](const char* data, DWORD n) {
+                    if (body.size() + n > kMaxPageBytes) return false;
+                    body.append(data, n);
+                    return true;
+                },
+                announced);
+            if (ok && (!announced || *announced == body.size())) *result = pageText(body);
+        },
+        [result, onDone = std::move(onDone)] { onDone(*result); });
+}
+
+// The bytes go to a temporary file of the target's folder, which takes the
+// target's name only once the transfer is whole, so no later run can take a
+// partial file for a setup.
+std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, const std::string& path,
+                                                 std::function<void(bool)> onDone) {
+    auto result = std::make_shared<bool>(false);
+    return runInBackground(
+        [address, path, result] {
+            const std::wstring target = widen(path);
+            const std::size_t slash = target.find_last_of(L"\\/");
+            if (slash == std::wstring::npos) return;
+            wchar_t temp[MAX_PATH + 1];
+            if (!GetTempFileNameW(target.substr(0, slash).c_str(), L"upd", 0, temp)) return;
+            HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+            bool ok = file != INVALID_HANDLE_VALUE;
+            std::uint64_t written = 0;
+            std::optional<std::uint64_t> announced;
+            if (ok) {
+                ok = get(
+                    address,
+                    [&](const char* data, DWORD n) {
+                        DWORD done = 0;
+                        if (!WriteFile(file, data, n, &done, nullptr) || done != n) return false;
+                        written += n;
+                        return true;
+                    },
+                    announced);
+                ok = ok && (!announced || *announced == written) && FlushFileBuffers(file);
+                CloseHandle(file);
+            }
+            ok = ok && MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            if (!ok) DeleteFileW(temp);
+            *result = ok;
+        },
+        [result, onDone = std::move(onDone)] { onDone(*result); });
+}
+
+std::unique_ptr<WebOperation> Win32Web::verifySignature(const std::string& path, const std::string& publisher,
+                                                        std::function<void(bool)> onDone) {
+    auto result = std::make_shared<bool>(false);
+    return runInBackground([path, publisher, result] { *result = signedBy(widen(path), widen(publisher)); },
+                           [result, onDone = std::move(onDone)] { onDone(*result); });
+}
+
+}  // namespace platform::win32

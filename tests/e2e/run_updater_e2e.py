@@ -1,0 +1,519 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the update path under Wine, on a headless X display.
+
+A web server of this script's own, on the loopback interface only, serves the
+maker's page and setups over TLS at https://localhost, with a test
+certificate that the test's own Wine prefix trusts; the setups are a small
+program that notes that it ran, signed with osslsigncode by test publishers.
+The launcher ends an empty launch run and starts the updater exactly as it
+does for users. The checks print PASS/FAIL lines; the last line is the tally.
+"""
+
+import argparse
+import atexit
+import functools
+import hashlib
+import http.server
+import os
+import re
+import shutil
+import signal
+import socket
+import ssl
+import subprocess
+import sys
+import threading
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+SCREEN_W, SCREEN_H = 1280, 800
+# The notice once it has risen: left 19200 - 2955 - 50, top 9820 twips; 197 x 111 pixels.
+NOTICE_BOX = (1079, 654, 197, 111)
+# The notification area's icon on a 1280x800 desktop.
+TRAY_BOX = (1261, 781, 16, 16)
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    line = ("PASS " if ok else "FAIL ") + name
+    if detail:
+        line += " (" + detail + ")"
+    print(line, flush=True)
+    return ok
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+def wait_for(pred, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+def run(*args, **kw):
+    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          check=True, **kw)
+
+
+class Display:
+    """An Xvfb of our own, stopped by pid at exit."""
+
+    def __init__(self, work):
+        n = 110
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.name = f":{n}"
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pidfile = work / "xvfb.pid"
+        self.pidfile.write_text(str(self.proc.pid))
+        atexit.register(self.stop)
+        if not wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL).returncode == 0, 10):
+            raise RuntimeError("Xvfb does not answer on " + self.name)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.pidfile.unlink(missing_ok=True)
+
+
+class Wine:
+    def __init__(self, prefix, display):
+        self.prefix = prefix
+        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display)
+        atexit.register(self.stop_server)
+
+    def run(self, *args, timeout=180):
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=timeout)
+
+    def start_server(self):
+        self.run("wineserver", "-p")
+
+    def stop_server(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+
+    def trust_root(self, der_files):
+        """Puts certificates into the prefix's trusted roots, as the system store keeps them."""
+        lines = ["REGEDIT4", ""]
+        for der in der_files:
+            data = der.read_bytes()
+            blob = bytes([0x20, 0, 0, 0, 1, 0, 0, 0]) + len(data).to_bytes(4, "little") + data
+            sha1 = hashlib.sha1(data).hexdigest().upper()
+            lines += [f"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\{sha1}]",
+                      '"Blob"=hex:' + ",".join(f"{b:02x}" for b in blob), ""]
+        reg = self.prefix.parent / "roots.reg"
+        reg.write_text("\r\n".join(lines) + "\r\n")
+        self.run("wine", "regedit", "/s", str(reg))
+
+
+# --- certificates, setups, server ---
+
+def openssl(*args, cwd):
+    run("openssl", *args, cwd=cwd)
+
+
+def make_certificates(d):
+    """A TLS certificate for localhost; two code-signing roots, one trusted; publishers under them."""
+    d.mkdir(parents=True, exist_ok=True)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "tls.key", "-out", "tls.pem", "-days", "3",
+            "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
+            "-addext", "extendedKeyUsage=serverAuth", cwd=d)
+    for root in ("trusted", "rogue"):
+        openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{root}-root.key", "-out",
+                f"{root}-root.pem", "-days", "3", "-subj", f"/CN=Startivella Test Root {root}",
+                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign",
+                cwd=d)
+    (d / "leaf.ext").write_text("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
+                                "extendedKeyUsage=codeSigning\n")
+    for name, cn, root in (("good", "Startivella", "trusted"), ("other", "Autre Editeur", "trusted"),
+                           ("rogue", "Startivella", "rogue")):
+        openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{name}.key", "-out", f"{name}.csr",
+                "-subj", f"/CN={cn}", cwd=d)
+        openssl("x509", "-req", "-in", f"{name}.csr", "-CA", f"{root}-root.pem", "-CAkey", f"{root}-root.key",
+                "-CAcreateserial", "-out", f"{name}.pem", "-days", "3", "-extfile", "leaf.ext", cwd=d)
+        (d / f"{name}-chain.pem").write_text((d / f"{name}.pem").read_text() + (d / f"{root}-root.pem").read_text())
+    for pem in ("tls", "trusted-root"):
+        openssl("x509", "-in", f"{pem}.pem", "-outform", "DER", "-out", f"{pem}.der", cwd=d)
+
+
+def build_setup(work):
+    """The stand-in setup: recorder.c notes '<its name> <ms>' in log.txt beside itself."""
+    out = work / "setup.exe"
+    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(HERE / "recorder.c"))
+    return out
+
+
+def sign(certs, name, unsigned, out):
+    run("osslsigncode", "sign", "-certs", str(certs / f"{name}-chain.pem"), "-key", str(certs / f"{name}.key"),
+        "-n", "Startivella", "-h", "sha256", "-in", str(unsigned), "-out", str(out))
+
+
+def tamper(signed, out):
+    """One byte of the program changed after signing: the signature no longer matches."""
+    data = bytearray(signed.read_bytes())
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    data[pe + 0x400] ^= 0xFF  # inside the first section, well past the headers
+    out.write_bytes(bytes(data))
+
+
+class Server:
+    """The maker's site over TLS on 127.0.0.1, and a port that takes connections and never answers."""
+
+    def __init__(self, root, certs):
+        handler = functools.partial(Quiet, directory=str(root))
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(str(certs / "tls.pem"), str(certs / "tls.key"))
+        self.httpd.socket = ctx.wrap_socket(self.httpd.socket, server_side=True)
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.mute = socket.socket()
+        self.mute.bind(("127.0.0.1", 0))
+        self.mute.listen(8)
+        self.mute_port = self.mute.getsockname()[1]
+        self.held = []
+        threading.Thread(target=self._hold, daemon=True).start()
+        atexit.register(self.stop)
+
+    def _hold(self):
+        while True:
+            try:
+                conn, _ = self.mute.accept()
+            except OSError:
+                return
+            self.held.append(conn)
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        self.mute.close()
+        for c in self.held:
+            c.close()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+# --- one scenario: a program folder and the launcher that starts the updater ---
+
+class Scenario:
+    def __init__(self, ctx, name, base_address):
+        self.ctx, self.name = ctx, name
+        self.dir = ctx.work / name
+        if self.dir.exists():
+            shutil.rmtree(self.dir)
+        self.dir.mkdir(parents=True)
+        # A prefix of its own: whatever a scenario leaves running ends with its server.
+        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.dir / "prefix")], check=True)
+        self.wine = Wine(self.dir / "prefix", ctx.display.name)
+        self.wine.start_server()
+        self.prog = self.dir / "prog"
+        self.prog.mkdir()
+        shutil.copy(ctx.exe, self.prog / "_startivella.exe")
+        shutil.copy(ctx.updater, self.prog / "updater.exe")
+        (self.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base_address}\r\n")
+        (self.prog / "datakeys_launch.dat").write_bytes(b"0\r\n")
+        self.shots = 0
+        self.procs = []
+
+    def start_launcher(self, *args):
+        p = subprocess.Popen(["wine", str(self.prog / "_startivella.exe"), *args], env=self.wine.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        return p
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.wine.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+    def find_window(self, title):
+        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
+        return ids[0] if ids else None
+
+    def notice_window(self):
+        """The updater's visible window inside the screen: (id, x, y, w, h); positions are doubled by xdotool."""
+        for wid in self.xdotool("search", "--onlyvisible", "--class", "^updater.exe$").split():
+            g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
+            try:
+                x, y, w, h = int(g["X"]) // 2, int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
+            except (KeyError, ValueError):
+                continue
+            if w > 150 and h > 80 and 0 <= y < SCREEN_H:
+                return wid, x, y, w, h
+        return None
+
+    def screenshot(self, label):
+        self.shots += 1
+        path = self.dir / f"{self.shots:02d}-{label}.png"
+        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def grab(self, path):
+        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def setup_ran(self):
+        log = self.prog / "log.txt"
+        return log.exists() and "setup_startivella" in log.read_text()
+
+    def end_run(self):
+        """The launcher ends an empty run and starts the updater; True when it ended by itself."""
+        p = self.start_launcher()
+        try:
+            p.wait(30)
+        except subprocess.TimeoutExpired:
+            return False
+        return p.returncode == 0
+
+    def close(self):
+        self.wine.stop_server()
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+        for p in self.procs:
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+
+
+def changed_share(a, b, box):
+    """The share of the box's pixels that differ between two screenshots."""
+    x, y, w, h = box
+    r = subprocess.run(["compare", "-metric", "AE", "-extract", f"{w}x{h}+{x}+{y}", str(a), str(b), "null:"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        return float(r.stderr.split()[0]) / (w * h)
+    except (ValueError, IndexError):
+        return 1.0
+
+
+def date_file():
+    return (time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
+            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+
+
+# --- the tests ---
+
+def test_update_path(ctx):
+    s = Scenario(ctx, "update", f"https://localhost:{ctx.server.port}/good/zk_addons/")
+    try:
+        t0 = now_ms()
+        ended = s.end_run()
+        check("update: the launcher ends its empty run by itself", ended)
+        date = s.prog / "LastDateCheckUpdate.txt"
+        check("update: the date file holds today's date in the 8-bit code page",
+              date.exists() and date.read_bytes() == date_file(), repr(date.read_bytes()[:40]) if date.exists() else "none")
+        setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+        got = wait_for(setup.exists, 20)
+        check("update: the updater downloads the newer setup beside itself", got)
+        if got:
+            check("update: the download is the served setup, byte for byte",
+                  setup.read_bytes() == (ctx.site / "good" / "zk_addons" / setup.name).read_bytes())
+        check("update: no partial download is left beside it",
+              not [f for f in s.prog.iterdir() if f.suffix.lower() == ".tmp"])
+        # A launcher still running when the user clicks (the first one has ended).
+        (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        before = s.screenshot("before-launcher")
+        running = s.start_launcher("/editer")
+        now = s.dir / "now.png"
+        icon = wait_for(lambda: changed_share(before, s.grab(now), TRAY_BOX) > 0.2, 15, 0.3)
+        check("update: the running launcher's icon is in the notification area", icon)
+        notice = wait_for(s.notice_window, 20)
+        check("update: the notice comes up at the bottom right", notice, str(notice))
+        if not notice:
+            return
+        wait_for(lambda: (s.notice_window() or (0, 0, 0))[2] <= NOTICE_BOX[1] + 2, 5)
+        time.sleep(0.3)
+        shot = s.screenshot("notice")
+        subprocess.run(["convert", str(shot), "-crop", "{2}x{3}+{0}+{1}".format(*NOTICE_BOX), "+repage",
+                        str(s.dir / "notice-crop.png")])
+        wid, x, y, w, h = s.notice_window()
+        check("update: the notice has risen to its place", abs(x - NOTICE_BOX[0]) <= 2 and abs(y - NOTICE_BOX[1]) <= 2,
+              f"{x},{y} {w}x{h}")
+        check("update: the launcher is running before the click", running.poll() is None)
+        s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        wait_for(lambda: running.poll() is not None, 15)
+        check("update: the click ends the running launcher", running.poll() is not None)
+        check("update: the ended launcher's exit code is 0", running.poll() == 0, str(running.poll()))
+        check("update: the setup runs", wait_for(s.setup_ran, 15))
+        gone = wait_for(lambda: changed_share(before, s.grab(now), TRAY_BOX) < 0.05, 10, 0.3)
+        check("update: no dead icon is left in the notification area", gone)
+        gone = wait_for(lambda: not s.notice_window(), 15)
+        check("update: the notice slides out and the updater ends", gone)
+        check("update: the whole path took less than a minute", now_ms() - t0 < 60000, f"{now_ms() - t0} ms")
+    finally:
+        s.close()
+
+
+def test_refused_setups(ctx):
+    for variant, why in (("unsigned", "an unsigned setup"), ("tampered", "a setup changed after signing"),
+                         ("rogue", "a setup signed under an untrusted root"),
+                         ("other", "a setup signed by another publisher")):
+        s = Scenario(ctx, variant, f"https://localhost:{ctx.server.port}/{variant}/zk_addons/")
+        try:
+            s.end_run()
+            setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+            got = wait_for(setup.exists, 20)
+            check(f"{variant}: {why} is downloaded", got)
+            (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+            running = s.start_launcher("/editer")
+            notice = wait_for(s.notice_window, 20)
+            if not check(f"{variant}: the notice comes up", notice):
+                continue
+            time.sleep(2.5)
+            wid, x, y, w, h = s.notice_window()
+            s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+            box = wait_for(lambda: s.find_window("^Mise à jour de Startivella$"), 20)
+            check(f"{variant}: the user is told the setup is not authentic", box)
+            if box and variant == "unsigned":
+                time.sleep(0.5)
+                s.screenshot("refused")
+            check(f"{variant}: the setup is deleted", wait_for(lambda: not setup.exists(), 5))
+            check(f"{variant}: the running launcher is left alone", running.poll() is None)
+            if box:
+                s.xdotool("key", "--window", box, "Return")
+            check(f"{variant}: the notice slides out and the updater ends", wait_for(lambda: not s.notice_window(), 15))
+            time.sleep(1)
+            check(f"{variant}: the setup never ran", not s.setup_ran())
+            check(f"{variant}: the launcher still runs", running.poll() is None)
+        finally:
+            s.close()
+
+
+def test_silent_server(ctx):
+    s = Scenario(ctx, "silent", f"https://localhost:{ctx.server.mute_port}/zk_addons/")
+    try:
+        t0 = now_ms()
+        s.end_run()
+        box = wait_for(lambda: s.find_window("^Mise à jour de Startivella$"), 60, 0.25)
+        took = now_ms() - t0
+        # The launcher starts the updater at its first tick, about 1 s in; the page may take 20 s.
+        check("silent server: the page-not-found message after the time-out", box and 20000 <= took <= 32000,
+              f"{took} ms after the launcher's start")
+        if box:
+            time.sleep(0.5)
+            s.screenshot("page-not-found")
+            s.xdotool("key", "--window", box, "Return")
+        check("silent server: no notice came", not s.notice_window())
+    finally:
+        s.close()
+
+
+TESTS = [test_update_path, test_refused_setups, test_silent_server]
+
+
+def prepare_prefix(ctx):
+    """One prefix booted once, trusting the test roots; each scenario works on a copy."""
+    prefix = ctx.work / "base"
+    if prefix.exists():
+        shutil.rmtree(prefix)
+    wine = Wine(prefix, ctx.display.name)
+    wine.start_server()
+    wine.run("wineboot", "-i")
+    wine.run("wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/d", "shell", "/f")
+    wine.run("wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "shell", "/d",
+             f"{SCREEN_W}x{SCREEN_H}", "/f")
+    wine.trust_root([ctx.certs / "tls.der", ctx.certs / "trusted-root.der"])
+    wine.stop_server()
+    return prefix
+
+
+def prepare_site(ctx, setup):
+    """/<variant>/zk_addons/: the page and the setup of the next revision, as each variant signs it."""
+    site = ctx.work / "site"
+    if site.exists():
+        shutil.rmtree(site)
+    name = f"setup_startivella{ctx.next_rev}.exe"
+    page = ("<HTML><HEAD><TITLE>Modules</TITLE></HEAD><BODY><P>Modules de Startivella</P>\r\n"
+            f"<P><A href=\"{name}\">Startivella, r\u00e9vision {ctx.next_rev}</A></P></BODY></HTML>\r\n")
+    for variant in ("good", "unsigned", "tampered", "rogue", "other"):
+        d = site / variant / "zk_addons"
+        d.mkdir(parents=True)
+        (d / "zk_addons.htm").write_text(page, encoding="utf-8")
+        target = d / name
+        if variant == "unsigned":
+            shutil.copy(setup, target)
+        elif variant == "tampered":
+            sign(ctx.certs, "good", setup, site / "signed.exe")
+            tamper(site / "signed.exe", target)
+        else:
+            sign(ctx.certs, "good" if variant == "good" else variant, setup, target)
+    return site
+
+
+def project_revision():
+    m = re.search(r"project\(Startivella VERSION \d+\.\d+\.\d+\.(\d+)", (ROOT / "CMakeLists.txt").read_text())
+    return int(m.group(1)) if m else 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--exe", required=True, help="_startivella.exe; updater.exe is taken from its folder")
+    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-updater"), help="folder for prefixes and screenshots")
+    ap.add_argument("--revision", type=int, default=project_revision(),
+                    help="the programs' revision (default: the fourth number of the project's version)")
+    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
+    args = ap.parse_args()
+
+    class Context:
+        pass
+    ctx = Context()
+    ctx.exe = Path(args.exe).resolve()
+    ctx.updater = ctx.exe.parent / "updater.exe"
+    ctx.next_rev = args.revision + 1
+    ctx.work = Path(args.work).resolve()
+    ctx.work.mkdir(parents=True, exist_ok=True)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+    ctx.certs = ctx.work / "certs"
+    make_certificates(ctx.certs)
+    ctx.site = prepare_site(ctx, build_setup(ctx.work))
+    ctx.server = Server(ctx.site, ctx.certs)
+    ctx.display = Display(ctx.work)
+    ctx.base_prefix = prepare_prefix(ctx)
+
+    for test in TESTS:
+        if args.tests and not any(name in test.__name__ for name in args.tests):
+            continue
+        print(f"-- {test.__name__[5:]}", flush=True)
+        try:
+            test(ctx)
+        except Exception as e:  # a broken test counts as failed, the others still run
+            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+
+    passed = sum(results)
+    failed = len(results) - passed
+    print(f"Screenshots and logs: {ctx.work}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
