@@ -28,6 +28,15 @@ inline std::string fichierDonnees(const std::vector<Entree>& entrees) {
     return texte;
 }
 
+// The shell calls that opened entries of the list: the end of a run also
+// starts the update check, which is none of them.
+inline std::vector<std::string> fichiersOuverts(const fake::FakePlatform& fake) {
+    std::vector<std::string> out;
+    for (const fake::ShellCall& c : const_cast<fake::FakePlatform&>(fake).shell().calls())
+        if (!c.file.ends_with("\\updater.exe")) out.push_back(c.file);
+    return out;
+}
+
 struct LauncherFixture {
     void ecrireListe(const std::vector<Entree>& entrees) { fake.files().put(kDonnees, fichierDonnees(entrees)); }
     void ecrireTempo(const std::string& valeur) { fake.registry().set(kTempoSv, valeur); }

@@ -1,0 +1,430 @@
+// The list editor as the user drives it: its commands, its two layouts, its
+// close, test and resume, on the fake platform in virtual time.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/launcher/launcher_fixture.h"
+
+namespace startivella {
+namespace {
+
+using platform::MsgAnswer;
+using testing::kDonnees;
+
+const std::string kAgenda = "C:\\Outils\\agenda.exe";
+
+// An editing run (started with an argument): the editor is on screen at once.
+struct Edition : testing::LauncherFixture {
+    explicit Edition(const std::vector<testing::Entree>& entrees = {{kAgenda, 20}, {"C:\\b.exe", 5, 0},
+                                                                    {"C:\\c.exe", 7}}) {
+        fake.ui().setCommandLine("/edit");
+        ecrireTempo("1");
+        ecrireListe(entrees);
+    }
+    frmLancer& ed() { return app.lancer; }
+    fake::FakeForm& fenetre() { return *fake.ui().form("frmLancer"); }
+    std::vector<std::string> lignes() {
+        std::vector<std::string> out;
+        for (int i = 0; i < ed().ListSimple->count(); ++i) out.push_back(ed().ListSimple->itemText(i));
+        return out;
+    }
+    void choisir(int i) { fake.ui().select(*ed().ListSimple, i); }
+    const std::vector<fake::MessageBoxCall>& boites() { return fake.ui().messageBoxes(); }
+    std::optional<std::string> fichier() { return fake.files().get(kDonnees); }
+};
+
+// --- selection, removal, enabling ---
+
+TEST(Editeur, SelectingAnEntryShowsItsPathDelayAndState) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    EXPECT_FALSE(r.ed().cmdDel->visible());
+    EXPECT_FALSE(r.ed().cmdDesactiv->visible());
+    r.ed().cmdTransf->setVisible(true);
+
+    r.choisir(1);
+    EXPECT_FALSE(r.ed().cmdTransf->visible());
+    EXPECT_EQ(r.ed().txtChemin->caption(), "C:\\b.exe");
+    EXPECT_EQ(r.ed().txtChemin->toolTip(), "C:\\b.exe");
+    EXPECT_EQ(r.fenetre().backColorOf("txtChemin"), (platform::Rgb{192, 255, 255}));
+    EXPECT_EQ(r.ed().TxtTempo->caption(), "5");
+    EXPECT_EQ(r.ed().cmdDesactiv->caption(), "Activer");
+    EXPECT_TRUE(r.ed().cmdDel->visible());
+    EXPECT_TRUE(r.ed().cmdDesactiv->visible());
+
+    r.choisir(0);
+    EXPECT_EQ(r.ed().cmdDesactiv->caption(), "Désactiver");
+}
+
+TEST(Editeur, RemovalAsksThenSelectsTheFollowingRow) {
+    struct Cas {
+        const char* nom;
+        std::vector<testing::Entree> liste;
+        int choisie;
+        MsgAnswer reponse;
+        std::vector<std::string> apres;
+        int selection;
+    };
+    const std::vector<Cas> cas{
+        {"a middle row: the next one is selected", {{"C:\\a.exe", 1}, {kAgenda, 2}, {"C:\\c.exe", 3}}, 1,
+         MsgAnswer::Yes, {"       1 a.exe", "       3 c.exe"}, 1},
+        {"the last row: the new last one is selected", {{"C:\\a.exe", 1}, {"C:\\b.exe", 2}, {kAgenda, 3}}, 2,
+         MsgAnswer::Yes, {"       1 a.exe", "       2 b.exe"}, 1},
+        {"the only row: nothing is left selected", {{kAgenda, 4}}, 0, MsgAnswer::Yes, {}, -1},
+        {"No changes nothing", {{kAgenda, 4}}, 0, MsgAnswer::No, {"       4 agenda.exe"}, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Edition r(c.liste);
+        ASSERT_TRUE(r.demarrer());
+        r.choisir(c.choisie);
+        r.fake.ui().answerNext(c.reponse);
+        r.fake.ui().click(*r.ed().cmdDel);
+
+        ASSERT_EQ(r.boites().size(), 1u);
+        EXPECT_EQ(r.boites()[0].title, "Startivella : Supprimer ?");
+        EXPECT_EQ(r.boites()[0].text, "Etes-vous sûr(e) de vouloir supprimer\nagenda.exe\nde la liste de démarrage ?");
+        EXPECT_EQ(r.boites()[0].buttons, platform::MsgButtons::YesNo);
+        EXPECT_EQ(r.lignes(), c.apres);
+        EXPECT_EQ(r.ed().ListSimple->listIndex(), c.selection);
+        EXPECT_EQ(r.ed().cmdDel->visible(), c.reponse == MsgAnswer::No);
+        EXPECT_EQ(r.ed().liste.aOuvrir.size(), c.liste.size());  // the run's own list is not touched
+    }
+}
+
+TEST(Editeur, TheDeleteKeyOnTheListAsksAsDelDoes) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    r.fake.ui().key(*r.ed().ListSimple, platform::kKeyDelete);   // no selection: nothing
+    EXPECT_TRUE(r.boites().empty());
+    r.choisir(0);
+    r.fake.ui().answerNext(MsgAnswer::Yes);
+    r.fake.ui().key(*r.ed().ListSimple, platform::kKeyDelete);
+    ASSERT_EQ(r.boites().size(), 1u);
+    EXPECT_EQ(r.lignes(), (std::vector<std::string>{"*      5 b.exe", "       7 c.exe"}));
+}
+
+TEST(Editeur, DisablingMarksTheRowAndKeepsTheEntryAndTheRun) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    r.fake.ui().click(*r.ed().cmdDesactiv);     // no selection: nothing
+    r.choisir(0);
+    r.fake.ui().click(*r.ed().cmdDesactiv);
+    EXPECT_EQ(r.lignes()[0], "*     20 agenda.exe");
+    EXPECT_EQ(r.ed().cmdDesactiv->caption(), "Activer");
+    r.fake.ui().click(*r.ed().cmdDesactiv);
+    EXPECT_EQ(r.lignes()[0], "      20 agenda.exe");
+    EXPECT_EQ(r.ed().cmdDesactiv->caption(), "Désactiver");
+    EXPECT_EQ(r.ed().liste.aOuvrir.size(), 2u);
+}
+
+// --- the delay ---
+
+TEST(Editeur, DelayTextsAsTheUserTypesThem) {
+    struct Cas {
+        std::string texte, separateur;
+        std::optional<std::int32_t> delai;     // none: not a delay
+    };
+    const std::vector<Cas> cas{
+        {"30 ", ",", 30},          {" +7", ",", 7},           {"-3", ",", -3},           {"2,5", ",", 2},
+        {"3,5", ",", 4},           {"2,51", ",", 3},          {"2.5", ",", std::nullopt}, {"2.5", ".", 2},
+        {"2,5", ".", std::nullopt}, {"abc", ",", std::nullopt}, {"", ",", std::nullopt},  {"-", ",", std::nullopt},
+        {"1 2", ",", std::nullopt}, {"9999999", ",", 9999999}, {"12345678", ",", std::nullopt},
+        {"99999999999", ",", std::nullopt}, {",5", ",", 0},   {"-0,5", ",", 0},           {"-1,5", ",", -2},
+    };
+    for (const Cas& c : cas) {
+        EXPECT_EQ(ListeLancement::lireDelai(c.texte, c.separateur), c.delai) << "[" << c.texte << "] " << c.separateur;
+    }
+}
+
+TEST(Editeur, ApplyingTheDelayStoresItAndShowsTheTextAsTyped) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    r.choisir(1);
+    r.fake.ui().type(*r.ed().TxtTempo, "45");
+    r.fake.ui().click(*r.ed().cmdOk);
+    EXPECT_EQ(r.lignes()[1], "*     45 b.exe");
+    EXPECT_EQ(r.ed().liste.entrees[1].delai, 45);
+
+    // The box's loss of focus applies too; a blank after the number shifts it in the row.
+    r.fake.ui().type(*r.ed().TxtTempo, "30 ");
+    r.fake.ui().leave(*r.ed().TxtTempo);
+    EXPECT_EQ(r.lignes()[1], "*    30  b.exe");
+
+    // Enter in the box applies it.
+    r.fake.ui().type(*r.ed().TxtTempo, "12");
+    r.fake.ui().key(*r.ed().TxtTempo, platform::kKeyReturn);
+    EXPECT_EQ(r.ed().liste.entrees[1].delai, 12);
+
+    for (const char* refuse : {"abc", "12345678", "99999999999"}) {
+        r.fake.ui().type(*r.ed().TxtTempo, refuse);
+        r.fake.ui().click(*r.ed().cmdOk);
+        EXPECT_EQ(r.ed().liste.entrees[1].delai, 12) << refuse;
+        EXPECT_EQ(r.lignes()[1], "*     12 b.exe") << refuse;
+    }
+    EXPECT_TRUE(r.boites().empty());
+    // The run under way keeps the delay it had.
+    EXPECT_EQ(r.ed().liste.aOuvrir[0].delai, 20);
+}
+
+// --- add, open now, open the folder ---
+
+TEST(Editeur, AddTakesTheChosenFileAndACancelAddsNothing) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    r.fake.ui().pickNext(std::nullopt);
+    r.fake.ui().click(*r.ed().cmdAdd);
+    EXPECT_EQ(r.lignes().size(), 3u);
+
+    r.fake.ui().pickNext("C:\\Jeux\\\xC3\xA9t\xC3\xA9.exe", 3000);
+    r.fake.ui().click(*r.ed().cmdAdd);
+    ASSERT_EQ(r.fake.ui().openDialogs().size(), 2u);
+    const auto& dialogue = r.fake.ui().openDialogs()[1];
+    EXPECT_EQ(dialogue.ownerName, "frmMain");
+    EXPECT_EQ(dialogue.filterName, " (*.*)");
+    EXPECT_EQ(dialogue.filterPattern, "*.*");
+    EXPECT_EQ(r.lignes().back(), "      20 \xC3\xA9t\xC3\xA9.exe");
+    EXPECT_EQ(r.ed().ListSimple->listIndex(), 3);
+    EXPECT_EQ(r.ed().cmdDesactiv->caption(), "Désactiver");
+    EXPECT_EQ(r.fenetre().focused(), "TxtTempo");
+    EXPECT_TRUE(r.fenetre().focusedAllSelected());
+    EXPECT_EQ(r.ed().liste.aOuvrir.size(), 2u);
+}
+
+TEST(Editeur, AnEntryAddedDuringARunIsNotOpenedByIt) {
+    testing::LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 3}});
+    ASSERT_TRUE(r.demarrer());
+    r.fake.run([&] { r.app.lancer.show(); });
+    r.fake.ui().pickNext("C:\\nouveau.exe");
+    r.fake.ui().click(r.fake.ui().form("frmLancer")->control<platform::Button>("cmdAdd"));
+    r.fake.advance(20000);
+    EXPECT_EQ(testing::fichiersOuverts(r.fake), std::vector<std::string>{"C:\\a.exe"});
+}
+
+TEST(Editeur, LancerOpensWhatThePathBoxHoldsAndVoirItsFolder) {
+    struct Cas {
+        std::string chemin, dossier;
+    };
+    const std::vector<Cas> cas{
+        {kAgenda, "C:\\Outils"}, {"C:\\agenda.exe", "C:"}, {"D:\\Jeux\\", "D:\\Jeux"}, {"notes.txt", ""}};
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.chemin);
+        Edition r;
+        ASSERT_TRUE(r.demarrer());
+        r.fake.ui().type(*r.ed().txtChemin, c.chemin);
+        r.fake.ui().click(*r.ed().cmdLancer);
+        r.fake.ui().click(*r.ed().cmdVoir);
+        ASSERT_EQ(r.fake.shell().calls().size(), 2u);
+        EXPECT_EQ(r.fake.shell().calls()[0].file, c.chemin);
+        EXPECT_EQ(r.fake.shell().calls()[1].file, c.dossier);
+        EXPECT_EQ(r.lignes().size(), 3u);
+    }
+}
+
+// --- layouts, drag ---
+
+TEST(Editeur, TheFullLayoutWarnsEachTimeItOpensAndTheShortOneNever) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    EXPECT_EQ(r.fenetre().clientHeight(), frmLancer::kHauteurCourte);
+    for (int fois = 1; fois <= 2; ++fois) {
+        r.fake.ui().click(*r.ed().cmdPlus);
+        EXPECT_EQ(r.ed().cmdPlus->caption(), "Basic");
+        EXPECT_EQ(r.fenetre().clientHeight(), frmLancer::kHauteurComplete);
+        ASSERT_EQ(r.boites().size(), static_cast<std::size_t>(fois));
+        const auto& b = r.boites().back();
+        EXPECT_EQ(b.title, "Startivella");
+        EXPECT_EQ(b.text, "Attention !\n\nNe modifiez ces paramètres que si vous en sûr(e) de vous.\n"
+                          "Vous allez pouvoir modifier la configuration au démarrage de windows.");
+        EXPECT_EQ(b.icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(b.buttons, platform::MsgButtons::Ok);
+
+        r.fake.ui().click(*r.ed().cmdPlus);
+        EXPECT_EQ(r.ed().cmdPlus->caption(), "Avancé");
+        EXPECT_EQ(r.fenetre().clientHeight(), frmLancer::kHauteurCourte);
+        EXPECT_EQ(r.boites().size(), static_cast<std::size_t>(fois));
+    }
+}
+
+TEST(Editeur, OnlyALeftButtonDragMovesTheWindow) {
+    for (const int boutons : {int{platform::LeftButton}, int{platform::RightButton},
+                              platform::LeftButton | platform::RightButton, 0}) {
+        SCOPED_TRACE(boutons);
+        Edition r;
+        ASSERT_TRUE(r.demarrer());
+        r.fake.ui().mouseMove(r.fenetre(), boutons, 300, 3300);
+        const bool deplace = !r.fake.ui().sentMessages().empty();
+        EXPECT_EQ(deplace, boutons == platform::LeftButton);
+        if (deplace) {
+            EXPECT_EQ(r.fake.ui().sentMessages()[0].window, r.fenetre().handle());
+        }
+    }
+}
+
+// --- the close ---
+
+TEST(Editeur, ClosingInEditorModeWritesTheListAndEndsWithoutAsking) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    r.choisir(0);
+    r.fake.ui().click(*r.ed().cmdDesactiv);
+    r.fake.ui().type(*r.ed().TxtTempo, "99");   // typed, never applied
+    r.fake.ui().closeByUser(r.fenetre());
+
+    EXPECT_EQ(r.fichier(), "3\r\n0" + kAgenda + "\r\n20\r\n0C:\\b.exe\r\n5\r\n1C:\\c.exe\r\n7\r\n");
+    EXPECT_FALSE(r.fenetre().visible());
+    EXPECT_FALSE(r.app.editeurAffiche);
+    EXPECT_TRUE(r.boites().empty());
+    EXPECT_FALSE(r.fake.advance(6000));
+    EXPECT_TRUE(r.fake.ui().ended());
+}
+
+TEST(Editeur, ClosingFromTheTrayHidesAsksAndNoKeepsTheRun) {
+    testing::LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 30}, {"C:\\b.exe", 40}});
+    ASSERT_TRUE(r.demarrer());
+    r.fake.run([&] {
+        r.app.main.menuLancer_Click();
+    });
+    ASSERT_TRUE(r.fake.advance(300));
+    ASSERT_TRUE(r.app.editeurAffiche);
+    fake::FakeForm& f = *r.fake.ui().form("frmLancer");
+    r.fake.ui().select(f.control<platform::ListBox>("ListSimple"), 0);
+    r.fake.ui().click(f.control<platform::Button>("cmdDesactiv"));
+
+    r.fake.ui().answerNext(MsgAnswer::No);
+    r.fake.ui().closeByUser(f);
+    EXPECT_EQ(r.fake.files().get(kDonnees), "2\r\n0C:\\a.exe\r\n30\r\n1C:\\b.exe\r\n40\r\n");
+    EXPECT_FALSE(f.visible());
+    ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+    EXPECT_EQ(r.fake.ui().messageBoxes()[0].title, "Startivella : Fin du programme");
+
+    ASSERT_TRUE(r.fake.advance(45000));
+    EXPECT_TRUE(r.fake.shell().tray().present);
+    // The disabled entry still opens in this run: the run's list was not touched.
+    EXPECT_EQ(testing::fichiersOuverts(r.fake), (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe"}));
+
+    // Shown again from the tray, the window has the list as it was left.
+    r.fake.run([&] { r.app.main.TimerClick_Timer(); });
+    EXPECT_EQ(f.control<platform::ListBox>("ListSimple").itemText(0), "*     30 a.exe");
+}
+
+TEST(Editeur, ASaveThatFailsKeepsTheWindowAndTheEditsUntilOneSucceeds) {
+    struct Cas {
+        const char* nom;
+        std::function<void(fake::FakeFiles&, bool)> panne;
+        std::string raison;
+    };
+    const std::vector<Cas> cas{
+        {"no right to write", [](fake::FakeFiles& f, bool on) { f.failWriteIn("C:\\Startivella", on); },
+         "Il faut les droits d'administrateur pour modifier ce fichier."},
+        {"a full disk", [](fake::FakeFiles& f, bool on) { f.setDiskFull(on); }, "Espace insuffisant sur le disque."},
+        {"held open by another program", [](fake::FakeFiles& f, bool on) { f.lock(kDonnees, on); },
+         "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Edition r({{kAgenda, 20}});
+        ASSERT_TRUE(r.demarrer());
+        const std::string avant = *r.fichier();
+        r.fake.ui().pickNext("C:\\nouveau.exe");
+        r.fake.ui().click(*r.ed().cmdAdd);
+
+        c.panne(r.fake.files(), true);
+        r.fake.ui().closeByUser(r.fenetre());
+        ASSERT_EQ(r.boites().size(), 1u);
+        const auto& b = r.boites()[0];
+        EXPECT_EQ(b.title, "Startivella : Enregistrement de la liste");
+        EXPECT_EQ(b.icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(b.text, std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :\n") +
+                              kDonnees + "\n\n" + c.raison +
+                              "\n\nVos modifications sont conservées : fermez de nouveau la fenêtre pour réessayer.");
+        EXPECT_EQ(r.fichier(), avant);
+        EXPECT_TRUE(r.fenetre().visible());
+        EXPECT_TRUE(r.app.editeurAffiche);
+        ASSERT_TRUE(r.fake.advance(10000));
+        EXPECT_EQ(r.lignes().size(), 2u);
+
+        c.panne(r.fake.files(), false);
+        r.fake.ui().closeByUser(r.fenetre());
+        EXPECT_EQ(r.fichier(), "2\r\n1" + kAgenda + "\r\n20\r\n1C:\\nouveau.exe\r\n20\r\n");
+        EXPECT_EQ(r.boites().size(), 1u);
+        EXPECT_FALSE(r.fake.advance(6000));
+    }
+}
+
+// --- test and resume ---
+
+// Two minutes into an editing run, the test of delays 10, 0 and 300: the first
+// two open 5 and 10 s after the click, the third at the first tick after 300
+// s from the start; the tick after it ends the run.
+TEST(Editeur, TheTestReplaysTheWholeListFiveSecondsApart) {
+    Edition r({{"C:\\dix.exe", 10}, {"C:\\zero.exe", 0, 0}, {"C:\\tard.exe", 300}});
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(120000));
+    const double clic = r.fake.now();
+    r.fake.ui().answerNext(MsgAnswer::Yes);
+    r.fake.ui().click(*r.ed().cmdTest);
+    ASSERT_EQ(r.boites().size(), 1u);
+    EXPECT_EQ(r.boites()[0].title, "Startivella : Test de Lancement");
+    EXPECT_EQ(r.boites()[0].text, "Etes-vous sûr(e) de vouloir (re)lancer\n"
+                                  "tous les programmes ou documents de cette liste ?\n"
+                                  "(La temporisation sera de 5 secondes entre les lancements pour ce test)");
+    EXPECT_EQ(r.ed().ListLancerTemp->count(), 3);
+
+    r.fake.advance(400000);
+    const auto& appels = r.fake.shell().calls();
+    std::vector<std::pair<std::string, double>> ouvertures;
+    for (const auto& a : appels)
+        if (!a.file.ends_with("\\updater.exe")) ouvertures.emplace_back(a.file, a.at - clic);
+    EXPECT_EQ(ouvertures, (std::vector<std::pair<std::string, double>>{
+                              {"C:\\dix.exe", 5}, {"C:\\zero.exe", 10}, {"C:\\tard.exe", 185}}));
+    EXPECT_TRUE(r.fake.ui().ended());
+    EXPECT_DOUBLE_EQ(r.fake.now() - clic, 195);
+    EXPECT_EQ(r.app.main.TimerLancer->interval(), 5000);
+}
+
+TEST(Editeur, TestAndResumeAnsweredNoChangeNothing) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    for (auto* bouton : {r.ed().cmdTest.get(), r.ed().cmdCont.get()}) {
+        r.fake.ui().answerNext(MsgAnswer::No);
+        r.fake.ui().click(*bouton);
+    }
+    EXPECT_EQ(r.boites().size(), 2u);
+    EXPECT_EQ(r.boites()[1].text, "Etes-vous sûr(e) de vouloir lancer\nle restant des programmes ou documents\n"
+                                  "suite à un arrêt dans le lancement ?");
+    EXPECT_FALSE(r.app.main.TimerLancer->enabled());
+    EXPECT_EQ(r.app.main.TimerLancer->interval(), 1000);
+    EXPECT_EQ(r.ed().liste.aOuvrir.size(), 2u);
+}
+
+TEST(Editeur, ResumeOpensWhatIsLeftAndLeavesTheFlagsAlone) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(25000));
+    r.fake.ui().answerNext(MsgAnswer::Yes);
+    r.fake.ui().click(*r.ed().cmdCont);
+    r.fake.advance(3000);
+    EXPECT_EQ(testing::fichiersOuverts(r.fake), (std::vector<std::string>{kAgenda, "C:\\c.exe"}));
+    EXPECT_EQ(r.ed().liste.entrees[1].actif, 0);
+}
+
+TEST(Editeur, ResumeWithNothingLeftEndsTheRunAtTheNextTick) {
+    Edition r(std::vector<testing::Entree>{});
+    ASSERT_TRUE(r.demarrer());
+    r.fake.ui().answerNext(MsgAnswer::Yes);
+    r.fake.ui().click(*r.ed().cmdCont);
+    const double clic = r.fake.now();
+    EXPECT_FALSE(r.fake.advance(10000));
+    EXPECT_DOUBLE_EQ(r.fake.now() - clic, 6);
+}
+
+}  // namespace
+}  // namespace startivella
