@@ -76,11 +76,11 @@ std::unique_ptr<platform::WebOperation> FakeWeb::download(const std::string& add
 std::unique_ptr<platform::WebOperation> FakeWeb::verifySignature(const std::string& path, const std::string& publisher,
                                                                  std::function<void(bool)> onDone) {
     calls_.push_back({owner_.now(), "verify", path, publisher});
-    return later(verifyMs_, [this, path, publisher, onDone = std::move(onDone)] {
-        const std::optional<std::string> bytes = owner_.files().get(path);
-        auto it = bytes ? signatures_.find(*bytes) : signatures_.end();
-        onDone(it != signatures_.end() && it->second == publisher);
-    });
+    // The file is read when the check starts, as the backend's thread reads it then.
+    const std::optional<std::string> bytes = owner_.files().get(path);
+    auto it = bytes ? signatures_.find(*bytes) : signatures_.end();
+    const bool trusted = it != signatures_.end() && it->second == publisher;
+    return later(verifyMs_, [trusted, onDone = std::move(onDone)] { onDone(trusted); });
 }
 
 }  // namespace fake

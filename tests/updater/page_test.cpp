@@ -139,6 +139,7 @@ TEST(UpdaterPage, PageThatDoesNotComeEndsInTheMessage) {
         EXPECT_TRUE(r.fake.ui().ended());
         EXPECT_TRUE(r.appels("download").empty());
         EXPECT_FALSE(r.visible());
+        EXPECT_EQ(r.fake.web().pending(), 0);   // a page that comes late is not waited for
     }
 }
 
