@@ -347,6 +347,32 @@ def save_crop(shot, box, out):
 
 # The tests.
 
+def test_backend(ctx):
+    """The Win32 backend's own checks (backend_check.exe, built with the
+    launcher), in a desktop of their own."""
+    if not ctx.backend_check.exists():
+        check("backend: backend_check.exe was built", False, str(ctx.backend_check))
+        return
+    s = Session(ctx, "backend")
+    try:
+        exe = s.dir / "backend_check.exe"
+        shutil.copy(ctx.backend_check, exe)
+        out = s.dir / "backend.txt"
+        try:
+            r = s.wine.run("wine", str(exe), s.winpath(out), timeout=60)
+            ended = f"exit code {r.returncode}"
+        except subprocess.TimeoutExpired:
+            ended = "still running after 60 s"
+        lines = out.read_text().splitlines() if out.exists() else []
+        for line in lines:
+            ok, _, name = line.partition(" ")
+            check(name, ok == "PASS")
+        check("backend: the checks ran to their end", len(lines) >= 14 and ended == "exit code " + str(
+            sum(1 for line in lines if line.startswith("FAIL"))), f"{len(lines)} checks, {ended}")
+    finally:
+        s.close()
+
+
 def test_logon_run(ctx):
     s = Session(ctx, "logon")
     try:
@@ -536,6 +562,120 @@ def test_tempo_window(ctx):
         s.close()
 
 
+def open_tempo(s):
+    """The start-up delay window through the tray menu, or None."""
+    return s.choose(1, lambda: s.find_window("^Startivella - Temporisation$"))   # "Tempo de démarrage"
+
+
+def stored_tempo(s):
+    exported = s.wine.reg_export(r"HKLM\SOFTWARE\Microsoft\set.bak") or ""
+    m = re.search(r'"tempoSv"="([^"]*)"', exported)
+    return m.group(1) if m else None
+
+
+def test_tempo_keyboard(ctx):
+    s, p, t0 = start_waiting(ctx, "tempo-keys", tempo=2)
+    try:
+        base = s.screenshot("no-icon")
+        wait_for(lambda: tray_icon_shown(s, base), 15, 0.5)
+        s.settle(t0)
+        win = open_tempo(s)
+        check("tempo keys: the window comes up", win)
+        if not win:
+            return
+        time.sleep(0.5)
+        # No click first: the slider has the focus as soon as the window shows.
+        s.key("Right", "Right", window=win)
+        time.sleep(0.4)
+        s.screenshot("tempo-4")
+        s.key("Return", window=win)
+        gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
+        check("tempo keys: Enter presses OK and closes the window", gone)
+        value = stored_tempo(s)
+        check("tempo keys: the arrows moved the slider at once, Enter stored its value", value == "4", f"{value}")
+
+        win = open_tempo(s)
+        if not win:
+            check("tempo keys: the window comes up again", False)
+            return
+        time.sleep(0.5)
+        s.key("Left", "Left", "Left", window=win)
+        time.sleep(0.3)
+        s.key("Escape", window=win)
+        gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
+        check("tempo keys: Escape closes the window", gone)
+        value = stored_tempo(s)
+        check("tempo keys: Escape keeps the stored value", value == "4", f"{value}")
+    finally:
+        s.close()
+
+
+def tray_icon_up(s):
+    """Whether the program's (blue) icon sits in the notification area. Only
+    the icon's square is read, quick enough to poll; the task bar around it is
+    white or grey, and the screen is black before the desktop comes up."""
+    x, y = TRAY_ICON
+    raw = subprocess.run(["import", "-display", s.ctx.display.name, "-window", "root", "-crop",
+                          f"12x12+{x - 6}+{y - 6}", "+repage", "rgb:-"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    pixels = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+    coloured = sum(1 for p in pixels if max(p) - min(p) > 40)
+    return len(pixels) > 0 and coloured > len(pixels) // 5
+
+
+def memory_kb(pid):
+    """VmRSS and VmHWM of a process, in KiB; (0, 0) once it has gone."""
+    try:
+        status = Path(f"/proc/{pid}/status").read_text()
+    except OSError:
+        return 0, 0
+    fields = dict(line.split(":", 1) for line in status.splitlines() if ":" in line)
+    kb = lambda name: int(fields.get(name, "0 kB").split()[0])
+    return kb("VmRSS"), kb("VmHWM")
+
+
+def measure_launch(ctx, name, entries, tempo=1, timeout=90):
+    """A log-on run of a list of that many entries, the first due at once and
+    the others 600 s away. Returns the ms from the start to the first opening
+    and to the tray icon (None when they did not come), and the launcher's
+    resident memory in KiB once both came (the wine process is the program's
+    own process)."""
+    s = Session(ctx, name)
+    try:
+        s.recorders("rec1.exe")
+        far = s.winpath(s.prog / "far")
+        s.write_list([(1, "rec1.exe", 0)] + [(1, f"{far}{i}.exe", 600) for i in range(1, entries)])
+        s.set_tempo(tempo)
+        p, t0 = s.start()
+        first = icon = None
+        end = time.monotonic() + timeout
+        while (first is None or icon is None) and time.monotonic() < end and p.poll() is None:
+            if first is None and s.opened("rec1.exe"):
+                first = s.opened("rec1.exe")[0] - t0
+            if icon is None and tray_icon_up(s):
+                icon = now_ms() - t0
+            time.sleep(0.02)
+        rss, peak = memory_kb(p.pid)
+        s.screenshot("up")
+        return {"first": first, "icon": icon, "rss": rss, "peak": peak}
+    finally:
+        s.close()
+
+
+def test_long_list(ctx):
+    small = measure_launch(ctx, "list-2", 2)
+    big = measure_launch(ctx, "list-32767", 32767)
+    detail = lambda m: f"first opening {m['first']} ms, icon {m['icon']} ms, {m['rss'] // 1024} MB"
+    print(f"   2 entries: {detail(small)}; 32767 entries: {detail(big)}", flush=True)
+    check("long list: a 2-entry list opens its first entry and puts its icon up", small["first"] and small["icon"])
+    check("long list: with 32767 entries the first entry opens at the first tick", big["first"] is not None and
+          small["first"] is not None and big["first"] <= 2 * small["first"] + 2000, f"{big['first']} ms")
+    check("long list: with 32767 entries the tray icon comes up after the start-up delay", big["icon"] is not None and
+          small["icon"] is not None and big["icon"] <= 2 * small["icon"] + 2000, f"{big['icon']} ms")
+    check("long list: 32767 entries take little more memory than 2", big["rss"] and small["rss"] and
+          big["rss"] - small["rss"] <= 60 * 1024, f"{(big['rss'] - small['rss']) // 1024} MB more")
+
+
 def test_about(ctx):
     s, p, t0 = start_waiting(ctx, "about", tempo=10)
     picture = ROOT / "launcher" / "res" / "splash.bmp"
@@ -559,7 +699,8 @@ def test_about(ctx):
         s.close()
 
 
-TESTS = [test_logon_run, test_empty_list, test_second_copy, test_tray_quit, test_tempo_window, test_about]
+TESTS = [test_backend, test_logon_run, test_empty_list, test_second_copy, test_tray_quit, test_tempo_window, test_tempo_keyboard,
+         test_long_list, test_about]
 
 
 class Context:
@@ -591,11 +732,15 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--exe", required=True, help="_startivella.exe to test")
     ap.add_argument("--work", default=str(ROOT / "build" / "e2e"), help="folder for prefixes and screenshots")
+    ap.add_argument("--backend-check", help="backend_check.exe (default: beside the launcher's build)")
     ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = ap.parse_args()
 
     ctx = Context()
     ctx.exe = Path(args.exe).resolve()
+    # The launcher is <build>/launcher/res/_startivella.exe; the checks are <build>/platform/win32/.
+    ctx.backend_check = Path(args.backend_check).resolve() if args.backend_check else \
+        ctx.exe.parents[2] / "platform" / "win32" / "backend_check.exe"
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
     ctx.keep = {}

@@ -1,0 +1,306 @@
+// Checks of the Win32 backend that only a real window manager can answer (here
+// Wine's): the event loop, the list box drawn from a model, the keyboard as in
+// a dialog, geometry across DPI changes and the end of the session. Writes
+// PASS/FAIL lines to the file named on its command line; the exit code is the
+// number of failures.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+#include "platform/win32/text.h"
+#include "platform/win32/win32_platform.h"
+
+namespace {
+
+using namespace platform;
+
+class Report {
+public:
+    explicit Report(const wchar_t* path)
+        : file_(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr)) {}
+    ~Report() {
+        if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    }
+    void check(const std::string& name, bool ok, const std::string& detail = {}) {
+        std::string line = (ok ? "PASS backend: " : "FAIL backend: ") + name;
+        if (!detail.empty()) line += " (" + detail + ")";
+        line += "\n";
+        DWORD written = 0;
+        if (file_ != INVALID_HANDLE_VALUE) WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        failed_ += ok ? 0 : 1;
+    }
+    int failed() const { return failed_; }
+
+private:
+    HANDLE file_;
+    int failed_ = 0;
+};
+
+std::string str(long long v) { return std::to_string(v); }
+
+HWND child(const Form& form, const wchar_t* cls, const wchar_t* caption) {
+    return FindWindowExW(reinterpret_cast<HWND>(form.handle()), nullptr, cls, caption);
+}
+
+LONG_PTR style(HWND h) { return h ? GetWindowLongPtrW(h, GWL_STYLE) : 0; }
+
+RECT placeIn(HWND control) {
+    RECT rc{};
+    GetWindowRect(control, &rc);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&rc), 2);
+    return rc;
+}
+
+void key(Ui& ui, WPARAM vk) {
+    HWND focus = GetFocus();
+    PostMessageW(focus, WM_KEYDOWN, vk, 1);
+    PostMessageW(focus, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+    ui.processEvents();
+}
+
+// A timer whose tick takes three times its interval: each call handles it once and returns.
+void checkEventLoop(Report& r, Ui& ui) {
+    const TimerDef timers[] = {{.name = "TimerSlow", .interval = 100}};
+    auto form = ui.createForm(FormDef{.name = "frmLoop", .caption = "Loop"}, {}, timers);
+    int ticks = 0;
+    Timer& slow = form->timer("TimerSlow");
+    slow.onTick = [&] {
+        ++ticks;
+        Sleep(300);
+    };
+    slow.setEnabled(true);
+    Sleep(150);
+    std::vector<int> perCall;
+    ULONGLONG start = GetTickCount64();
+    for (int call = 0; call < 4; ++call) {
+        int before = ticks;
+        ui.processEvents();
+        perCall.push_back(ticks - before);
+        Sleep(150);
+    }
+    ULONGLONG took = GetTickCount64() - start;
+    bool once = true;
+    std::string counts;
+    for (int n : perCall) {
+        once = once && n <= 1;
+        counts += str(n) + " ";
+    }
+    r.check("processEvents runs a slow timer at most once a call, and returns", once && ticks >= 2 && took < 5000,
+            "ticks per call: " + counts + "in " + str(static_cast<long long>(took)) + " ms");
+    slow.setEnabled(false);
+    ui.dispose(std::move(form));
+    ui.processEvents();
+}
+
+void checkLists(Report& r, Ui& ui) {
+    const ControlDef controls[] = {
+        {.kind = ControlKind::ListBox, .name = "listModel", .toolTip = "rows of the model",
+         .left = 120, .top = 120, .width = 2400, .height = 1500, .rowsFromModel = true},
+        {.kind = ControlKind::ListBox, .name = "listItems", .left = 2640, .top = 120, .width = 2000, .height = 1500},
+    };
+    auto form = ui.createForm(FormDef{.name = "frmLists", .caption = "Lists", .clientWidth = 4800,
+                                      .clientHeight = 1800},
+                              controls, {});
+    auto& model = form->control<ListBox>("listModel");
+    auto& items = form->control<ListBox>("listItems");
+    int clicks = 0, drawn = 0;
+    model.onClick = [&] { ++clicks; };
+    auto row = [&drawn](int i) {
+        ++drawn;
+        return "row " + std::to_string(i);
+    };
+
+    ULONGLONG start = GetTickCount64();
+    model.showRows(ListBox::kMaxItems, row);
+    ULONGLONG took = GetTickCount64() - start;
+    HWND list = child(*form, L"ListBox", nullptr);
+    r.check("a list from the model stores nothing and counts its rows",
+            (style(list) & LBS_NODATA) && !(style(list) & LBS_HASSTRINGS) && model.count() == ListBox::kMaxItems &&
+                SendMessageW(list, LB_GETCOUNT, 0, 0) == ListBox::kMaxItems && took < 3000,
+            str(model.count()) + " rows in " + str(static_cast<long long>(took)) + " ms");
+    r.check("its item text is the model's row, its data LB_ERR out of range and 0 in it",
+            model.itemText(32766) == "row 32766" && model.itemText(32767).empty() && model.itemData(-1) == -1 &&
+                model.itemData(32767) == -1 && model.itemData(0) == 0,
+            model.itemText(32766) + ", " + str(model.itemData(-1)) + ", " + str(model.itemData(0)));
+    model.addItem("ignored");
+    model.removeItem(0);
+    r.check("item operations leave it alone", model.count() == ListBox::kMaxItems);
+
+    drawn = 0;
+    form->show();
+    UpdateWindow(list);
+    LRESULT height = SendMessageW(list, LB_GETITEMHEIGHT, 0, 0);
+    r.check("it draws the rows on screen only, a line of its font high", drawn > 0 && drawn < 60 && height >= 10,
+            str(drawn) + " rows drawn, " + str(height) + " px each");
+
+    model.setListIndex(10);
+    model.showRows(20, row);
+    bool kept = model.listIndex() == 10 && clicks == 1;
+    model.showRows(5, row);
+    r.check("a new count keeps the selection while it is a row, without a click", kept && model.listIndex() == -1 &&
+                                                                                       clicks == 1,
+            "selection " + str(model.listIndex()) + ", clicks " + str(clicks));
+
+    items.addItem("one");
+    items.setItemData(0, 42);
+    r.check("an ordinary list's data: its own, LB_ERR out of range", items.itemData(0) == 42 &&
+                                                                     items.itemData(1) == -1 && items.itemData(-1) == -1,
+            str(items.itemData(1)));
+    ui.dispose(std::move(form));
+    ui.processEvents();
+}
+
+void checkKeyboard(Report& r, Ui& ui) {
+    const ControlDef controls[] = {
+        {.kind = ControlKind::Label, .name = "Label1", .caption = "Label", .left = 120, .top = 120, .width = 1200,
+         .height = 255},
+        {.kind = ControlKind::Slider, .name = "Slider1", .left = 120, .top = 480, .width = 3000, .height = 450},
+        {.kind = ControlKind::ListBox, .name = "List1", .left = 120, .top = 1080, .width = 3000, .height = 900},
+        {.kind = ControlKind::OptionButton, .name = "optA", .caption = "A0", .left = 3240, .top = 120, .width = 900,
+         .height = 255, .index = 0},
+        {.kind = ControlKind::OptionButton, .name = "optA", .caption = "A1", .left = 3240, .top = 420, .width = 900,
+         .height = 255, .index = 1},
+        {.kind = ControlKind::OptionButton, .name = "optB", .caption = "B0", .left = 3240, .top = 720, .width = 900,
+         .height = 255, .index = 0},
+        {.kind = ControlKind::OptionButton, .name = "optB", .caption = "B1", .left = 3240, .top = 1020, .width = 900,
+         .height = 255, .index = 1},
+        {.kind = ControlKind::Button, .name = "cmdOk", .caption = "OK", .left = 120, .top = 2160, .width = 1200,
+         .height = 375},
+        {.kind = ControlKind::Button, .name = "cmdOther", .caption = "Other", .left = 1440, .top = 2160,
+         .width = 1200, .height = 375},
+    };
+    const FormDef def{.name = "frmKeys", .caption = "Keys", .clientWidth = 4800, .clientHeight = 2700,
+                      .defaultButton = "cmdOk", .escapeCloses = true};
+    auto form = ui.createForm(def, controls, {});
+    auto other = ui.createForm(FormDef{.name = "frmOther", .caption = "Other"}, {}, {});
+    HWND slider = child(*form, TRACKBAR_CLASSW, nullptr), list = child(*form, L"ListBox", nullptr);
+    HWND ok = child(*form, L"Button", L"OK"), otherButton = child(*form, L"Button", L"Other");
+
+    form->show();
+    ui.processEvents();
+    r.check("a window shown gives the focus to its first Tab stop", GetFocus() == slider);
+
+    SetFocus(otherButton);
+    other->show();
+    ui.processEvents();
+    form->show();
+    ui.processEvents();
+    r.check("the focus comes back where it was when the window is active again", GetFocus() == otherButton);
+
+    HWND a0 = child(*form, L"Button", L"A0"), a1 = child(*form, L"Button", L"A1");
+    HWND b0 = child(*form, L"Button", L"B0"), b1 = child(*form, L"Button", L"B1");
+    bool groups = (style(a0) & WS_GROUP) && !(style(a1) & WS_GROUP) && (style(b0) & WS_GROUP) &&
+                  !(style(b1) & WS_GROUP) && (style(ok) & WS_GROUP) && (style(list) & WS_GROUP);
+    form->control<OptionButton>("optA", 1).setValue(1);
+    bool stops = !(style(a0) & WS_TABSTOP) && (style(a1) & WS_TABSTOP) && (style(b0) & WS_TABSTOP) &&
+                 !(style(b1) & WS_TABSTOP);
+    r.check("option groups are closed, each with one Tab stop: the checked option", groups && stops);
+
+    int okClicks = 0, otherClicks = 0, closes = 0;
+    bool takeReturn = true;
+    std::vector<int> keys;
+    form->control<Button>("cmdOk").onClick = [&] { ++okClicks; };
+    form->control<Button>("cmdOther").onClick = [&] { ++otherClicks; };
+    form->onCloseRequest = [&] { ++closes; };
+    auto& list1 = form->control<ListBox>("List1");
+    list1.onKeyDown = [&](int k) {
+        keys.push_back(k);
+        return k == kKeyDelete || (k == kKeyReturn && takeReturn);
+    };
+    list1.setFocus();
+    key(ui, VK_DELETE);
+    key(ui, VK_RETURN);
+    bool taken = keys == std::vector<int>{kKeyDelete, kKeyReturn} && okClicks == 0;
+    takeReturn = false;
+    key(ui, VK_RETURN);
+    key(ui, VK_ESCAPE);
+    r.check("a control's key handler hears Delete and Enter first; what it leaves goes to the window",
+            taken && okClicks == 1 && closes == 1,
+            str(static_cast<long long>(keys.size())) + " keys, OK " + str(okClicks) + ", closes " + str(closes));
+
+    form->control<Slider>("Slider1").setFocus();
+    key(ui, VK_RETURN);
+    key(ui, VK_ESCAPE);
+    bool byDefault = okClicks == 2 && closes == 2 && (style(ok) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    SetFocus(otherButton);
+    key(ui, VK_RETURN);
+    r.check("Enter presses the default button, or the push button with the focus; Escape asks to close",
+            byDefault && otherClicks == 1 && okClicks == 2,
+            "OK " + str(okClicks) + ", Other " + str(otherClicks) + ", closes " + str(closes));
+
+    SetFocus(otherButton);
+    form->control<Button>("cmdOther").setEnabled(false);
+    r.check("a disabled control gives the focus on", !IsWindowEnabled(otherButton) &&
+                                                         !form->control<Button>("cmdOther").enabled() &&
+                                                         GetFocus() && GetFocus() != otherButton);
+
+    int ended = 0;
+    form->onEndSession = [&] { ++ended; };
+    LRESULT query = SendMessageW(reinterpret_cast<HWND>(form->handle()), WM_QUERYENDSESSION, 0, 0);
+    SendMessageW(reinterpret_cast<HWND>(form->handle()), WM_ENDSESSION, FALSE, 0);
+    bool notYet = ended == 0;
+    SendMessageW(reinterpret_cast<HWND>(form->handle()), WM_ENDSESSION, TRUE, 0);
+    r.check("the end of the session is let through and heard", query == TRUE && notYet && ended == 1);
+    ui.dispose(std::move(other));
+    ui.dispose(std::move(form));
+    ui.processEvents();
+}
+
+void checkGeometry(Report& r, Ui& ui) {
+    const ControlDef controls[] = {
+        {.kind = ControlKind::Button, .name = "cmdMoved", .caption = "Moved", .left = 120, .top = 120,
+         .width = 1200, .height = 375},
+    };
+    auto form = ui.createForm(FormDef{.name = "frmGeometry", .caption = "Geometry", .clientWidth = 4800,
+                                      .clientHeight = 3000},
+                              controls, {});
+    HWND hwnd = reinterpret_cast<HWND>(form->handle());
+    auto& moved = form->control<Button>("cmdMoved");
+    moved.move(240, 480, 1500, 450);
+    bool getters = moved.left() == 240 && moved.top() == 480 && moved.width() == 1500 && moved.height() == 450;
+    form->setHeight(form->height() - 1500);
+    RECT before{};
+    GetClientRect(hwnd, &before);
+    auto dpiChange = [&](UINT dpi) {
+        RECT rc{};
+        GetWindowRect(hwnd, &rc);
+        SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&rc));
+    };
+    dpiChange(192);
+    // Only the window's own message says 192 here, not its frame: judge the outer height.
+    RECT after{}, wanted{0, 0, 100, 2 * before.bottom};
+    GetWindowRect(hwnd, &after);
+    AdjustWindowRectExForDpi(&wanted, static_cast<DWORD>(style(hwnd)), FALSE,
+                             static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)), 192);
+    RECT place = placeIn(child(*form, L"Button", L"Moved"));
+    dpiChange(96);
+    RECT back{};
+    GetClientRect(hwnd, &back);
+    int h0 = before.bottom, h1 = after.bottom - after.top, w1 = wanted.bottom - wanted.top;
+    r.check("a control's place in twips, as moved", getters);
+    r.check("the height set at run time and a moved control keep their twips across a DPI change",
+            h0 > 0 && h0 < 190 && h1 == w1 && back.bottom == h0 && place.left == 32 &&
+                place.top == 64 && place.right - place.left == 200,
+            "client height " + str(h0) + " px; at 192 DPI outer " + str(h1) + " px for " + str(w1) + ", button at " +
+                str(place.left) + "," +
+                str(place.top));
+    ui.dispose(std::move(form));
+    ui.processEvents();
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
+    platform::win32::Win32Platform platform;
+    Ui& ui = platform.get().ui;
+    Report report(commandLine && *commandLine ? commandLine : L"backend_check.txt");
+    checkEventLoop(report, ui);
+    checkLists(report, ui);
+    checkKeyboard(report, ui);
+    checkGeometry(report, ui);
+    return report.failed();
+}
