@@ -214,6 +214,17 @@ class Server:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """The site's files; under /moved/ every address answers with a redirect to /good/."""
+
+    def do_GET(self):
+        if self.path.startswith("/moved/"):
+            self.send_response(302)
+            self.send_header("Location", "/good/" + self.path[len("/moved/"):])
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        super().do_GET()
+
     def log_message(self, *args):
         pass
 
@@ -426,7 +437,40 @@ def test_silent_server(ctx):
         s.close()
 
 
-TESTS = [test_update_path, test_refused_setups, test_silent_server]
+def test_redirect(ctx):
+    s = Scenario(ctx, "moved", f"https://localhost:{ctx.server.port}/moved/zk_addons/")
+    try:
+        s.end_run()
+        setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+        check("redirect: the page and the setup are followed to where they moved", wait_for(setup.exists, 20))
+        check("redirect: the notice comes up", wait_for(s.notice_window, 20))
+    finally:
+        s.close()
+
+
+def test_manual_start(ctx):
+    s = Scenario(ctx, "manual", f"https://localhost:{ctx.server.port}/good/zk_addons/")
+    try:
+        p = subprocess.Popen(["wine", str(s.prog / "updater.exe")], env=s.wine.env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.procs.append(p)
+        box = wait_for(lambda: s.find_window("^Updater : lancement manuel$"), 20)
+        check("manual start: the updater explains itself", box)
+        if box:
+            time.sleep(0.5)
+            s.screenshot("manual")
+            s.xdotool("key", "--window", box, "n")
+        try:
+            p.wait(15)
+        except subprocess.TimeoutExpired:
+            pass
+        check("manual start: No ends the updater", p.poll() == 0, str(p.poll()))
+        check("manual start: nothing is downloaded", not list(s.prog.glob("setup_startivella*")))
+    finally:
+        s.close()
+
+
+TESTS = [test_update_path, test_refused_setups, test_silent_server, test_redirect, test_manual_start]
 
 
 def prepare_prefix(ctx):
