@@ -2,6 +2,8 @@
 // hold, the slide out, and the click that checks and installs the setup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,15 +135,38 @@ TEST(UpdaterNotice, HiddenFileOfTheSetupsNameCountsAsAbsent) {
     EXPECT_EQ(r.appels("download").size(), 1u);
 }
 
+// The shell as the updater sees it, noting whether the launcher still ran
+// when each program was started.
+struct ShellTemoin final : platform::Shell {
+    ShellTemoin(fake::FakeShell& shell, fake::FakeProcesses& processes) : shell_(shell), processes_(processes) {}
+    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
+                          const std::string& file, const std::string& parameters,
+                          const std::optional<std::string>& directory, int showCommand) override {
+        lanceurVivant.push_back(processes_.running(kLanceur));
+        return shell_.execute(owner, verb, file, parameters, directory, showCommand);
+    }
+    std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override {
+        return shell_.createTrayIcon(owner);
+    }
+    std::vector<bool> lanceurVivant;
+
+private:
+    fake::FakeShell& shell_;
+    fake::FakeProcesses& processes_;
+};
+
 struct Installation : Notice {
     void preparer() {
         servirRevision26();
         fake.processes().start(100, "explorer.exe");
         fake.processes().start(kLanceur, "_STARTIVELLA.EXE");
-        ASSERT_TRUE(demarrer());
+        ASSERT_TRUE(demarrer(testing::kLigneLanceur, &plateforme));
         ASSERT_TRUE(jusquALaNotice());
     }
     void clic() { fake.ui().click(*form1->labMess); }
+    ShellTemoin temoin{fake.shell(), fake.processes()};
+    platform::Platform plateforme{fake.ui(),   fake.clock(), temoin,           fake.registry(),
+                                  fake.files(), fake.web(),  fake.processes()};
     std::vector<fake::ShellCall> setups() {
         std::vector<fake::ShellCall> out;
         for (const auto& c : fake.shell().calls())
@@ -168,6 +193,7 @@ TEST(UpdaterNotice, ClickDuringTheSlideInInstallsAndTheWindowSinksAtOnce) {
     EXPECT_EQ(r.fake.processes().terminations()[0].id, kLanceur);
     EXPECT_EQ(r.fake.processes().terminations()[0].exitCode, 0u);
     EXPECT_TRUE(r.fake.processes().running(100));
+    EXPECT_EQ(r.temoin.lanceurVivant, std::vector<bool>{false});   // ended before the setup started
     const auto setups = r.setups();
     ASSERT_EQ(setups.size(), 1u);
     const fake::ShellCall& s = setups[0];
