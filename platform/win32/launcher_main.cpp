@@ -5,6 +5,7 @@
 #include "platform/win32/win32_platform.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    platform::win32::Win32Platform platform;
+    // The launcher starts the updater but never goes on the network itself.
+    platform::win32::Win32Platform platform{platform::win32::Win32Platform::WithoutNetwork{}};
     return startivella::runLauncher(platform.get());
 }

@@ -8,11 +8,9 @@
 
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
-#include "platform/win32/processes_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/ui_win32.h"
-#include "platform/win32/web_win32.h"
 
 // An uncaught exception ends the program at once. The library's own handler
 // would print the exception's name to a console this program does not have,
@@ -45,6 +43,32 @@ struct ComApartment {
     bool ok;
 };
 
+// What a program without network use gets: every call fails at once.
+struct NoWeb final : platform::Web {
+    std::unique_ptr<WebOperation> fetchPage(const std::string&,
+                                            std::function<void(std::optional<std::string>)> onDone) override {
+        if (onDone) onDone(std::nullopt);
+        return nullptr;
+    }
+    std::unique_ptr<WebOperation> download(const std::string&, const std::string&,
+                                           std::function<void(bool)> onDone) override {
+        if (onDone) onDone(false);
+        return nullptr;
+    }
+    std::unique_ptr<WebOperation> verifySignature(const std::string&, const std::string&,
+                                                  std::function<void(bool)> onDone) override {
+        if (onDone) onDone(false);
+        return nullptr;
+    }
+};
+
+struct NoProcesses final : platform::Processes {
+    std::optional<std::vector<ProcessEntry>> snapshot() override { return std::nullopt; }
+    std::uint32_t currentSessionId() override { return 0; }
+    bool enableDebugPrivilege() override { return false; }
+    bool terminate(std::uint32_t, std::uint32_t) override { return false; }
+};
+
 }  // namespace
 
 struct Win32Platform::Parts {
@@ -54,15 +78,20 @@ struct Win32Platform::Parts {
     Win32Shell shell;
     Win32Registry registry;
     Win32Files files;
-    Win32Web web;
-    Win32Processes processes;
+    std::unique_ptr<platform::Web> web;
+    std::unique_ptr<platform::Processes> processes;
 };
 
-Win32Platform::Win32Platform() {
+Win32Platform::Win32Platform(WithoutNetwork)
+    : Win32Platform(std::make_unique<NoWeb>(), std::make_unique<NoProcesses>()) {}
+
+Win32Platform::Win32Platform(std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes) {
     prepareProcess();
     parts_ = std::make_unique<Parts>();
+    parts_->web = std::move(web);
+    parts_->processes = std::move(processes);
     platform_ = std::make_unique<platform::Platform>(platform::Platform{
-        parts_->ui, parts_->clock, parts_->shell, parts_->registry, parts_->files, parts_->web, parts_->processes});
+        parts_->ui, parts_->clock, parts_->shell, parts_->registry, parts_->files, *parts_->web, *parts_->processes});
 }
 
 Win32Platform::~Win32Platform() = default;

@@ -10,7 +10,12 @@ namespace platform::win32 {
 
 class Win32Platform {
 public:
-    Win32Platform();
+    Win32Platform();    // every service
+    // Without the web and the process list, which then do nothing: a program
+    // that never uses them (the launcher) links none of their code, some
+    // 20 KiB. The two constructors live in separate files for that.
+    struct WithoutNetwork {};
+    explicit Win32Platform(WithoutNetwork);
     ~Win32Platform();
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
@@ -18,6 +23,8 @@ public:
     platform::Platform& get() { return *platform_; }
 
 private:
+    Win32Platform(std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes);
+
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<platform::Platform> platform_;
