@@ -47,6 +47,9 @@ public:
     virtual std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb,
                                   const std::string& file, const std::string& parameters,
                                   const std::optional<std::string>& directory, int showCommand) = 0;
+    // The Startup folder that Windows itself uses, for all users or for the
+    // current one; nullopt when the shell cannot say.
+    virtual std::optional<std::string> startupFolder(bool allUsers) = 0;
     // The tray icon of a window (the hidden hub window); events reach onEvent.
     virtual std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) = 0;
 };

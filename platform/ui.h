@@ -384,6 +384,7 @@ public:
     virtual std::string commandLine() const = 0;    // the argument text after the program's name
     virtual std::string decimalSeparator() const = 0;   // the user's, from the regional settings
     virtual std::string programFolder() const = 0;  // the executable's folder, no final backslash
+    virtual std::string exeName() const = 0;        // the executable's file name without its extension
     virtual Version version() const = 0;            // from the version resource
     // True when another copy of this program runs in this session. The first
     // call claims the program's marker for the life of the process.

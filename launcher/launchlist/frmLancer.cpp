@@ -95,7 +95,8 @@ const std::array kControls{
                .toolTip = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run",
                .left = 120, .top = 3960, .width = 4335, .height = 255},
     ControlDef{.kind = ControlKind::ListBox, .name = "listProgReg",
-               .left = 120, .top = 4200, .width = 4575, .height = 1035},
+               .left = 120, .top = 4200, .width = 4575, .height = 1035, .back = Rgb{128, 64, 0},
+               .fore = Rgb{255, 255, 192}},
     ControlDef{.kind = ControlKind::Button, .name = "cmdRegEdit", .caption = "Reg Edit",
                .toolTip = "Ouvrir l'éditeur de registre à la page des demarrages (fermez d'abord regEdit s'il est ouvert)",
                .left = 5040, .top = 4320, .width = 1095, .height = 255},
@@ -106,7 +107,7 @@ const std::array kControls{
                .caption = "Liste des programmes dans menu démarrage",
                .left = 120, .top = 5280, .width = 4335, .height = 255, .font = kGras},
     ControlDef{.kind = ControlKind::ListBox, .name = "listProgDem",
-               .left = 120, .top = 5520, .width = 4575, .height = 1035},
+               .left = 120, .top = 5520, .width = 4575, .height = 1035, .back = Rgb{255, 255, 255}},
     ControlDef{.kind = ControlKind::Button, .name = "cmdExplore", .caption = "Voir ces fichiers",
                .toolTip = "Ouvre l'explorateur de fichiers à la page 'demarrage'",
                .left = 5040, .top = 6000, .width = 1095, .height = 495},
@@ -148,6 +149,7 @@ void frmLancer::wire() {
     cmdTest->onClick = [this] { cmdTest_Click(); };
     cmdCont->onClick = [this] { cmdCont_Click(); };
     cmdPlus->onClick = [this] { cmdPlus_Click(); };
+    wireSources();
 }
 
 void frmLancer::show() {
@@ -358,19 +360,6 @@ void frmLancer::cmdPlus_Click() {
     }
 }
 
-void frmLancer::actualiserListes() {
-    lireRegDemarr();
-    lireMenuDemarr();
-}
-
-// The Run key's values and the Startup folder's files: the start-up
-// integration fills these in.
-void frmLancer::lireRegDemarr() {}
-void frmLancer::lireMenuDemarr() {}
-
-// Ticks chkInscrip when the launcher is registered to start at log-on; the
-// registration side fills this in.
-void frmLancer::lireInscription() {}
 
 // --- the list and its views ---
 

@@ -24,7 +24,7 @@ public:
 
     // Public operations.
     void Ajouter(const std::string& path);
-    void lireMenuDemarr();
+    bool lireMenuDemarr();      // false when the Startup folder cannot be found
     static std::string Simple(std::string_view path, std::string_view delayText, std::int32_t flag);
 
     // The launch list and its file.
@@ -40,6 +40,13 @@ public:
     void actualiserListes();
     void lireRegDemarr();
     void lireInscription();
+    void inscrireDemarrage(bool inscrire);
+    // The program a Startup-folder shortcut starts, or kIntrouvable.
+    std::string trouverExe(const std::string& shortcutPath);
+    static constexpr const char* kIntrouvable = "Impossible de trouver le .exe";
+    std::string cheminRun() const;              // the Run key of the scope shown
+    std::string cheminInscription() const;      // the launcher's own Run value
+    std::string cheminExecutable() const;       // the data of that value
 
     // The close: the list written, the window hidden, then the end of the
     // program (editor mode) or the question whether to quit (from the tray).
@@ -63,9 +70,16 @@ public:
     platform::Bound<platform::ListBox> listProgReg{*this, "listProgReg"};
     platform::Bound<platform::ListBox> listProgDem{*this, "listProgDem"};
     platform::Bound<platform::Button> cmdTransf{*this, "cmdTransf"};
+    platform::Bound<platform::OptionButton> Option1_0{*this, "Option1", 0};
+    platform::Bound<platform::OptionButton> Option1_1{*this, "Option1", 1};
+    platform::Bound<platform::Button> cmdRefresh{*this, "cmdRefresh"};
+    platform::Bound<platform::Button> cmdRegEdit{*this, "cmdRegEdit"};
+    platform::Bound<platform::Button> cmdExplore{*this, "cmdExplore"};
+    platform::Bound<platform::Label> Label4{*this, "Label4"};
 
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
+    std::string dossierDemarrage;               // the Startup folder of the last listing, with a final backslash
 
     // Event handlers.
     void Form_Load() override;
@@ -85,6 +99,14 @@ public:
     void cmdTest_Click();
     void cmdCont_Click();
     void cmdPlus_Click();
+    void Option1_Click(int index);
+    void cmdRefresh_Click();
+    void cmdExplore_Click();
+    void cmdRegEdit_Click();
+    void listProgReg_Click();
+    void listProgDem_Click();
+    void cmdTransf_Click();
+    void chkInscrip_Click();
 
     // The client heights of the two layouts: the short one ends just above
     // the start-up sources.
@@ -98,6 +120,8 @@ private:
     void remplirVues();
     void remplirAOuvrir();
     void appliquerDelai();
+    void wireSources();
+    void echecTransfert(const std::string& description);
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;
     Launcher& app_;

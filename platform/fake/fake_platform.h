@@ -145,26 +145,55 @@ private:
     int writes_ = 0;
 };
 
+// Values keep the order in which they were first set, as Windows keeps its
+// own order; names compare without regard to case. Keys exist once a value
+// or a key below them was set, or once made.
 class FakeRegistry final : public platform::Registry {
 public:
-    std::optional<std::string> regRead(const std::string& valuePath) override;
+    std::optional<std::string> regRead(const std::string& valuePath,
+                                       platform::RegView view = platform::RegView::Native) override;
     bool regWrite(const std::string& valuePath, const std::string& data, const std::string& type) override;
+    std::int32_t openKey(std::uint32_t root, const std::string& subKey, platform::RegView view,
+                         platform::RegKey& key) override;
+    std::int32_t enumValue(platform::RegKey key, std::uint32_t index, std::string& name) override;
+    std::int32_t deleteValue(platform::RegKey key, const std::string& name) override;
+    void closeKey(platform::RegKey key) override;
+    std::int32_t lastResult() const override { return lastResult_; }
+    std::string describe(std::int32_t code) const override;
 
-    // Test set-up and inspection (value paths, case-insensitive).
+    // Test set-up and inspection (value paths, case-insensitive). The 32-bit
+    // view of HKEY_LOCAL_MACHINE\SOFTWARE is its WOW6432Node sub-key.
     void set(const std::string& valuePath, const std::string& data, const std::string& type = "REG_SZ");
     std::optional<std::string> get(const std::string& valuePath) const;
     std::optional<std::string> typeOf(const std::string& valuePath) const;
     void erase(const std::string& valuePath);
+    void makeKey(const std::string& keyPath);
     void failRead(const std::string& valuePath, bool fail = true);
     // Writes to any value path starting with prefix fail (no right to write there).
     void denyWrite(const std::string& prefix, bool deny = true);
+    // Deleting a value of a key starting with prefix is refused (access denied).
+    void denyDelete(const std::string& prefix, bool deny = true);
+    // The enumeration of that key answers code at that index.
+    void failEnum(const std::string& keyPath, std::uint32_t index, std::int32_t code);
+    // The enumeration of that key fails past its last value, never saying "no more items".
+    void endlessEnum(const std::string& keyPath);
+    int openKeys() const { return static_cast<int>(open_.size()); }
 
 private:
     struct Value {
+        std::string path;   // as first given
         std::string data, type;
     };
-    std::map<std::string, Value> values_;   // key: upper-cased value path
-    std::set<std::string> unreadable_, deniedPrefixes_;
+    std::vector<Value>::iterator find(const std::string& valuePath);
+    std::vector<Value>::const_iterator find(const std::string& valuePath) const;
+    void setError(std::int32_t code) { lastResult_ = code; }
+    std::vector<Value> values_;
+    std::set<std::string> keys_;    // upper-cased key paths
+    std::map<platform::RegKey, std::string> open_;
+    std::map<std::pair<std::string, std::uint32_t>, std::int32_t> enumFailures_;
+    std::set<std::string> unreadable_, deniedPrefixes_, deniedDeletes_, endless_;
+    platform::RegKey nextKey_ = 0x1000;
+    std::int32_t lastResult_ = 0;
 };
 
 class FakeTray;
@@ -175,8 +204,15 @@ public:
                           const std::string& file, const std::string& parameters,
                           const std::optional<std::string>& directory, int showCommand) override;
     std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override;
+    std::optional<std::string> startupFolder(bool allUsers) override {
+        return allUsers ? commonStartup_ : userStartup_;
+    }
 
     const std::vector<ShellCall>& calls() const { return calls_; }
+    void setStartupFolders(std::optional<std::string> common, std::optional<std::string> user) {
+        commonStartup_ = std::move(common);
+        userStartup_ = std::move(user);
+    }
     // The result execute() gives for a file (default 42, success).
     void setResult(const std::string& file, std::intptr_t result);
     // Every later execute() runs the event loop for ms of virtual time before
@@ -211,6 +247,7 @@ private:
     std::vector<ShellCall> calls_;
     std::map<std::string, std::intptr_t> results_;
     int callMs_ = 0;
+    std::optional<std::string> commonStartup_, userStartup_;
     TrayState tray_;
     FakeTray* trayIcon_ = nullptr;
     int refuseAdds_ = 0;
@@ -241,6 +278,7 @@ public:
     std::string commandLine() const override { return commandLine_; }
     std::string decimalSeparator() const override { return decimalSeparator_; }
     std::string programFolder() const override { return programFolder_; }
+    std::string exeName() const override { return "_startivella"; }
     platform::Version version() const override { return version_; }
     bool anotherCopyRunning() override { return anotherCopy_; }
 

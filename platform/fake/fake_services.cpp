@@ -14,12 +14,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 std::string withoutFinalBackslash(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
     return path;
@@ -131,8 +125,19 @@ bool FakeFiles::exists(const std::string& path) {
 
 bool FakeFiles::remove(const std::string& path) {
     const std::string key = lower(path);
-    if (unwritableFolders_.count(lower(parentOf(path)))) return false;
-    if (!files_.erase(key)) return false;
+    if (unwritableFolders_.count(lower(parentOf(path)))) {
+        lastError_ = {platform::kErrorAccessDenied, "Accès refusé."};
+        return false;
+    }
+    if (locked_.count(key)) {
+        lastError_ = {platform::kErrorSharingViolation,
+                      "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus."};
+        return false;
+    }
+    if (!files_.erase(key)) {
+        lastError_ = {2, "Le fichier spécifié est introuvable."};
+        return false;
+    }
     names_.erase(key);
     unreadable_.erase(key);
     return true;
@@ -246,57 +251,6 @@ void FakeFiles::lock(const std::string& path, bool locked) {
         locked_.insert(lower(path));
     else
         locked_.erase(lower(path));
-}
-
-// --- FakeRegistry ---
-
-std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath) {
-    const std::string key = upper(valuePath);
-    if (unreadable_.count(key)) return std::nullopt;
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::nullopt;
-    return it->second.data;
-}
-
-bool FakeRegistry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
-    const std::string key = upper(valuePath);
-    for (const auto& prefix : deniedPrefixes_)
-        if (key.compare(0, prefix.size(), prefix) == 0) return false;
-    if (type != "REG_SZ") return false;
-    values_[key] = {data, type};
-    return true;
-}
-
-void FakeRegistry::set(const std::string& valuePath, const std::string& data, const std::string& type) {
-    values_[upper(valuePath)] = {data, type};
-}
-
-std::optional<std::string> FakeRegistry::get(const std::string& valuePath) const {
-    auto it = values_.find(upper(valuePath));
-    if (it == values_.end()) return std::nullopt;
-    return it->second.data;
-}
-
-std::optional<std::string> FakeRegistry::typeOf(const std::string& valuePath) const {
-    auto it = values_.find(upper(valuePath));
-    if (it == values_.end()) return std::nullopt;
-    return it->second.type;
-}
-
-void FakeRegistry::erase(const std::string& valuePath) { values_.erase(upper(valuePath)); }
-
-void FakeRegistry::failRead(const std::string& valuePath, bool fail) {
-    if (fail)
-        unreadable_.insert(upper(valuePath));
-    else
-        unreadable_.erase(upper(valuePath));
-}
-
-void FakeRegistry::denyWrite(const std::string& prefix, bool deny) {
-    if (deny)
-        deniedPrefixes_.insert(upper(prefix));
-    else
-        deniedPrefixes_.erase(upper(prefix));
 }
 
 // --- FakeShell and its tray icon ---

@@ -97,7 +97,9 @@ bool Win32Files::exists(const std::string& path) {
     return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool Win32Files::remove(const std::string& path) { return DeleteFileW(widen(path).c_str()) != FALSE; }
+bool Win32Files::remove(const std::string& path) {
+    return DeleteFileW(widen(path).c_str()) != FALSE || fail(GetLastError());
+}
 
 std::vector<DirEntry> Win32Files::list(const std::string& folder, unsigned attributeMask) {
     std::vector<DirEntry> out;

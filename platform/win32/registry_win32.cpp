@@ -48,21 +48,29 @@ std::optional<ValuePath> split(const std::string& path) {
     return vp;
 }
 
+// The view's flag for the key functions: the program is 64-bit, so its own
+// view is the native one, named all the same so that no build can differ.
+REGSAM viewFlag(RegView view) { return view == RegView::Wow32 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY; }
+
 }  // namespace
 
-std::optional<std::string> Win32Registry::regRead(const std::string& valuePath) {
+std::optional<std::string> Win32Registry::regRead(const std::string& valuePath, RegView view) {
     auto vp = split(valuePath);
     if (!vp) return std::nullopt;
+    UniqueKey key;
+    if (RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put()) != ERROR_SUCCESS)
+        return std::nullopt;
     const wchar_t* name = vp->value.empty() ? nullptr : vp->value.c_str();
     DWORD type = 0, size = 0;
-    LSTATUS r = RegGetValueW(vp->root, vp->key.c_str(), name, RRF_RT_ANY, &type, nullptr, &size);
+    // An expandable string comes back expanded (REG_SZ): what it names is what opens.
+    LSTATUS r = RegGetValueW(key.get(), nullptr, name, RRF_RT_ANY, &type, nullptr, &size);
     if (r != ERROR_SUCCESS) return std::nullopt;
     // The value may grow between the two calls: try again with the new size.
     std::vector<unsigned char> buf;
     for (int attempt = 0; attempt < 4; ++attempt) {
         buf.assign(size + sizeof(wchar_t) * 2, 0);
         size = static_cast<DWORD>(buf.size() - sizeof(wchar_t));
-        r = RegGetValueW(vp->root, vp->key.c_str(), name, RRF_RT_ANY, &type, buf.data(), &size);
+        r = RegGetValueW(key.get(), nullptr, name, RRF_RT_ANY, &type, buf.data(), &size);
         if (r != ERROR_MORE_DATA) break;
     }
     if (r != ERROR_SUCCESS) return std::nullopt;
@@ -87,6 +95,7 @@ std::optional<std::string> Win32Registry::regRead(const std::string& valuePath) 
 
 bool Win32Registry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
     auto vp = split(valuePath);
+    lastResult_ = ERROR_INVALID_PARAMETER;
     if (!vp || vp->key.empty()) return false;
     DWORD regType;
     std::vector<BYTE> bytes;
@@ -107,11 +116,53 @@ bool Win32Registry::regWrite(const std::string& valuePath, const std::string& da
         return false;
     }
     UniqueKey key;
-    if (RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    return RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
-                          static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+    LSTATUS r = RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr,
+                                key.put(), nullptr);
+    if (r == ERROR_SUCCESS)
+        r = RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
+                           static_cast<DWORD>(bytes.size()));
+    lastResult_ = r;
+    return r == ERROR_SUCCESS;
+}
+
+std::int32_t Win32Registry::openKey(std::uint32_t root, const std::string& subKey, RegView view, RegKey& key) {
+    HKEY opened = nullptr;
+    // Query and delete: what listing the values and taking one away need.
+    LSTATUS r = RegOpenKeyExW(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root))),
+                              widen(subKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE | viewFlag(view), &opened);
+    if (r == ERROR_ACCESS_DENIED)
+        // Without the right to change the key, it can still be listed.
+        r = RegOpenKeyExW(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root))),
+                          widen(subKey).c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), &opened);
+    if (r == ERROR_SUCCESS) key = reinterpret_cast<RegKey>(opened);
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t Win32Registry::enumValue(RegKey key, std::uint32_t index, std::string& name) {
+    // Value names hold at most 16383 characters.
+    std::wstring buf(16384, L'\0');
+    DWORD length = static_cast<DWORD>(buf.size());
+    LSTATUS r = RegEnumValueW(reinterpret_cast<HKEY>(key), index, buf.data(), &length, nullptr, nullptr, nullptr,
+                              nullptr);
+    if (r == ERROR_SUCCESS) name = narrow(std::wstring_view(buf.data(), length));
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t Win32Registry::deleteValue(RegKey key, const std::string& name) {
+    return static_cast<std::int32_t>(RegDeleteValueW(reinterpret_cast<HKEY>(key), widen(name).c_str()));
+}
+
+void Win32Registry::closeKey(RegKey key) { RegCloseKey(reinterpret_cast<HKEY>(key)); }
+
+std::string Win32Registry::describe(std::int32_t code) const {
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    if (!text) return "Erreur " + std::to_string(code) + ".";
+    std::wstring w(text, n);
+    LocalFree(text);
+    while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
+    return narrow(w);
 }
 
 }  // namespace platform::win32

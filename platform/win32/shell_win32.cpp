@@ -2,6 +2,8 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
+#include <knownfolders.h>
 
 #include <algorithm>
 
@@ -147,6 +149,15 @@ std::intptr_t Win32Shell::execute(WindowHandle owner, const std::optional<std::s
     auto r = ShellExecuteW(reinterpret_cast<HWND>(owner), optionalText(verb, v), widen(file).c_str(),
                            widen(parameters).c_str(), optionalText(directory, d), showCommand);
     return reinterpret_cast<std::intptr_t>(r);
+}
+
+std::optional<std::string> Win32Shell::startupFolder(bool allUsers) {
+    wchar_t* path = nullptr;
+    HRESULT hr = SHGetKnownFolderPath(allUsers ? FOLDERID_CommonStartup : FOLDERID_Startup, 0, nullptr, &path);
+    std::optional<std::string> out;
+    if (SUCCEEDED(hr) && path) out = narrow(path);
+    CoTaskMemFree(path);
+    return out;
 }
 
 std::unique_ptr<TrayIcon> Win32Shell::createTrayIcon(const Form& owner) {

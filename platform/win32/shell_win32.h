@@ -11,6 +11,7 @@ public:
                           const std::string& parameters, const std::optional<std::string>& directory,
                           int showCommand) override;
     std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) override;
+    std::optional<std::string> startupFolder(bool allUsers) override;
 };
 
 }  // namespace platform::win32

@@ -267,6 +267,23 @@ std::string Win32Ui::programFolder() const {
     return narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
 
+std::string Win32Ui::exeName() const {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    auto slash = path.find_last_of(L"\\/");
+    std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    auto dot = name.rfind(L'.');
+    return narrow(dot == std::wstring::npos ? name : name.substr(0, dot));
+}
+
 Version Win32Ui::version() const {
     Version v;
     HRSRC res = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16) /* RT_VERSION */);

@@ -56,6 +56,7 @@ public:
     std::string commandLine() const override;
     std::string decimalSeparator() const override;
     std::string programFolder() const override;
+    std::string exeName() const override;
     Version version() const override;
     bool anotherCopyRunning() override;
 

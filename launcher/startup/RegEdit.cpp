@@ -1,0 +1,105 @@
+#include "launcher/startup/RegEdit.h"
+
+#include <array>
+
+namespace startivella::RegEdit {
+
+namespace {
+
+struct Racine {
+    std::string_view nom;
+    std::uint32_t handle;
+    std::size_t debutSousCle;   // from 0: two characters after the name
+};
+
+constexpr std::array<Racine, 4> kRacines{{
+    {"HKEY_CLASSES_ROOT", platform::kHkeyClassesRoot, 18},
+    {"HKEY_CURRENT_USER", platform::kHkeyCurrentUser, 18},
+    {"HKEY_LOCAL_MACHINE", platform::kHkeyLocalMachine, 19},
+    {"HKEY_USERS", platform::kHkeyUsers, 11},
+}};
+
+// ASCII only: the registry compares names without regard to case anyway, and
+// a name beyond ASCII must reach it unchanged.
+std::string majuscules(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string sansBlancs(const std::string& name) {
+    const auto debut = name.find_first_not_of(' ');
+    if (debut == std::string::npos) return {};
+    return name.substr(debut, name.find_last_not_of(' ') - debut + 1);
+}
+
+// A key opened for one call, closed however the call ends.
+class CleOuverte {
+public:
+    CleOuverte(platform::Registry& registry, const std::string& keyPath, platform::RegView view)
+        : registry_(registry) {
+        const std::uint32_t racine = GetRootKey(keyPath);
+        if (racine != 0) resultat_ = registry_.openKey(racine, GetSubKey(racine, keyPath), view, key_);
+    }
+    ~CleOuverte() {
+        if (ouverte()) registry_.closeKey(key_);
+    }
+    CleOuverte(const CleOuverte&) = delete;
+    CleOuverte& operator=(const CleOuverte&) = delete;
+    bool ouverte() const { return resultat_ == platform::kRegSuccess; }
+    std::int32_t resultat() const { return resultat_; }
+    platform::RegKey key() const { return key_; }
+
+private:
+    platform::Registry& registry_;
+    platform::RegKey key_ = 0;
+    std::int32_t resultat_ = platform::kRegFileNotFound;
+};
+
+}  // namespace
+
+std::uint32_t GetRootKey(std::string_view keyPath) {
+    const std::string chemin = majuscules(keyPath);
+    for (const Racine& r : kRacines)
+        if (std::string_view(chemin).starts_with(r.nom)) return r.handle;
+    return 0;
+}
+
+std::string GetSubKey(std::uint32_t root, std::string_view keyPath) {
+    for (const Racine& r : kRacines) {
+        if (r.handle != root) continue;
+        return keyPath.size() > r.debutSousCle ? majuscules(keyPath.substr(r.debutSousCle)) : std::string();
+    }
+    return {};
+}
+
+std::vector<std::string> EnumValues(platform::Registry& registry, const std::string& keyPath, platform::RegView view) {
+    std::vector<std::string> noms;
+    CleOuverte cle(registry, keyPath, view);
+    if (!cle.ouverte()) return noms;
+    int echecs = 0;
+    for (std::uint32_t index = 0;; ++index) {
+        std::string nom;
+        const std::int32_t r = registry.enumValue(cle.key(), index, nom);
+        if (r == platform::kRegNoMoreItems) break;
+        // A step that fails still takes its place in the list, as an empty name.
+        noms.push_back(r == platform::kRegSuccess ? sansBlancs(nom) : std::string());
+        echecs = r == platform::kRegSuccess ? 0 : echecs + 1;
+        if (echecs == kEchecsDeSuite) {
+            noms.resize(noms.size() - kEchecsDeSuite);
+            break;
+        }
+    }
+    return noms;
+}
+
+std::int32_t DeleteValue(platform::Registry& registry, const std::string& keyPath, const std::string& name,
+                         platform::RegView view) {
+    if (GetRootKey(keyPath) == 0) return platform::kRegFileNotFound;
+    CleOuverte cle(registry, keyPath, view);
+    if (!cle.ouverte()) return cle.resultat();
+    return registry.deleteValue(cle.key(), name);
+}
+
+}  // namespace startivella::RegEdit

@@ -1,0 +1,247 @@
+// The editor's full layout: Windows' own start-up sources (the Run keys and
+// the Startup folders), the transfer of their items into the launch list, and
+// the launcher's own registration at log-on.
+#include <string>
+#include <vector>
+
+#include "launcher/core/Launcher.h"
+#include "launcher/launchlist/frmLancer.h"
+#include "launcher/startup/RegEdit.h"
+#include "launcher/startup/fileManip.h"
+
+namespace startivella {
+
+namespace {
+
+constexpr platform::Rgb kCouleurRegistre{255, 224, 192};
+constexpr platform::Rgb kCouleurDossier{192, 255, 192};
+constexpr int kHautTransfRegistre = 4680, kHautTransfDossier = 5400;
+constexpr int kMaxValeursRun = 257;
+const char* const kHklm = "HKEY_LOCAL_MACHINE";
+const char* const kCleDernierRegedit = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit\\lastkey";
+
+// Where a Run value shown in the list lives: the item data of its row.
+constexpr std::int32_t kVueNative = 0, kVue32 = 1;
+
+platform::RegView vueDe(std::int32_t donnee) {
+    return donnee == kVue32 ? platform::RegView::Wow32 : platform::RegView::Native;
+}
+
+std::string enMinuscules(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+void frmLancer::wireSources() {
+    // The all-users scope is the one the load sets: ticked before its click is connected.
+    Option1_0->setValue(1);
+    Option1_0->onClick = [this] { Option1_Click(0); };
+    Option1_1->onClick = [this] { Option1_Click(1); };
+    cmdRefresh->onClick = [this] { cmdRefresh_Click(); };
+    cmdExplore->onClick = [this] { cmdExplore_Click(); };
+    cmdRegEdit->onClick = [this] { cmdRegEdit_Click(); };
+    listProgReg->onClick = [this] { listProgReg_Click(); };
+    listProgDem->onClick = [this] { listProgDem_Click(); };
+    cmdTransf->onClick = [this] { cmdTransf_Click(); };
+    chkInscrip->onClick = [this] { chkInscrip_Click(); };
+}
+
+std::string frmLancer::cheminRun() const { return app_.racineRegistre + cleRun; }
+
+// --- the two lists ---
+
+void frmLancer::actualiserListes() {
+    lireRegDemarr();
+    lireMenuDemarr();
+}
+
+// The all-users Run values of 32-bit programs live in the 32-bit view, which
+// Windows runs at log-on too: they follow the native ones, within one cap.
+void frmLancer::lireRegDemarr() {
+    const std::string cle = cheminRun();
+    listProgReg->setToolTip(cle);
+    std::vector<std::pair<std::string, std::int32_t>> valeurs;
+    for (const std::string& nom : RegEdit::EnumValues(app_.p.registry, cle)) valeurs.emplace_back(nom, kVueNative);
+    if (RegEdit::GetRootKey(cle) == platform::kHkeyLocalMachine)
+        for (const std::string& nom : RegEdit::EnumValues(app_.p.registry, cle, platform::RegView::Wow32))
+            valeurs.emplace_back(nom, kVue32);
+    while (listProgReg->count() > 0) listProgReg->removeItem(0);
+    for (std::size_t i = 0; i < valeurs.size() && i < kMaxValeursRun; ++i) {
+        listProgReg->addItem(valeurs[i].first);
+        listProgReg->setItemData(listProgReg->count() - 1, valeurs[i].second);
+    }
+}
+
+// Where the folder setting cannot be read, the shell knows the folder too.
+bool frmLancer::lireMenuDemarr() {
+    auto dossier = app_.p.registry.regRead(app_.racineRegistre + cleShellFolders + valeurDossier);
+    if (!dossier) dossier = app_.p.shell.startupFolder(app_.racineRegistre == kHklm);
+    if (!dossier) return false;
+    dossierDemarrage = *dossier;
+    std::vector<std::string> noms;
+    const int n = fileManip::ListFiles(app_.p.files, dossierDemarrage, true, true, noms);
+    while (listProgDem->count() > 0) listProgDem->removeItem(0);
+    for (int i = 0; i < n; ++i) listProgDem->addItem(noms[static_cast<std::size_t>(i)]);
+    listProgDem->setToolTip(dossierDemarrage);
+    return true;
+}
+
+void frmLancer::Option1_Click(int index) {
+    cmdTransf->setVisible(false);
+    if (index != 0) {
+        app_.racineRegistre = "HKEY_CURRENT_USER";
+        valeurDossier = "Startup";
+    } else {
+        app_.racineRegistre = kHklm;
+        valeurDossier = "Common Startup";
+    }
+    lireRegDemarr();
+    lireMenuDemarr();
+}
+
+void frmLancer::cmdRefresh_Click() { actualiserListes(); }
+
+void frmLancer::cmdExplore_Click() { app_.main.autoExecuter(dossierDemarrage); }
+
+// Through the shell, so that the registry editor's elevation prompt shows.
+void frmLancer::cmdRegEdit_Click() {
+    app_.p.registry.regWrite(kCleDernierRegedit, "Poste de travail\\" + cheminRun(), "REG_SZ");
+    app_.p.shell.execute(app_.main.form().handle(), std::nullopt, "regedit", "", std::nullopt,
+                         platform::kSwShowNormal);
+}
+
+void frmLancer::listProgReg_Click() {
+    const int i = listProgReg->listIndex();
+    if (i < 0) return;
+    cmdTransf->move(cmdTransf->left(), kHautTransfRegistre, cmdTransf->width(), cmdTransf->height());
+    cmdTransf->setVisible(true);
+    listProgDem->setListIndex(-1);
+    txtChemin->setBackColor(kCouleurRegistre);
+    const std::string chemin = cheminRun() + "\\" + listProgReg->itemText(i);
+    if (auto commande = app_.p.registry.regRead(chemin, vueDe(listProgReg->itemData(i))))
+        txtChemin->setCaption(*commande);
+}
+
+void frmLancer::listProgDem_Click() {
+    const int i = listProgDem->listIndex();
+    if (i < 0) return;
+    cmdTransf->move(cmdTransf->left(), kHautTransfDossier, cmdTransf->width(), cmdTransf->height());
+    cmdTransf->setVisible(true);
+    listProgReg->setListIndex(-1);
+    txtChemin->setBackColor(kCouleurDossier);
+    txtChemin->setCaption(trouverExe(dossierDemarrage + listProgDem->itemText(i)));
+}
+
+std::string frmLancer::trouverExe(const std::string& shortcutPath) {
+    const auto octets = app_.p.files.read(shortcutPath);
+    const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
+    if (!chemin) {
+        cmdTransf->setVisible(false);
+        return kIntrouvable;
+    }
+    return app_.p.files.fromAnsi(*chemin);
+}
+
+// --- the transfer ---
+
+void frmLancer::echecTransfert(const std::string& description) {
+    app_.p.ui.messageBox(std::string("Erreur pendant le transfert.") + "\n" + description, "Startivella",
+                         platform::MsgButtons::Ok, platform::MsgIcon::None, form());
+}
+
+void frmLancer::cmdTransf_Click() {
+    const int reg = listProgReg->listIndex(), dem = listProgDem->listIndex();
+    if (reg < 0 && dem < 0) return;
+    platform::Ui& ui = app_.p.ui;
+    const std::string commande = txtChemin->caption();
+    const std::string valeurAAjouter =
+        std::string("Valeur à ajouter dans la liste de démarrage de Startivella : ") + "\n" + commande;
+
+    if (reg < 0) {
+        if (commande == kIntrouvable) return;
+        const std::string fichier = listProgDem->itemText(dem);
+        if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" + fichier + "\n\n" +
+                              valeurAAjouter,
+                          "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
+                          form()) != platform::MsgAnswer::Yes)
+            return;
+        if (!app_.p.files.remove(dossierDemarrage + fichier)) {
+            echecTransfert(app_.p.files.lastError().text);
+            return;
+        }
+    } else {
+        const std::string nom = listProgReg->itemText(reg);
+        const platform::RegView vue = vueDe(listProgReg->itemData(reg));
+        const std::string bas = enMinuscules(commande);
+        if (!bas.ends_with(".exe") && !bas.ends_with(".exe\"") &&
+            ui.messageBox(std::string("Cette clé de registre lance une application avec des arguments.") + "\n" +
+                              "Startivella ne pourra pas lancer correctement cette commande" + "\n" +
+                              "Etes-vous sûr(e) de vouloir continuer ?",
+                          "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo,
+                          platform::MsgIcon::Warning, form()) != platform::MsgAnswer::Yes)
+            return;
+        if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" + nom +
+                              "\n\n" + valeurAAjouter,
+                          "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo,
+                          platform::MsgIcon::None, form()) != platform::MsgAnswer::Yes)
+            return;
+        const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cheminRun(), nom, vue);
+        // A value that stays (no right to change the all-users key) would
+        // start the program twice at every log-on: once by Windows, once here.
+        bool resteLa = false;
+        for (const std::string& n : RegEdit::EnumValues(app_.p.registry, cheminRun(), vue))
+            resteLa = resteLa || enMinuscules(n) == enMinuscules(nom);
+        if (resteLa) {
+            echecTransfert(app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied
+                                                                                       : resultat));
+            return;
+        }
+    }
+    Ajouter(commande);
+    lireRegDemarr();
+    if (!lireMenuDemarr()) echecTransfert(app_.p.registry.describe(platform::kRegFileNotFound));
+}
+
+// --- the registration at log-on ---
+
+std::string frmLancer::cheminInscription() const { return std::string(kHklm) + cleRun + "\\startivella"; }
+
+// Quoted when it holds a blank: Windows would first try "C:\Program.exe" and the like.
+std::string frmLancer::cheminExecutable() const {
+    const std::string chemin = app_.p.ui.programFolder() + "\\" + app_.p.ui.exeName() + ".exe";
+    return chemin.find(' ') == std::string::npos ? chemin : "\"" + chemin + "\"";
+}
+
+void frmLancer::lireInscription() { chkInscrip->setValue(app_.p.registry.regRead(cheminInscription()) ? 1 : 0); }
+
+void frmLancer::chkInscrip_Click() {
+    if (!formPret) return;
+    inscrireDemarrage(chkInscrip->value() == 1);
+}
+
+void frmLancer::inscrireDemarrage(bool inscrire) {
+    std::int32_t erreur = platform::kRegSuccess;
+    if (inscrire) {
+        if (!app_.p.registry.regWrite(cheminInscription(), cheminExecutable(), "REG_SZ"))
+            erreur = app_.p.registry.lastResult();
+    } else {
+        const std::int32_t r = RegEdit::DeleteValue(app_.p.registry, std::string(kHklm) + cleRun + "\\", "startivella");
+        // Still there: the box must say so, and show the truth.
+        if (app_.p.registry.regRead(cheminInscription())) {
+            erreur = r == platform::kRegSuccess ? platform::kRegAccessDenied : r;
+            formPret = false;
+            chkInscrip->setValue(1);
+            formPret = true;
+        }
+    }
+    if (erreur == platform::kRegSuccess) return;
+    app_.p.ui.messageBox(std::string("Erreur dans l'inscription") + "\n" + app_.p.registry.describe(erreur) + "\n\n" +
+                             "Faites un nouvel essai" + "\n" + "ou ouvrez l'éditeur de registre pour contrôler",
+                         "Startivella : inscrire / désinscrire Startivella", platform::MsgButtons::Ok,
+                         platform::MsgIcon::Warning, form());
+}
+
+}  // namespace startivella

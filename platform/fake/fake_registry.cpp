@@ -1,0 +1,192 @@
+// The registry of the fake platform.
+#include <algorithm>
+
+#include "platform/fake/fake_platform.h"
+
+namespace fake {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string parentOf(const std::string& path) {
+    auto pos = path.rfind('\\');
+    return pos == std::string::npos ? std::string() : path.substr(0, pos);
+}
+
+std::string nameOf(const std::string& path) {
+    auto pos = path.rfind('\\');
+    return pos == std::string::npos ? path : path.substr(pos + 1);
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// What a 32-bit program sees of HKEY_LOCAL_MACHINE\SOFTWARE.
+std::string inView(const std::string& upperPath, platform::RegView view) {
+    const std::string software = "HKEY_LOCAL_MACHINE\\SOFTWARE\\";
+    if (view != platform::RegView::Wow32 || !startsWith(upperPath, software) ||
+        startsWith(upperPath, software + "WOW6432NODE\\"))
+        return upperPath;
+    return software + "WOW6432NODE\\" + upperPath.substr(software.size());
+}
+
+const char* rootName(std::uint32_t root) {
+    switch (root) {
+        case platform::kHkeyClassesRoot: return "HKEY_CLASSES_ROOT";
+        case platform::kHkeyCurrentUser: return "HKEY_CURRENT_USER";
+        case platform::kHkeyLocalMachine: return "HKEY_LOCAL_MACHINE";
+        case platform::kHkeyUsers: return "HKEY_USERS";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::vector<FakeRegistry::Value>::iterator FakeRegistry::find(const std::string& valuePath) {
+    const std::string key = upper(valuePath);
+    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return upper(v.path) == key; });
+}
+
+std::vector<FakeRegistry::Value>::const_iterator FakeRegistry::find(const std::string& valuePath) const {
+    const std::string key = upper(valuePath);
+    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return upper(v.path) == key; });
+}
+
+std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath, platform::RegView view) {
+    const std::string path = inView(upper(valuePath), view);
+    if (unreadable_.count(path)) return std::nullopt;
+    auto it = find(path);
+    if (it == values_.end()) return std::nullopt;
+    return it->data;
+}
+
+bool FakeRegistry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
+    const std::string key = upper(valuePath);
+    for (const auto& prefix : deniedPrefixes_)
+        if (startsWith(key, prefix)) {
+            setError(platform::kRegAccessDenied);
+            return false;
+        }
+    if (type != "REG_SZ") {
+        setError(87);
+        return false;
+    }
+    set(valuePath, data, type);
+    return true;
+}
+
+std::int32_t FakeRegistry::openKey(std::uint32_t root, const std::string& subKey, platform::RegView view,
+                                   platform::RegKey& key) {
+    const char* name = rootName(root);
+    if (!name) return 6;    // ERROR_INVALID_HANDLE
+    std::string sub = subKey;
+    while (!sub.empty() && sub.back() == '\\') sub.pop_back();
+    const std::string path = inView(upper(sub.empty() ? std::string(name) : std::string(name) + "\\" + sub), view);
+    if (!sub.empty() && !keys_.count(path)) return platform::kRegFileNotFound;
+    key = nextKey_++;
+    open_[key] = path;
+    return platform::kRegSuccess;
+}
+
+std::int32_t FakeRegistry::enumValue(platform::RegKey key, std::uint32_t index, std::string& name) {
+    auto it = open_.find(key);
+    if (it == open_.end()) return 6;
+    if (auto f = enumFailures_.find({it->second, index}); f != enumFailures_.end()) return f->second;
+    std::uint32_t n = 0;
+    for (const Value& v : values_) {
+        if (upper(parentOf(v.path)) != it->second) continue;
+        if (n++ == index) {
+            name = nameOf(v.path);
+            return platform::kRegSuccess;
+        }
+    }
+    return endless_.count(it->second) ? platform::kRegKeyDeleted : platform::kRegNoMoreItems;
+}
+
+std::int32_t FakeRegistry::deleteValue(platform::RegKey key, const std::string& name) {
+    auto it = open_.find(key);
+    if (it == open_.end()) return 6;
+    for (const auto& prefix : deniedDeletes_)
+        if (startsWith(it->second, prefix)) return platform::kRegAccessDenied;
+    auto v = find(it->second + "\\" + name);
+    if (v == values_.end()) return platform::kRegFileNotFound;
+    values_.erase(v);
+    return platform::kRegSuccess;
+}
+
+void FakeRegistry::closeKey(platform::RegKey key) { open_.erase(key); }
+
+std::string FakeRegistry::describe(std::int32_t code) const {
+    switch (code) {
+        case platform::kRegSuccess: return "L'opération a réussi.";
+        case platform::kRegFileNotFound: return "Le fichier spécifié est introuvable.";
+        case platform::kRegAccessDenied: return "Accès refusé.";
+        default: return "Erreur " + std::to_string(code) + ".";
+    }
+}
+
+void FakeRegistry::set(const std::string& valuePath, const std::string& data, const std::string& type) {
+    makeKey(parentOf(valuePath));
+    auto it = find(valuePath);
+    if (it != values_.end())
+        *it = {it->path, data, type};
+    else
+        values_.push_back({valuePath, data, type});
+}
+
+std::optional<std::string> FakeRegistry::get(const std::string& valuePath) const {
+    auto it = find(valuePath);
+    if (it == values_.end()) return std::nullopt;
+    return it->data;
+}
+
+std::optional<std::string> FakeRegistry::typeOf(const std::string& valuePath) const {
+    auto it = find(valuePath);
+    if (it == values_.end()) return std::nullopt;
+    return it->type;
+}
+
+void FakeRegistry::erase(const std::string& valuePath) {
+    auto it = find(valuePath);
+    if (it != values_.end()) values_.erase(it);
+}
+
+void FakeRegistry::makeKey(const std::string& keyPath) {
+    for (std::string p = upper(keyPath); p.find('\\') != std::string::npos; p = parentOf(p)) {
+        while (!p.empty() && p.back() == '\\') p.pop_back();
+        keys_.insert(p);
+    }
+}
+
+void FakeRegistry::failRead(const std::string& valuePath, bool fail) {
+    if (fail)
+        unreadable_.insert(upper(valuePath));
+    else
+        unreadable_.erase(upper(valuePath));
+}
+
+void FakeRegistry::denyWrite(const std::string& prefix, bool deny) {
+    if (deny)
+        deniedPrefixes_.insert(upper(prefix));
+    else
+        deniedPrefixes_.erase(upper(prefix));
+}
+
+void FakeRegistry::denyDelete(const std::string& prefix, bool deny) {
+    if (deny)
+        deniedDeletes_.insert(upper(prefix));
+    else
+        deniedDeletes_.erase(upper(prefix));
+}
+
+void FakeRegistry::failEnum(const std::string& keyPath, std::uint32_t index, std::int32_t code) {
+    enumFailures_[{upper(keyPath), index}] = code;
+}
+
+void FakeRegistry::endlessEnum(const std::string& keyPath) { endless_.insert(upper(keyPath)); }
+
+}  // namespace fake
