@@ -287,8 +287,13 @@ HWND Win32Form::defaultButtonWindow() const {
 void Win32Form::setDefaultLook(HWND button) {
     if (button == defaultLook_) return;
     HWND old = std::exchange(defaultLook_, button);
-    if (old && IsWindow(old)) SendMessageW(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-    if (button) SendMessageW(button, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    // BM_SETSTYLE takes the button's whole style word: only its type changes.
+    auto setType = [](HWND h, DWORD type) {
+        DWORD others = static_cast<DWORD>(GetWindowLongPtrW(h, GWL_STYLE)) & 0xFFFF & ~static_cast<DWORD>(BS_TYPEMASK);
+        SendMessageW(h, BM_SETSTYLE, others | type, TRUE);
+    };
+    if (old && IsWindow(old)) setType(old, BS_PUSHBUTTON);
+    if (button) setType(button, BS_DEFPUSHBUTTON);
 }
 
 void Win32Form::dialogKey(WPARAM key) {
