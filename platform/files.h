@@ -51,6 +51,8 @@ public:
     // The entries of a folder whose attributes fit the mask (hidden, system
     // and directory entries only when asked for), "." and ".." left out.
     virtual std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) = 0;
+    // The user's folder for temporary files, no final backslash.
+    virtual std::string tempFolder() = 0;
     // After a call that failed: why.
     virtual FileError lastError() const = 0;
 };

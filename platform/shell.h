@@ -47,6 +47,12 @@ public:
     virtual std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb,
                                   const std::string& file, const std::string& parameters,
                                   const std::optional<std::string>& directory, int showCommand) = 0;
+    // Starts a program with administrator rights (Windows asks the user) and
+    // waits for its end, events dispatched meanwhile and the owner window
+    // disabled as under a modal dialog. Its exit code; nullopt when it could
+    // not be started (the user said no, among others).
+    virtual std::optional<int> runElevated(const Form* owner, const std::string& file,
+                                           const std::string& parameters) = 0;
     // The Startup folder that Windows itself uses, for all users or for the
     // current one; nullopt when the shell cannot say.
     virtual std::optional<std::string> startupFolder(bool allUsers) = 0;

@@ -386,6 +386,7 @@ public:
     virtual std::string programFolder() const = 0;  // the executable's folder, no final backslash
     virtual std::string exeName() const = 0;        // the executable's file name without its extension
     virtual Version version() const = 0;            // from the version resource
+    virtual bool elevated() const = 0;              // runs with administrator rights
     // True when another copy of this program runs in this session. The first
     // call claims the program's marker for the life of the process.
     virtual bool anotherCopyRunning() = 0;

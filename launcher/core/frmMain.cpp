@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -32,6 +33,16 @@ const std::array kTimers{
 
 constexpr int kEtatActif = 0;
 
+// The list's path after the elevated writer's argument, quoted or not.
+std::optional<std::string> argumentEnregistrer(const std::string& ligne) {
+    const std::string argument = frmLancer::kArgumentEnregistrer;
+    if (!ligne.starts_with(argument + " ")) return std::nullopt;
+    std::string chemin = ligne.substr(argument.size() + 1);
+    if (chemin.size() >= 2 && chemin.front() == '"' && chemin.back() == '"') chemin = chemin.substr(1, chemin.size() - 2);
+    if (chemin.empty()) return std::nullopt;
+    return chemin;
+}
+
 }  // namespace
 
 frmMain::frmMain(Launcher& app) : FormHost(app.p.ui, kForm, {}, kTimers), app_(app) {}
@@ -49,6 +60,11 @@ void frmMain::wire() {
 // and the end of a launch run can end the program inside the wait.
 void frmMain::Form_Load() {
     platform::Ui& ui = app_.p.ui;
+    // Started elevated to write a list handed over by an editor without the
+    // rights to: that and nothing else, whatever other copy runs.
+    if (auto source = argumentEnregistrer(ui.commandLine())) {
+        ui.endProgram(ListeLancement::recopier(app_.p.files, *source, app_.lancer.cheminDonnees()));
+    }
     if (ui.anotherCopyRunning()) {
         ui.messageBox("Startivella est déjà lancé", "Startivella : Lancements multiples", platform::MsgButtons::Ok,
                       platform::MsgIcon::None, nullptr);

@@ -230,6 +230,15 @@ bool enregistrerListe(platform::Files& files, const std::string& path, const Lis
     return files.writeReplace(path, encode(files, liste));
 }
 
+int recopier(platform::Files& files, const std::string& source, const std::string& target) {
+    const auto bytes = files.read(source);
+    if (!bytes) return kIllisible;
+    Liste liste;
+    decode(files, *bytes, liste);
+    if (encode(files, liste) != *bytes) return kPasUneListe;
+    return files.writeReplace(target, *bytes) ? 0 : kEcritureRefusee;
+}
+
 bool Ajouter(const std::string& path, Liste& liste) {
     if (path.empty()) return false;
     // The file's count line is a 16-bit number: one entry more would be

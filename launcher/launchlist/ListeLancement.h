@@ -60,6 +60,13 @@ void chargerListe(platform::Files& files, const std::string& path, Liste& liste)
 // complete. False when it could not be written: the old file is then intact.
 bool enregistrerListe(platform::Files& files, const std::string& path, const Liste& liste);
 
+// The list handed to an elevated copy of the launcher, which writes it to the
+// machine's data file: the file at source must read as a list, in the form
+// the save writes (anything else is not a list this program handed over).
+// 0 when written; kPasUneListe, kEcritureRefusee or kIllisible otherwise.
+inline constexpr int kPasUneListe = 1, kEcritureRefusee = 2, kIllisible = 3;
+int recopier(platform::Files& files, const std::string& source, const std::string& target);
+
 // Appends an entry: delay 20 s, active. Not added to the to-open list.
 // Returns false (and does nothing) for an empty path, and when the list
 // already holds as many entries as the file's count line can say.

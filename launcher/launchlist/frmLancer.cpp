@@ -85,15 +85,17 @@ const std::array kControls{
                .left = 5040, .top = 3060, .width = 1095, .height = 255},
     ControlDef{.kind = ControlKind::OptionButton, .name = "Option1", .caption = "Tous les utilisateurs",
                .left = 120, .top = 3480, .width = 1935, .height = 195, .index = 0},
+    // Widened up to cmdRefresh, as chkInscrip: the caption's last character was cut.
     ControlDef{.kind = ControlKind::OptionButton, .name = "Option1", .caption = "Utilisateur en cours (vous)",
-               .left = 120, .top = 3720, .width = 2415, .height = 195, .index = 1},
+               .left = 120, .top = 3720, .width = 2520, .height = 195, .index = 1},
     ControlDef{.kind = ControlKind::Button, .name = "cmdRefresh", .caption = "Actualiser les listes",
                .toolTip = "Rafraîchit les listes 'menu démarrage' et registre démarrage",
                .left = 2640, .top = 3480, .width = 2055, .height = 375},
     ControlDef{.kind = ControlKind::Label, .name = "Label4",
                .caption = "Liste des programmes au démarrage dans la base de registre",
                .toolTip = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run",
-               .left = 120, .top = 3960, .width = 4335, .height = 255},
+               // Widened to the window's edge, as Label3: the caption wrapped out of the label.
+               .left = 120, .top = 3960, .width = 6150, .height = 255},
     ControlDef{.kind = ControlKind::ListBox, .name = "listProgReg",
                .left = 120, .top = 4200, .width = 4575, .height = 1035, .back = Rgb{128, 64, 0},
                .fore = Rgb{255, 255, 192}},
@@ -193,7 +195,8 @@ void frmLancer::Form_Unload() {
 }
 
 void frmLancer::fermerEditeur() {
-    if (!enregistrerListe()) {
+    if (transmissionEnCours_) return;
+    if (!enregistrerListe() && !enregistrerEnAdministrateur()) {
         // The edits are the user's work: the window stays, with all of them,
         // and the next close tries again.
         app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") +
@@ -209,6 +212,31 @@ void frmLancer::fermerEditeur() {
         app_.main.Quitter();
     else
         app_.main.menuQuit_Click();
+}
+
+// The list is the machine's, under the program's folder, which only an
+// administrator may change. An administrator who runs the launcher without
+// elevation is offered the save through an elevated copy of the launcher,
+// which writes only the list it is handed, and only if it reads as a list.
+bool frmLancer::enregistrerEnAdministrateur() {
+    platform::Ui& ui = app_.p.ui;
+    platform::Files& files = app_.p.files;
+    if (files.lastError().code != platform::kErrorAccessDenied || ui.elevated()) return false;
+    if (ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") + "\n" +
+                          cheminDonnees() + "\n\n" + "Il faut les droits d'administrateur pour modifier ce fichier." +
+                          "\n\n" + "Enregistrer la liste avec les droits d'administrateur ?",
+                      kTitreEnregistrement, platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                      form()) != platform::MsgAnswer::Yes)
+        return false;
+    const std::string transmis = files.tempFolder() + "\\startivella-liste.dat";
+    if (!files.writeReplace(transmis, ListeLancement::encode(files, liste))) return false;
+    // The wait dispatches events: a second close meanwhile must not start a second copy.
+    transmissionEnCours_ = true;
+    const auto code = app_.p.shell.runElevated(form(), ui.programFolder() + "\\" + ui.exeName() + ".exe",
+                                               std::string(kArgumentEnregistrer) + " \"" + transmis + "\"");
+    transmissionEnCours_ = false;
+    files.remove(transmis);
+    return code == 0;
 }
 
 // Windows ends the session: the process will not live to see the editor

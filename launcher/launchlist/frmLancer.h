@@ -51,6 +51,8 @@ public:
     // The close: the list written, the window hidden, then the end of the
     // program (editor mode) or the question whether to quit (from the tray).
     void fermerEditeur();
+    // The argument that starts the launcher as the elevated writer of a list.
+    static constexpr const char* kArgumentEnregistrer = "/enregistrer-liste";
 
     platform::Bound<platform::CheckBox> chkInscrip{*this, "chkInscrip"};
     platform::Bound<platform::ListBox> ListSimple{*this, "ListSimple"};
@@ -122,6 +124,10 @@ private:
     void appliquerDelai();
     void wireSources();
     void echecTransfert(const std::string& description);
+    // The save with administrator rights, by an elevated copy of the
+    // launcher; true once the list is written.
+    bool enregistrerEnAdministrateur();
+    bool transmissionEnCours_ = false;
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;
     Launcher& app_;

@@ -116,6 +116,7 @@ public:
     bool remove(const std::string& path) override;
     std::vector<platform::DirEntry> list(const std::string& folder, unsigned attributeMask) override;
     platform::FileError lastError() const override { return lastError_; }
+    std::string tempFolder() override { return "C:\\Users\\Marie\\AppData\\Local\\Temp"; }
     // Code page 1252: characters outside it have no place (nullopt).
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;
@@ -204,6 +205,15 @@ public:
                           const std::string& file, const std::string& parameters,
                           const std::optional<std::string>& directory, int showCommand) override;
     std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override;
+    std::optional<int> runElevated(const platform::Form* owner, const std::string& file,
+                                   const std::string& parameters) override;
+    // What the elevated program does: given its file and parameters, its
+    // exit code, or nullopt for a user who refuses; none set: refused.
+    std::function<std::optional<int>(const std::string& file, const std::string& parameters)> onRunElevated;
+    struct ElevatedCall {
+        std::string ownerName, file, parameters;
+    };
+    const std::vector<ElevatedCall>& elevatedCalls() const { return elevated_; }
     std::optional<std::string> startupFolder(bool allUsers) override {
         return allUsers ? commonStartup_ : userStartup_;
     }
@@ -248,6 +258,7 @@ private:
     std::map<std::string, std::intptr_t> results_;
     int callMs_ = 0;
     std::optional<std::string> commonStartup_, userStartup_;
+    std::vector<ElevatedCall> elevated_;
     TrayState tray_;
     FakeTray* trayIcon_ = nullptr;
     int refuseAdds_ = 0;
@@ -280,6 +291,8 @@ public:
     std::string programFolder() const override { return programFolder_; }
     std::string exeName() const override { return "_startivella"; }
     platform::Version version() const override { return version_; }
+    bool elevated() const override { return elevated_; }
+    void setElevated(bool e) { elevated_ = e; }
     bool anotherCopyRunning() override { return anotherCopy_; }
 
     void releaseCapture() override;
@@ -362,6 +375,7 @@ private:
     std::string programFolder_ = "C:\\Startivella";
     platform::Version version_{1, 2, 0, 25};
     bool anotherCopy_ = false;
+    bool elevated_ = false;
     bool layeredSupported_ = true;
     bool ended_ = false;
     int exitCode_ = 0;

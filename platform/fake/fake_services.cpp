@@ -351,6 +351,12 @@ std::unique_ptr<platform::TrayIcon> FakeShell::createTrayIcon(const platform::Fo
     return tray;
 }
 
+std::optional<int> FakeShell::runElevated(const platform::Form* owner, const std::string& file,
+                                          const std::string& parameters) {
+    elevated_.push_back({owner ? owner->name() : std::string(), file, parameters});
+    return onRunElevated ? onRunElevated(file, parameters) : std::nullopt;
+}
+
 void FakeShell::setResult(const std::string& file, std::intptr_t result) { results_[lower(file)] = result; }
 
 void FakeShell::refuseTrayAdds(int n) { refuseAdds_ = n; }

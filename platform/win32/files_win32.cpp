@@ -78,6 +78,15 @@ bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
     return fail(code);
 }
 
+std::string Win32Files::tempFolder() {
+    std::wstring path(MAX_PATH + 1, L'\0');
+    DWORD n = GetTempPathW(static_cast<DWORD>(path.size()), path.data());
+    if (n == 0 || n > path.size()) return {};
+    path.resize(n);
+    while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    return narrow(path);
+}
+
 bool Win32Files::fail(unsigned long code) {
     lastError_.code = code;
     lastError_.text.clear();

@@ -15,6 +15,7 @@ public:
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;
     FileError lastError() const override { return lastError_; }
+    std::string tempFolder() override;
 
 private:
     // Keeps the system's code and description of the failure under way.

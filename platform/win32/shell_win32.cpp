@@ -151,6 +151,42 @@ std::intptr_t Win32Shell::execute(WindowHandle owner, const std::optional<std::s
     return reinterpret_cast<std::intptr_t>(r);
 }
 
+std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string& file,
+                                           const std::string& parameters) {
+    HWND ownerWnd = owner ? reinterpret_cast<HWND>(owner->handle()) : nullptr;
+    if (ownerWnd && !IsWindow(ownerWnd)) ownerWnd = nullptr;
+    std::wstring f = widen(file), p = widen(parameters);
+    SHELLEXECUTEINFOW sei{};
+    sei.cbSize = sizeof sei;
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC;
+    sei.hwnd = ownerWnd;
+    sei.lpVerb = L"runas";
+    sei.lpFile = f.c_str();
+    sei.lpParameters = p.c_str();
+    sei.nShow = SW_HIDE;
+    if (!ShellExecuteExW(&sei) || !sei.hProcess) return std::nullopt;
+    UniqueKernelHandle process(sei.hProcess);
+    // As a modal dialog would: the owner takes no input, the rest goes on.
+    const bool disabled = ownerWnd && !EnableWindow(ownerWnd, FALSE);
+    for (;;) {
+        DWORD r = MsgWaitForMultipleObjectsEx(1, &sei.hProcess, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (r != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (disabled) EnableWindow(ownerWnd, TRUE);
+    DWORD code = 1;
+    if (!GetExitCodeProcess(process.get(), &code)) return std::nullopt;
+    return static_cast<int>(code);
+}
+
 std::optional<std::string> Win32Shell::startupFolder(bool allUsers) {
     wchar_t* path = nullptr;
     HRESULT hr = SHGetKnownFolderPath(allUsers ? FOLDERID_CommonStartup : FOLDERID_Startup, 0, nullptr, &path);

@@ -12,6 +12,7 @@ public:
                           int showCommand) override;
     std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) override;
     std::optional<std::string> startupFolder(bool allUsers) override;
+    std::optional<int> runElevated(const Form* owner, const std::string& file, const std::string& parameters) override;
 };
 
 }  // namespace platform::win32

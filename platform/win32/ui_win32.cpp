@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/win32/form_win32.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -282,6 +283,16 @@ std::string Win32Ui::exeName() const {
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     auto dot = name.rfind(L'.');
     return narrow(dot == std::wstring::npos ? name : name.substr(0, dot));
+}
+
+bool Win32Ui::elevated() const {
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return false;
+    UniqueKernelHandle token(raw);
+    TOKEN_ELEVATION elevation{};
+    DWORD size = 0;
+    return GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof elevation, &size) &&
+           elevation.TokenIsElevated != 0;
 }
 
 Version Win32Ui::version() const {

@@ -58,6 +58,7 @@ public:
     std::string programFolder() const override;
     std::string exeName() const override;
     Version version() const override;
+    bool elevated() const override;
     bool anotherCopyRunning() override;
 
     void releaseCapture() override;

@@ -337,9 +337,12 @@ TEST(Editeur, ASaveThatFailsKeepsTheWindowAndTheEditsUntilOneSucceeds) {
         r.fake.ui().click(*r.ed().cmdAdd);
 
         c.panne(r.fake.files(), true);
+        // A refused access first offers the save with administrator rights: declined here.
+        const bool offre = c.raison.starts_with("Il faut");
+        if (offre) r.fake.ui().answerNext(MsgAnswer::No);
         r.fake.ui().closeByUser(r.fenetre());
-        ASSERT_EQ(r.boites().size(), 1u);
-        const auto& b = r.boites()[0];
+        ASSERT_EQ(r.boites().size(), offre ? 2u : 1u);
+        const auto& b = r.boites().back();
         EXPECT_EQ(b.title, "Startivella : Enregistrement de la liste");
         EXPECT_EQ(b.icon, platform::MsgIcon::Warning);
         EXPECT_EQ(b.text, std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :\n") +
@@ -354,8 +357,115 @@ TEST(Editeur, ASaveThatFailsKeepsTheWindowAndTheEditsUntilOneSucceeds) {
         c.panne(r.fake.files(), false);
         r.fake.ui().closeByUser(r.fenetre());
         EXPECT_EQ(r.fichier(), "2\r\n1" + kAgenda + "\r\n20\r\n1C:\\nouveau.exe\r\n20\r\n");
-        EXPECT_EQ(r.boites().size(), 1u);
+        EXPECT_EQ(r.boites().size(), offre ? 2u : 1u);
         EXPECT_FALSE(r.fake.advance(6000));
+    }
+}
+
+// An administrator without elevation: the save goes through an elevated
+// copy of the launcher, which writes the list it is handed, and only that.
+struct CopieElevee {
+    // Runs the launcher as Windows would with administrator rights: the same
+    // files, which it may write, another copy (the editor's) running.
+    static std::optional<int> lancer(fake::FakePlatform& appelant, const std::string& parametres) {
+        fake::FakePlatform eleve;
+        eleve.files() = appelant.files();
+        eleve.files().failWriteIn("C:\\Startivella", false);
+        eleve.ui().setCommandLine(parametres);
+        eleve.ui().setAnotherCopyRunning(true);
+        eleve.ui().setElevated(true);
+        Launcher copie(eleve.platform());
+        eleve.run([&] { copie.main.load(); });
+        EXPECT_TRUE(eleve.ui().ended());
+        EXPECT_TRUE(eleve.ui().messageBoxes().empty());
+        if (auto liste = eleve.files().get(kDonnees)) appelant.files().put(kDonnees, *liste);
+        return eleve.ui().exitCode();
+    }
+};
+
+TEST(Editeur, ARefusedSaveIsHandedToAnElevatedCopyWhenTheUserAgrees) {
+    testing::LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 3600}});
+    ASSERT_TRUE(r.demarrer());
+    r.fake.run([&] { r.app.main.TimerClick_Timer(); });
+    fake::FakeForm& f = *r.fake.ui().form("frmLancer");
+    r.fake.ui().pickNext("C:\\nouveau.exe");
+    r.fake.ui().click(f.control<platform::Button>("cmdAdd"));
+
+    r.fake.files().failWriteIn("C:\\Startivella");
+    r.fake.shell().onRunElevated = [&](const std::string&, const std::string& parametres) {
+        return CopieElevee::lancer(r.fake, parametres);
+    };
+    r.fake.ui().answerNext(MsgAnswer::Yes);    // the offer
+    r.fake.ui().answerNext(MsgAnswer::No);     // then the question whether to quit
+    r.fake.ui().closeByUser(f);
+
+    ASSERT_EQ(r.fake.shell().elevatedCalls().size(), 1u);
+    const auto& appel = r.fake.shell().elevatedCalls()[0];
+    EXPECT_EQ(appel.file, "C:\\Startivella\\_startivella.exe");
+    EXPECT_EQ(appel.parameters, "/enregistrer-liste \"C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat\"");
+    EXPECT_EQ(appel.ownerName, "frmLancer");
+    EXPECT_EQ(r.fake.files().get(kDonnees), "2\r\n1C:\\a.exe\r\n3600\r\n1C:\\nouveau.exe\r\n20\r\n");
+    EXPECT_FALSE(r.fake.files().get("C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat"));
+    ASSERT_EQ(r.fake.ui().messageBoxes().size(), 2u);
+    EXPECT_EQ(r.fake.ui().messageBoxes()[0].text,
+              std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :\n") + kDonnees +
+                  "\n\nIl faut les droits d'administrateur pour modifier ce fichier.\n\n"
+                  "Enregistrer la liste avec les droits d'administrateur ?");
+    EXPECT_EQ(r.fake.ui().messageBoxes()[1].title, "Startivella : Fin du programme");
+    EXPECT_FALSE(f.visible());
+}
+
+TEST(Editeur, NoElevationKeepsTheWindowAndTheEdits) {
+    for (const bool dejaAdministrateur : {false, true}) {
+        SCOPED_TRACE(dejaAdministrateur ? "already elevated: nothing to offer" : "the user says no to Windows");
+        Edition r;
+        r.fake.ui().setElevated(dejaAdministrateur);
+        ASSERT_TRUE(r.demarrer());
+        r.choisir(0);
+        r.fake.ui().click(*r.ed().cmdDesactiv);
+        r.fake.files().failWriteIn("C:\\Startivella");
+        r.fake.shell().onRunElevated = [](const std::string&, const std::string&) { return std::nullopt; };
+        r.fake.ui().closeByUser(r.fenetre());
+        EXPECT_EQ(r.fake.shell().elevatedCalls().size(), dejaAdministrateur ? 0u : 1u);
+        EXPECT_EQ(r.boites().back().title, "Startivella : Enregistrement de la liste");
+        EXPECT_EQ(r.boites().size(), dejaAdministrateur ? 1u : 2u);
+        EXPECT_TRUE(r.fenetre().visible());
+        EXPECT_EQ(r.lignes()[0], "*     20 agenda.exe");
+    }
+}
+
+TEST(Editeur, TheElevatedCopyWritesOnlyAListAndNothingElse) {
+    const std::string transmis = "C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat";
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> octets;
+        int code;
+        std::string apres;
+    };
+    const std::string avant = "1\r\n1C:\\a.exe\r\n5\r\n";
+    const std::vector<Cas> cas{
+        {"a list", "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n", 0, "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n"},
+        {"a list in UTF-8", "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5.exe\r\n7\r\n", 0,
+         "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5.exe\r\n7\r\n"},
+        {"something else", "MZ\x90\0binary", 1, avant},
+        {"a list with more than it counts", "1\r\n1C:\\b.exe\r\n7\r\n1C:\\c.exe\r\n9\r\n", 1, avant},
+        {"no file", std::nullopt, 3, avant},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        fake::FakePlatform fp;
+        fp.files().put(kDonnees, avant);
+        if (c.octets) fp.files().put(transmis, *c.octets);
+        fp.ui().setCommandLine("/enregistrer-liste \"" + transmis + "\"");
+        fp.ui().setAnotherCopyRunning(true);
+        Launcher copie(fp.platform());
+        EXPECT_FALSE(fp.run([&] { copie.main.load(); }));
+        EXPECT_EQ(fp.ui().exitCode(), c.code);
+        EXPECT_EQ(fp.files().get(kDonnees), c.apres);
+        EXPECT_TRUE(fp.ui().messageBoxes().empty());
+        EXPECT_FALSE(copie.lancer.loaded());
     }
 }
 
