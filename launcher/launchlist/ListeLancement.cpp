@@ -19,6 +19,12 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kEol = "\r\n";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view sansBlancs(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number as the file holds it: digits with an optional sign, blanks allowed
@@ -26,8 +32,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // when the value does not fit the type.
 template <class Int>
 std::optional<Int> lireNombre(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = sansBlancs(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -252,8 +257,7 @@ std::optional<std::int32_t> lireDelai(std::string_view text, std::string_view de
     // The row's delay column holds 7 characters: a longer text would shift
     // the entry's name, which the notices and the removal read from it.
     if (longueur(text) > 7) return std::nullopt;
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = sansBlancs(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';

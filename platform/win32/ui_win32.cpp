@@ -253,32 +253,30 @@ std::string Win32Ui::commandLine() const {
     return narrow(p);
 }
 
-std::string Win32Ui::programFolder() const {
+namespace {
+// The executable's full path, however long.
+std::wstring modulePath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (n == 0) return {};
         if (n < path.size()) {
             path.resize(n);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
+}
+}  // namespace
+
+std::string Win32Ui::programFolder() const {
+    const std::wstring path = modulePath();
     auto slash = path.find_last_of(L"\\/");
     return narrow(slash == std::wstring::npos ? std::wstring() : path.substr(0, slash));
 }
 
 std::string Win32Ui::exeName() const {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = modulePath();
     auto slash = path.find_last_of(L"\\/");
     std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
     auto dot = name.rfind(L'.');
