@@ -65,6 +65,7 @@ TEST(UpdaterNotice, SetupAlreadyOnDiskSlidesUpHoldsAndSlidesOutWithoutDownload) 
     r.servirRevision26();
     r.fake.files().put(kSetup26, kOctetsSetup);
     ASSERT_TRUE(r.demarrer());
+    EXPECT_TRUE(r.fake.ui().window(r.form1->form()->handle())->topmost);
     const auto vu = r.deroulement();
     // The page comes at 200 ms and is examined at Timer1's next tick, 300 ms.
     const std::vector<Changement> attendu{
@@ -145,6 +146,11 @@ struct ShellTemoin final : platform::Shell {
         lanceurVivant.push_back(processes_.running(kLanceur));
         return shell_.execute(owner, verb, file, parameters, directory, showCommand);
     }
+    std::optional<int> runElevated(const platform::Form* owner, const std::string& file,
+                                   const std::string& parameters) override {
+        return shell_.runElevated(owner, file, parameters);
+    }
+    std::optional<std::string> startupFolder(bool allUsers) override { return shell_.startupFolder(allUsers); }
     std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override {
         return shell_.createTrayIcon(owner);
     }
