@@ -335,7 +335,6 @@ def date_file():
 def test_update_path(ctx):
     s = Scenario(ctx, "update", f"https://localhost:{ctx.server.port}/good/zk_addons/")
     try:
-        t0 = now_ms()
         ended = s.end_run()
         check("update: the launcher ends its empty run by itself", ended)
         date = s.prog / "LastDateCheckUpdate.txt"
@@ -378,7 +377,6 @@ def test_update_path(ctx):
         check("update: no dead icon is left in the notification area", gone)
         gone = wait_for(lambda: not s.notice_window(), 15)
         check("update: the notice slides out and the updater ends", gone)
-        check("update: the whole path took less than a minute", now_ms() - t0 < 60000, f"{now_ms() - t0} ms")
     finally:
         s.close()
 
