@@ -247,6 +247,13 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
          },
          {{MsgAnswer::Yes, registreT}, {MsgAnswer::Ok, "Startivella"}}, {"C:\\a.exe"}, false, kRunHklm + "\\Agenda",
          ""},
+        {"a refill that fails after the entry was added",
+         [](Sources& r) {
+             r.choisirRegistre("Agenda");
+             r.fake.registry().erase("HKEY_LOCAL_MACHINE" + kDossiers + "Common Startup");
+         },
+         {{MsgAnswer::Yes, registreT}, {MsgAnswer::Ok, "Startivella"}}, {"C:\\a.exe", agenda}, true,
+         kRunHklm + "\\Agenda", ""},
         {"a shortcut", [](Sources& r) { r.choisirDossier("Outils.lnk"); },
          {{MsgAnswer::Yes, "Startivella : Transférer"}}, {"C:\\a.exe", "C:\\Program Files\\Outils\\outils.exe"}, true,
          "", kCommun + "\\Outils.lnk"},
