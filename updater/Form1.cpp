@@ -183,17 +183,18 @@ void Form1::verdictSignature(bool authentique) {
         ouvrirDocument(cheminSetup);
     } else {
         p_.files.remove(cheminSetup);
-        // The notice waits under the message: it slides out once it is read.
-        TimerSplash->setEnabled(false);
+        // Told once. The notice waits under the message, also when the verdict
+        // of another click comes meanwhile, and slides out once it is read.
         if (!echecSignale_) {
             echecSignale_ = true;
+            TimerSplash->setEnabled(false);
             p_.ui.messageBox(std::string("La mise à jour téléchargée n'est pas authentique :") + "\n" +
                                  "elle n'est pas signée par " + editeur + "." + "\n\n" +
                                  "Elle a été supprimée sans être installée.",
                              titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form_.get());
+            TimerSplash->setInterval(pageMaj::kDescente);
+            TimerSplash->setEnabled(!finApresVerdict_);
         }
-        TimerSplash->setInterval(pageMaj::kDescente);
-        TimerSplash->setEnabled(!finApresVerdict_);
     }
     if (finApresVerdict_ && verificationsEnCours_ == 0) finir();
 }

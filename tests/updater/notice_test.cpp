@@ -272,6 +272,29 @@ TEST(UpdaterNotice, SetupThatFailsTheCheckIsDeletedAndNeverRuns) {
     }
 }
 
+// A second click's verdict that comes while the first one's message is open
+// neither shows another nor lets the window sink under it.
+TEST(UpdaterNotice, SecondFailedCheckUnderTheMessageWaitsForIt) {
+    Installation r;
+    r.fake.web().serve(testing::kPage, testing::pageAvecLien("setup_startivella26.exe"));
+    r.fake.web().serve(kBase + "setup_startivella26.exe", "MZ unsigned");
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.jusquALaNotice());
+    r.fake.advance(3000);
+    r.fake.ui().answerNext(platform::MsgAnswer::Ok, 6000);
+    r.clic();
+    r.fake.advance(100);
+    r.clic();   // its check ends while the first message is open
+    const int hautSousLeMessage = r.form1->form()->top();
+    r.fake.advance(3000);
+    EXPECT_EQ(r.form1->form()->top(), hautSousLeMessage);
+    EXPECT_FALSE(r.fake.ui().ended());
+    r.deroulement();
+    EXPECT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+    EXPECT_TRUE(r.fake.ui().ended());
+    EXPECT_GT(r.fake.now(), r.fake.ui().messageBoxes()[0].at + 6);
+}
+
 // The check still running when the window has sunk: the updater waits,
 // hidden, for the verdict, and acts on it.
 TEST(UpdaterNotice, CheckStillRunningWhenTheWindowIsOutDecidesBeforeTheEnd) {
