@@ -3,7 +3,9 @@
 // launcher's own registration at log-on.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -195,6 +197,32 @@ TEST(Sources, TheProgramOfAShortcut) {
         {"C:\\ then C:\\Outils\\agenda.exeX", "C:\\Outils\\agenda.exe"},
     };
     for (const Cas& c : cas) EXPECT_EQ(fileManip::cheminProgramme(c.octets), c.programme) << c.octets;
+}
+
+// Shortcut files as Wine's shell-link object writes them (tests/data/lnk).
+TEST(Sources, TheProgramOfRealShortcutFiles) {
+    struct Cas {
+        const char* fichier;
+        std::string programme;     // UTF-8, as the path box shows it
+    };
+    const std::vector<Cas> cas{
+        {"programme.lnk", "C:\\Program Files\\Outils\\agenda.exe"},
+        {"arguments.lnk", "C:\\Outils\\sync.exe"},
+        {"document-icone.lnk", "Impossible de trouver le .exe"},
+        {"accents.lnk", "C:\\Programmes\\\xC3\x89" "diteur \xC3\xA9t\xC3\xA9\\caf\xC3\xA9.exe"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.fichier);
+        std::ifstream in(std::string(STARTIVELLA_SOURCE_DIR) + "/tests/data/lnk/" + c.fichier, std::ios::binary);
+        ASSERT_TRUE(in);
+        const std::string octets((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        Sources r;
+        r.fake.files().put(kCommun + "\\" + c.fichier, octets);
+        ASSERT_TRUE(r.complet());
+        r.choisirDossier(c.fichier);
+        EXPECT_EQ(r.ed().txtChemin->caption(), c.programme);
+        EXPECT_EQ(r.ed().cmdTransf->visible(), c.programme != "Impossible de trouver le .exe");
+    }
 }
 
 // --- the transfer ---
