@@ -2,13 +2,12 @@
 """Draws the updater's notice picture (200 x 114) into updater/res/notice.bmp,
 with the shapes and writers of scripts/gen-art.py. Run: python3 updater/res/gen-notice.py
 """
-import importlib.util
 import os
+import runpy
+import types
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("art", os.path.join(HERE, "..", "..", "scripts", "gen-art.py"))
-art = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(art)
+art = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "..", "..", "scripts", "gen-art.py")))
 
 
 def notice():
