@@ -1,0 +1,369 @@
+; Startivella's setup: a per-machine install into the 64-bit Program Files,
+; its upgrade in place, and its uninstaller. Built by setup/build-setup.cmake,
+; which passes:
+;   VERSION   major.minor.0.revision, as in the programs' version resources
+;   PAYLOAD   the folder holding _startivella.exe and updater.exe (signed when
+;             the build signs)
+;   ICON      the program's icon
+;   OUTFILE   the setup to write
+;
+; Command line (besides NSIS's own /S and /D=folder, which must come last):
+;   /NOREG    do not register Startivella at log-on (the options page's box
+;             unticked); on an upgrade it removes an existing registration.
+
+Unicode true
+Target amd64-unicode
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+RequestExecutionLevel admin
+
+!ifndef VERSION | PAYLOAD | ICON | OUTFILE
+  !error "VERSION, PAYLOAD, ICON and OUTFILE must be defined"
+!endif
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "nsDialogs.nsh"
+!include "FileFunc.nsh"
+
+!define PRODUCT "Startivella"
+!define PUBLISHER "Startivella"
+!define LAUNCHER "_startivella.exe"
+!define UPDATER "updater.exe"
+!define UNINSTALLER "uninstall.exe"
+!define UNINST_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Startivella"
+!define RUN_KEY "Software\Microsoft\Windows\CurrentVersion\Run"
+!define RUN_VALUE "startivella"
+!define MENU_FOLDER "$SMPROGRAMS\Startivella"
+!define MENU_EDITOR "Startivella - Liste de démarrage.lnk"
+!define MENU_UNINSTALL "Désinstaller Startivella.lnk"
+; The class of every top-level window of both programs.
+!define FORM_CLASS "Startivella.Form"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\Startivella"
+; An upgrade goes where the first install went, unless /D= says otherwise.
+InstallDirRegKey HKLM "${UNINST_KEY}" "InstallLocation"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}"
+VIFileVersion "${VERSION}"
+VIAddVersionKey /LANG=1036 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1036 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1036 "FileDescription" "Installation de Startivella"
+VIAddVersionKey /LANG=1036 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1036 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+
+; Whether the folder already holds Startivella, and whether it was registered
+; at log-on when the setup started: an upgrade keeps that registration unless
+; the user changes the box.
+Var Upgrade
+Var WasRegistered
+Var WantRegistered
+Var DetectedFor
+Var NoReg
+Var OptionsBox
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+Page custom OptionsShow OptionsLeave
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${LAUNCHER}"
+!define MUI_FINISHPAGE_RUN_PARAMETERS "edit"
+!define MUI_FINISHPAGE_RUN_TEXT "Ouvrir l'éditeur de la liste de démarrage"
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW FinishShow
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "French"
+
+; --- shared by the setup and the uninstaller ---
+
+; Ends this session's running copies of the programs of $INSTDIR, so that
+; their files can be replaced or removed. Their windows are found by class on
+; the user's own desktop, which is why another user's session is never
+; touched; a window counts only when its process runs the program file of
+; $INSTDIR. The launcher's tray icon (id 1 of its window) is taken away first,
+; since the task bar would keep a dead one until the pointer passes over it;
+; then the launcher is ended. An updater is given a few seconds to end by
+; itself (it has just started this setup and is sliding its notice out).
+!macro END_PROGRAMS un
+Function ${un}EndPrograms
+  Push $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push "|"
+  StrCpy $0 0
+  StrCpy $5 0
+  ${Do}
+    IntOp $5 $5 + 1
+    ${IfThen} $5 > 500 ${|} ${ExitDo} ${|}
+    System::Call 'user32::FindWindowExW(p 0, p r0, w "${FORM_CLASS}", p 0) p .r0'
+    ${IfThen} $0 == 0 ${|} ${ExitDo} ${|}
+    System::Call 'user32::GetWindowThreadProcessId(p r0, *i 0 r1)'
+    ; PROCESS_QUERY_LIMITED_INFORMATION
+    System::Call 'kernel32::OpenProcess(i 0x1000, i 0, i r1) p .r2'
+    ${IfThen} $2 == 0 ${|} ${Continue} ${|}
+    StrCpy $4 1024
+    System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r3, *i r4 r4) i .r4'
+    System::Call 'kernel32::CloseHandle(p r2)'
+    ${If} $3 == "$INSTDIR\${LAUNCHER}"
+      System::Alloc 976
+      Pop $2
+      ; NOTIFYICONDATAW: cbSize, padding, hWnd, uID = 1; the rest zero.
+      System::Call '*$2(i 976, i 0, p r0, i 1)'
+      System::Call 'shell32::Shell_NotifyIconW(i 2, p r2) i .r4'
+      System::Free $2
+      Push "L$1"
+    ${ElseIf} $3 == "$INSTDIR\${UPDATER}"
+      Push "U$1"
+    ${EndIf}
+  ${Loop}
+  ${Do}
+    Pop $1
+    ${IfThen} $1 == "|" ${|} ${ExitDo} ${|}
+    StrCpy $3 $1 1
+    StrCpy $1 $1 "" 1
+    ; PROCESS_TERMINATE | SYNCHRONIZE
+    System::Call 'kernel32::OpenProcess(i 0x100001, i 0, i r1) p .r2'
+    ${IfThen} $2 == 0 ${|} ${Continue} ${|}
+    ${If} $3 == "U"
+      System::Call 'kernel32::WaitForSingleObject(p r2, i 5000) i .r4'
+    ${Else}
+      StrCpy $4 258
+    ${EndIf}
+    ; WAIT_TIMEOUT: still running.
+    ${If} $4 == 258
+      DetailPrint "Arrêt de $3 $1"
+      System::Call 'kernel32::TerminateProcess(p r2, i 0)'
+      System::Call 'kernel32::WaitForSingleObject(p r2, i 10000)'
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r2)'
+  ${Loop}
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+!macroend
+!insertmacro END_PROGRAMS ""
+!insertmacro END_PROGRAMS "un."
+
+; --- the setup ---
+
+Function .onInit
+  SetRegView 64
+  SetShellVarContext all
+  StrCpy $NoReg 0
+  ${GetParameters} $0
+  ClearErrors
+  ${GetOptions} $0 "/NOREG" $1
+  ${IfNot} ${Errors}
+    StrCpy $NoReg 1
+  ${EndIf}
+FunctionEnd
+
+; Looks at $INSTDIR once it is final: is Startivella there already, and is
+; it registered at log-on? Sets the box's default from that.
+Function Detect
+  ${If} $DetectedFor == $INSTDIR
+    Return
+  ${EndIf}
+  StrCpy $DetectedFor $INSTDIR
+  StrCpy $Upgrade 0
+  ClearErrors
+  ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
+  ${If} ${FileExists} "$INSTDIR\${LAUNCHER}"
+  ${OrIf} $0 == $INSTDIR
+    StrCpy $Upgrade 1
+  ${EndIf}
+  StrCpy $WasRegistered 0
+  ClearErrors
+  ReadRegStr $0 HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  ${IfNot} ${Errors}
+    StrCpy $WasRegistered 1
+  ${EndIf}
+  ${If} $NoReg == 1
+    StrCpy $WantRegistered 0
+  ${ElseIf} $Upgrade == 1
+    StrCpy $WantRegistered $WasRegistered
+  ${Else}
+    StrCpy $WantRegistered 1
+  ${EndIf}
+FunctionEnd
+
+Function OptionsShow
+  Call Detect
+  !insertmacro MUI_HEADER_TEXT "Options" "Choisissez quand Startivella s'ouvre."
+  nsDialogs::Create 1018
+  Pop $0
+  ${If} $0 == error
+    Abort
+  ${EndIf}
+  ${NSD_CreateCheckbox} 0 0 100% 12u "Lancer Startivella au démarrage de Windows"
+  Pop $OptionsBox
+  ${If} $WantRegistered == 1
+    ${NSD_Check} $OptionsBox
+  ${EndIf}
+  ${NSD_CreateLabel} 12u 16u -12u 36u "À chaque ouverture de session, pour tous les utilisateurs de cet ordinateur, Startivella ouvrira l'un après l'autre les programmes de sa liste de démarrage."
+  Pop $0
+  ${If} $Upgrade == 1
+    ${NSD_CreateLabel} 0 64u 100% 36u "Startivella est déjà installé dans ce dossier : ses programmes seront remplacés, sa liste de démarrage et ses réglages seront gardés tels quels."
+    Pop $0
+  ${EndIf}
+  nsDialogs::Show
+FunctionEnd
+
+Function OptionsLeave
+  ${NSD_GetState} $OptionsBox $0
+  ${If} $0 == ${BST_CHECKED}
+    StrCpy $WantRegistered 1
+  ${Else}
+    StrCpy $WantRegistered 0
+  ${EndIf}
+FunctionEnd
+
+; The editor is offered on a first install, where the list is still empty.
+Function FinishShow
+  ${If} $Upgrade == 1
+    ${NSD_Uncheck} $mui.FinishPage.Run
+  ${EndIf}
+FunctionEnd
+
+; Sets the "run as administrator" flag of the shortcut $0: bit 0x2000 of the
+; link flags (SLDF_RUNAS_USER), the four bytes at offset 0x14 of a .lnk file.
+Function SetRunAsAdministrator
+  ClearErrors
+  FileOpen $1 $0 a
+  ${If} ${Errors}
+    Return
+  ${EndIf}
+  FileSeek $1 21 SET
+  FileReadByte $1 $2
+  IntOp $2 $2 | 0x20
+  FileSeek $1 21 SET
+  FileWriteByte $1 $2
+  FileClose $1
+FunctionEnd
+
+; The command of the Run value, as the list editor's check box writes it: the
+; full path of the launcher, quoted when it holds a blank.
+Function LauncherCommand
+  StrCpy $0 "$INSTDIR\${LAUNCHER}"
+  StrCpy $1 0
+  ${Do}
+    StrCpy $2 $0 1 $1
+    ${IfThen} $2 == "" ${|} ${ExitDo} ${|}
+    ${If} $2 == " "
+      StrCpy $0 '"$0"'
+      ${ExitDo}
+    ${EndIf}
+    IntOp $1 $1 + 1
+  ${Loop}
+FunctionEnd
+
+Section "Startivella"
+  SetRegView 64
+  SetShellVarContext all
+  Call Detect
+  Call EndPrograms
+
+  SetOutPath "$INSTDIR"
+  SetOverwrite on
+  ; Only the programs are written: the launch list, the date of the last
+  ; update check and updater.ini are never touched.
+  ClearErrors
+  File "${PAYLOAD}\${LAUNCHER}"
+  File "${PAYLOAD}\${UPDATER}"
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "Startivella n'a pas pu être installé : un de ses programmes n'a pas pu être écrit dans $INSTDIR." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  ClearErrors
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  ${If} ${Errors}
+    MessageBox MB_OK|MB_ICONSTOP "Startivella n'a pas pu être installé : le programme de désinstallation n'a pas pu être écrit dans $INSTDIR." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+
+  ; The registration at log-on: written on a first install when wanted; on an
+  ; upgrade only when the user changed the box (or gave /NOREG).
+  ${If} $WantRegistered == 1
+    ${If} $Upgrade == 0
+    ${OrIf} $WasRegistered == 0
+      Call LauncherCommand
+      WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" $0
+    ${EndIf}
+  ${ElseIf} $WasRegistered == 1
+    DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  ${EndIf}
+
+  CreateDirectory "${MENU_FOLDER}"
+  CreateShortCut "${MENU_FOLDER}\${MENU_EDITOR}" "$INSTDIR\${LAUNCHER}" "edit" "$INSTDIR\${LAUNCHER}" 0 \
+    SW_SHOWNORMAL "" "Modifier la liste des programmes que Startivella ouvre au démarrage"
+  StrCpy $0 "${MENU_FOLDER}\${MENU_EDITOR}"
+  Call SetRunAsAdministrator
+  CreateShortCut "${MENU_FOLDER}\${MENU_UNINSTALL}" "$INSTDIR\${UNINSTALLER}" "" "$INSTDIR\${UNINSTALLER}" 0
+
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINST_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINST_KEY}" "DisplayIcon" "$INSTDIR\${LAUNCHER},0"
+  WriteRegStr HKLM "${UNINST_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegStr HKLM "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
+  ; In KiB, as the list of programs expects.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINST_KEY}" "EstimatedSize" $0
+SectionEnd
+
+; --- the uninstaller ---
+
+Function un.onInit
+  SetRegView 64
+  SetShellVarContext all
+FunctionEnd
+
+Section "Uninstall"
+  SetRegView 64
+  SetShellVarContext all
+  Call un.EndPrograms
+
+  Delete "$INSTDIR\${LAUNCHER}"
+  Delete "$INSTDIR\${UPDATER}"
+  Delete "$INSTDIR\LastDateCheckUpdate.txt"
+  ; Setups the updater downloaded.
+  Delete "$INSTDIR\setup_startivella*.exe"
+  MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
+    "Supprimer aussi la liste de démarrage (datakeys_launch.dat) et les réglages de mise à jour (updater.ini) ?$\r$\n$\r$\nRépondez Non pour les garder en vue d'une nouvelle installation." \
+    /SD IDNO IDNO keep
+    Delete "$INSTDIR\datakeys_launch.dat"
+    Delete "$INSTDIR\updater.ini"
+  keep:
+
+  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  Delete "${MENU_FOLDER}\${MENU_EDITOR}"
+  Delete "${MENU_FOLDER}\${MENU_UNINSTALL}"
+  RMDir "${MENU_FOLDER}"
+  DeleteRegKey HKLM "${UNINST_KEY}"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  ; Kept when the list or anything else of the user's is still in it.
+  RMDir "$INSTDIR"
+SectionEnd
