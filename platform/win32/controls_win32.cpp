@@ -263,6 +263,57 @@ public:
     void onCommand(int code) override {
         if (code == BN_CLICKED && onClick) onClick();
     }
+    void setCaption(const std::string& text) override {
+        setCaptionText(text, false);
+        wrap();
+    }
+    void place() override {
+        ControlCore::place();
+        wrap();
+    }
+
+private:
+    // A caption too wide for one line wraps at its blanks, as the tall buttons
+    // were drawn for ("Voir ces fichiers" on two lines). The lines are broken
+    // here, each kept whole by non-breaking spaces: Wine's own BS_MULTILINE
+    // wrap puts every word on a line of its own.
+    void wrap() {
+        if (!hwnd_) return;
+        std::wstring text = widen(caption_);
+        ScopedGetDc dc(hwnd_);
+        if (!dc) return;
+        ScopedSelect font(dc.get(), form_.font(def_.font));
+        RECT rc{};
+        GetClientRect(hwnd_, &rc);
+        const int room = rc.right - rc.left - 10;  // the frame, the default button's border, the focus inset
+        auto width = [&](const std::wstring& t) {
+            SIZE size{};
+            GetTextExtentPoint32W(dc.get(), t.c_str(), static_cast<int>(t.size()), &size);
+            return static_cast<int>(size.cx);
+        };
+        std::wstring shown;
+        if (width(text) > room && text.find(L' ') != std::wstring::npos) {
+            std::wstring line;
+            size_t start = 0;
+            while (start <= text.size()) {
+                size_t end = text.find(L' ', start);
+                if (end == std::wstring::npos) end = text.size();
+                std::wstring word = text.substr(start, end - start);
+                if (line.empty()) line = word;
+                else if (width(line + L' ' + word) <= room) line += L' ' + word;
+                else {
+                    shown += line + L"\r\n";
+                    line = word;
+                }
+                start = end + 1;
+            }
+            shown += line;
+            std::replace(shown.begin(), shown.end(), L' ', L'\u00A0');
+        }
+        const bool lines = shown.find(L'\n') != std::wstring::npos;
+        setStyleBits(BS_MULTILINE, lines);
+        SetWindowTextW(hwnd_, (lines ? shown : text).c_str());
+    }
 };
 
 template <class Base>

@@ -203,6 +203,9 @@ HFONT Win32Form::font(const FontDef& def) {
     if (!face.empty()) {
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
         lf.lfCharSet = DEFAULT_CHARSET;
+        // Rows laid out in columns need a fixed pitch even where Courier New
+        // is missing (Wine has none): the mapper then picks another fixed font.
+        lf.lfPitchAndFamily = lstrcmpiW(face.c_str(), L"Courier New") == 0 ? FIXED_PITCH | FF_MODERN : DEFAULT_PITCH;
     }
     // The windows were laid out for an 8-point default font: the message
     // font at its own size (9 points on current systems) would not fit them.

@@ -1,0 +1,555 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the launch-list editor of _startivella.exe under Wine.
+
+The real program, started with an argument, is driven with xdotool on a
+headless X display: entries added through the real open dialog, a delay typed
+and applied, an entry disabled, the window closed; then the data file beside
+the program is read, the program started again and its rows looked at. The
+layouts are switched, a save is refused while another program holds the list
+open, and both layouts are photographed at 100 % and 150 % scaling (each
+scaling in a Wine prefix of its own). The checks print PASS/FAIL lines; the
+last line is the tally.
+"""
+
+import argparse
+import atexit
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+SCREEN_W, SCREEN_H = 1280, 800
+TITLE = "^Startivella : Lanceur de programmes$"
+SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
+WARNING_TITLE = "^Startivella$"
+# Wine's open dialog in the machine's (English) locale.
+OPEN_TITLE = "^Open$"
+
+# The editor's client area and controls, in twips (left, top, width, height).
+CLIENT_W, SHORT_H, FULL_H = 6390, 3480, 6735
+LIST_SIMPLE = (120, 480, 4575, 1530)
+CMD_ADD = (4800, 600, 615, 255)
+CMD_DESACTIV = (4800, 960, 1455, 255)
+CMD_PLUS = (5040, 3060, 1095, 255)
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    line = ("PASS " if ok else "FAIL ") + name
+    if detail:
+        line += " (" + detail + ")"
+    print(line, flush=True)
+    return ok
+
+
+def wait_for(pred, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+def quiet(*args, **kw):
+    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, **kw)
+
+
+class Display:
+    """An Xvfb of our own, its pid noted where CI's cleanup looks, stopped at exit."""
+
+    def __init__(self, work):
+        n = 120
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.name = f":{n}"
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pidfile = work / "xvfb.pid"
+        self.pidfile.write_text(str(self.proc.pid))
+        atexit.register(self.stop)
+        if not wait_for(lambda: quiet("xdpyinfo", "-display", self.name).returncode == 0, 10):
+            raise RuntimeError("Xvfb does not answer on " + self.name)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.pidfile.unlink(missing_ok=True)
+
+
+class Prefix:
+    """A freshly booted Wine prefix with the 1280x800 virtual desktop, at a scaling."""
+
+    def __init__(self, path, display, dpi):
+        self.path = path
+        self.dpi = dpi
+        self.env = dict(os.environ, WINEPREFIX=str(path), WINEARCH="win64", WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display)
+        if path.exists():
+            shutil.rmtree(path)
+        atexit.register(self.stop_server)
+        self.start_server()
+        self.run("wineboot", "-i", timeout=180)
+        self.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
+        self.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
+        if dpi != 96:
+            # What Wine's own settings dialog writes; read by every program started afterwards.
+            self.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(dpi), "REG_DWORD")
+        # The settings count from the next start of the prefix's programs.
+        self.stop_server()
+        self.start_server()
+
+    def run(self, *args, timeout=120):
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=timeout)
+
+    def reg_add(self, key, name, data, kind="REG_SZ"):
+        self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+
+    def start_server(self):
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def stop_server(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+
+
+class Session:
+    """A program folder of its own in a prefix, and the programs started there."""
+
+    def __init__(self, ctx, name, prefix):
+        self.ctx = ctx
+        self.prefix = prefix
+        self.dir = ctx.work / name
+        if self.dir.exists():
+            shutil.rmtree(self.dir)
+        self.prog = self.dir / "prog"
+        self.prog.mkdir(parents=True)
+        shutil.copy(ctx.exe, self.prog / "_startivella.exe")
+        # The update check counts as done today: no updater is started at the end.
+        (self.prog / "LastDateCheckUpdate.txt").write_bytes(
+            time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
+            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+        self.procs = []
+        self.shots = 0
+        atexit.register(self.end)
+
+    @property
+    def data_file(self):
+        return self.prog / "datakeys_launch.dat"
+
+    def winpath(self, p):
+        return "Z:" + str(p).replace("/", "\\")
+
+    def write_list(self, entries):
+        """entries: (flag, path, delay); 8-bit text, CR-LF."""
+        lines = [str(len(entries))]
+        for flag, path, delay in entries:
+            lines += [f"{flag}{path}", str(delay)]
+        self.data_file.write_bytes(("\r\n".join(lines) + "\r\n").encode("cp1252"))
+
+    def start(self, *args, exe=None):
+        log = open(self.dir / f"wine{len(self.procs)}.log", "wb")
+        p = subprocess.Popen(["wine", str(exe or self.prog / "_startivella.exe"), *args], env=self.prefix.env,
+                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        log.close()
+        self.procs.append(p)
+        return p
+
+    def end(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    pass
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.prefix.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+    def find_window(self, title):
+        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
+        return ids[0] if ids else None
+
+    def wait_window(self, title, timeout=15):
+        return wait_for(lambda: self.find_window(title), timeout)
+
+    def wait_gone(self, title, timeout=15):
+        return wait_for(lambda: not self.find_window(title), timeout)
+
+    def geometry(self, wid):
+        """(x, y, w, h) of a top-level window inside the virtual desktop; xdotool
+        reports positions there doubled, sizes right."""
+        g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
+        try:
+            return int(g["X"]) // 2, int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
+        except (KeyError, ValueError):
+            return None
+
+    def px(self, twips):
+        return twips * self.prefix.dpi // 1440
+
+    def client_origin(self, wid, client_h):
+        """The client area's offset in the window: equal side borders, the caption above."""
+        x, y, w, h = self.geometry(wid)
+        side = (w - self.px(CLIENT_W)) // 2
+        return side, h - self.px(client_h) - side
+
+    def click_control(self, wid, box, client_h=SHORT_H):
+        left, top, width, height = box
+        ox, oy = self.client_origin(wid, client_h)
+        self.xdotool("mousemove", "--window", wid, str(ox + self.px(left + width // 2)),
+                     str(oy + self.px(top + height // 2)))
+        time.sleep(0.2)
+        self.xdotool("click", "1")
+        time.sleep(0.3)
+
+    def click_row(self, wid, row):
+        """A click on the row of ListSimple, counted from the top."""
+        ox, oy = self.client_origin(wid, SHORT_H)
+        left, top, _, _ = LIST_SIMPLE
+        self.xdotool("mousemove", "--window", wid, str(ox + self.px(left) + 40),
+                     str(oy + self.px(top) + 2 + self.row_height() * row + self.row_height() // 2))
+        time.sleep(0.2)
+        self.xdotool("click", "1")
+        time.sleep(0.3)
+
+    def row_height(self):
+        # Courier New's stand-in at 8.25 points: 13 pixels at 96 dots per inch.
+        return round(13 * self.prefix.dpi / 96)
+
+    def activate(self, wid):
+        """A click on the caption: the window takes the keys again (another
+        program's start can leave it inactive under Wine)."""
+        if not self.geometry(wid):
+            return
+        ox, oy = self.client_origin(wid, SHORT_H)
+        self.xdotool("mousemove", "--window", wid, "60", str(max(2, oy // 2)))
+        time.sleep(0.2)
+        self.xdotool("click", "1")
+        time.sleep(0.3)
+
+    def pointer_away(self):
+        self.xdotool("mousemove", "20", "20")
+        time.sleep(0.6)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "60", *keys)
+
+    def screenshot(self, label):
+        self.shots += 1
+        path = self.dir / f"{self.shots:02d}-{label}.png"
+        quiet("import", "-display", self.ctx.display.name, "-window", "root", str(path))
+        return path
+
+    def window_shot(self, wid, label, keep_as=None):
+        """The screen, and the window cut out of it; that one also goes to the
+        screenshots of the documentation when named."""
+        shot = self.screenshot(label)
+        x, y, w, h = self.geometry(wid)
+        out = self.dir / f"{self.shots:02d}-{label}-window.png"
+        quiet("convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out))
+        if keep_as and self.ctx.docs:
+            self.ctx.docs.mkdir(parents=True, exist_ok=True)
+            shutil.copy(out, self.ctx.docs / keep_as)
+        return shot
+
+
+def text_rows(shot, box):
+    """Rows of the box (x, y, w, h on the screen) that hold dark pixels, as
+    runs (first, last) of pixel rows: one run per line of text."""
+    x, y, w, h = box
+    r = subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-colorspace", "gray",
+                        "-threshold", "50%", "-negate", "-scale", f"1x{h}!", "-depth", "8", "gray:-"],
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    runs, start = [], None
+    for i, v in enumerate(r.stdout):
+        if v > 0 and start is None:
+            start = i
+        elif v == 0 and start is not None:
+            runs.append((start, i - 1))
+            start = None
+    if start is not None:
+        runs.append((start, len(r.stdout) - 1))
+    return runs
+
+
+def highlighted_rows(shot, box, back=(192, 255, 255)):
+    """Runs of pixel rows whose first column, inside the list's edge and left of
+    any text, is not the list's background: the selected row's band."""
+    x, y, w, h = box
+    r = subprocess.run(["convert", str(shot), "-crop", f"1x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    px = [tuple(r.stdout[i:i + 3]) for i in range(0, len(r.stdout) - 2, 3)]
+    runs, start = [], None
+    for i, p in enumerate(px + [back]):
+        if p != back and start is None:
+            start = i
+        elif p == back and start is not None:
+            runs.append((start, i - 1))
+            start = None
+    return runs
+
+
+def rows_with_text(s, wid, shot_label):
+    """The rows of ListSimple that hold text, by index, with nothing selected;
+    the row height is measured on the band of row 0 once selected."""
+    s.pointer_away()
+    plain = s.screenshot(shot_label)
+    box = list_box_on_screen(s, wid)
+    s.click_row(wid, 0)
+    s.pointer_away()
+    band = highlighted_rows(s.screenshot(shot_label + "-row0"), box)
+    if len(band) != 1 or band[0][0] != 0:
+        return None, None, f"selection band {band}"
+    height = band[0][1] + 1
+    text = sorted({a // height for a, b in text_rows(plain, box)})
+    mark = (box[0], box[1], 2 + s.px(100), box[3])
+    marks = sorted({a // height for a, b in text_rows(plain, mark)})
+    return text, marks, f"rows {text}, '*' in {marks}, row height {height}"
+
+
+def list_box_on_screen(s, wid):
+    """The inside of ListSimple on the screen: within its 2-pixel edge."""
+    x, y, _, _ = s.geometry(wid)
+    ox, oy = s.client_origin(wid, SHORT_H)
+    left, top, width, height = LIST_SIMPLE
+    return x + ox + s.px(left) + 2, y + oy + s.px(top) + 2, s.px(width) - 4, s.px(height) - 4
+
+
+def crlf_list(entries):
+    lines = [str(len(entries))]
+    for flag, path, delay in entries:
+        lines += [f"{flag}{path}", str(delay)]
+    return ("\r\n".join(lines) + "\r\n").encode("cp1252")
+
+
+# The tests.
+
+def test_edit_and_reload(ctx):
+    """Add, delay, disable, close; the file; the rows at the next start; both
+    layouts; a refused save that keeps the window and the edits."""
+    s = Session(ctx, "edit", ctx.prefix100)
+    s.write_list([(1, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5)])
+    chosen = s.prog / "Devis juin.txt"
+    chosen.write_bytes(b"devis\r\n")
+
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("an argument shows the editor", wid):
+        return
+    x, y, w, h = s.geometry(wid)
+    check("the editor opens centred on the screen",
+          abs(x - (SCREEN_W - w) // 2) <= 2 and abs(y - (SCREEN_H - h) // 2) <= 2, f"at {x},{y}, {w}x{h}")
+    check("the editor opens in the short layout, its client area the table's",
+          (w - s.px(CLIENT_W)) % 2 == 0 and s.client_origin(wid, SHORT_H)[1] > 0 and
+          h - s.px(SHORT_H) < 60, f"{w}x{h}")
+
+    # The first entry disabled.
+    s.click_row(wid, 0)
+    s.click_control(wid, CMD_DESACTIV)
+    # A new entry through the open dialog; its delay typed over the selected
+    # "20" and applied with Enter, then the window closed at once: the close
+    # writes only a delay that was applied.
+    s.click_control(wid, CMD_ADD)
+    dialog = s.wait_window(OPEN_TITLE)
+    if not check("'+' opens the open dialog", dialog):
+        return
+    time.sleep(0.5)
+    s.xdotool("type", "--delay", "20", s.winpath(chosen))
+    s.key("Return")
+    check("the dialog closes on the typed path", s.wait_gone(OPEN_TITLE))
+    time.sleep(0.5)
+    s.xdotool("type", "--delay", "40", "45")
+    s.key("Return")
+    time.sleep(0.3)
+    s.screenshot("edited")
+    s.key("alt+F4")
+    check("the close hides the window", s.wait_gone(TITLE, 10))
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("in editor mode the close ends the program", rc == 0, f"exit code {rc}")
+    expected = crlf_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
+                          (1, s.winpath(chosen), 45)])
+    got = s.data_file.read_bytes()
+    check("the data file holds exactly the edited entries", got == expected, repr(got))
+
+    # The next start shows them.
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("the editor comes up again", wid):
+        return
+    text, marks, detail = rows_with_text(s, wid, "reloaded")
+    check("ListSimple draws the three rows of the file", text == [0, 1, 2], detail)
+    check("only the disabled entry's row, the first, has the '*' mark", marks == [0], detail)
+
+    s.click_row(wid, 2)
+    s.pointer_away()
+    s.window_shot(wid, "short", "editor-short.png")
+
+    # The full layout, with its warning, and back.
+    s.click_control(wid, CMD_PLUS)
+    box_w = s.wait_window(WARNING_TITLE, 10)
+    check("'Avancé' shows the warning", box_w)
+    full = s.geometry(wid)
+    check("'Avancé' opens the full layout", full and full[3] - h == s.px(FULL_H) - s.px(SHORT_H),
+          f"height {full and full[3]}, short {h}")
+    s.key("Return")
+    check("Return answers the warning", s.wait_gone(WARNING_TITLE, 10))
+    s.pointer_away()
+    s.window_shot(wid, "full", "editor-full.png")
+    s.click_control(wid, CMD_PLUS, FULL_H)
+    time.sleep(1)
+    back = s.geometry(wid)
+    check("'Basic' goes back to the short layout, with no message",
+          back and back[3] == h and not s.find_window(WARNING_TITLE), f"height {back and back[3]}")
+
+    # An edit, then a close while another program holds the list open.
+    s.click_row(wid, 0)
+    s.click_control(wid, CMD_DESACTIV)
+    held = s.prog / "held.txt"
+    holder = s.start(s.winpath(s.data_file), exe=ctx.holdopen)
+    if not check("another program holds the list open", wait_for(held.exists, 15)):
+        return
+    before = s.data_file.read_bytes()
+    s.activate(wid)
+    s.key("alt+F4")
+    refused = s.wait_window(SAVE_TITLE, 10)
+    check("a refused save shows 'Startivella : Enregistrement de la liste'", refused)
+    s.screenshot("refused")
+    s.key("Return")
+    s.wait_gone(SAVE_TITLE, 10)
+    time.sleep(1)
+    check("after a refused save the window stays and the program runs",
+          s.find_window(TITLE) and p.poll() is None)
+    check("a refused save leaves the file as it was", s.data_file.read_bytes() == before)
+
+    holder.terminate()
+    try:
+        holder.wait(10)
+    except subprocess.TimeoutExpired:
+        holder.kill()
+    s.activate(wid)
+    s.key("alt+F4")
+    check("the next close, the file free, hides the window", s.wait_gone(TITLE, 10))
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("and ends the program", rc == 0, f"exit code {rc}")
+    expected = crlf_list([(1, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
+                          (1, s.winpath(chosen), 45)])
+    got = s.data_file.read_bytes()
+    check("the file holds the edit made before the refused save", got == expected, repr(got))
+
+
+def test_scaled(ctx):
+    """At 150 %: the window keeps the table's proportions; both layouts photographed."""
+    s = Session(ctx, "scaled", ctx.prefix150)
+    s.write_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
+                  (1, r"C:\Users\Public\Documents\Devis juin.txt", 45)])
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("150 %: an argument shows the editor", wid):
+        return
+    x, y, w, h = s.geometry(wid)
+    check("150 %: the window is the table's width at 144 dots per inch",
+          0 <= w - s.px(CLIENT_W) <= 20, f"{w}x{h}")
+    check("150 %: the editor opens centred on the screen",
+          abs(x - (SCREEN_W - w) // 2) <= 2 and abs(y - (SCREEN_H - h) // 2) <= 2, f"at {x},{y}")
+    text, marks, detail = rows_with_text(s, wid, "rows")
+    check("150 %: ListSimple draws the three rows, the '*' in the first", text == [0, 1, 2] and marks == [0],
+          detail)
+    s.click_row(wid, 2)
+    s.pointer_away()
+    s.window_shot(wid, "short", "editor-short-150.png")
+    s.click_control(wid, CMD_PLUS)
+    check("150 %: 'Avancé' shows the warning", s.wait_window(WARNING_TITLE, 10))
+    s.key("Return")
+    s.wait_gone(WARNING_TITLE, 10)
+    s.pointer_away()
+    s.window_shot(wid, "full", "editor-full-150.png")
+    s.click_control(wid, CMD_PLUS, FULL_H)
+    s.activate(wid)
+    s.key("alt+F4")
+    s.wait_gone(TITLE, 10)
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("150 %: the close ends the program", rc == 0, f"exit code {rc}")
+
+
+TESTS = [test_edit_and_reload, test_scaled]
+
+
+class Context:
+    pass
+
+
+def build_holdopen(work):
+    out = work / "holdopen.exe"
+    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-mwindows", "-municode",
+                    "-static", "-o", str(out), str(HERE / "holdopen.c")], check=True)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--exe", required=True, help="_startivella.exe to test")
+    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-editor"), help="folder for prefixes and screenshots")
+    ap.add_argument("--docs", default="", help="folder that receives the windows' screenshots (docs/screenshots)")
+    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
+    args = ap.parse_args()
+
+    ctx = Context()
+    ctx.exe = Path(args.exe).resolve()
+    ctx.work = Path(args.work).resolve()
+    ctx.work.mkdir(parents=True, exist_ok=True)
+    ctx.docs = Path(args.docs).resolve() if args.docs else None
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+    ctx.display = Display(ctx.work)
+    ctx.holdopen = build_holdopen(ctx.work)
+    selected = [t for t in TESTS if not args.tests or any(n in t.__name__ for n in args.tests)]
+    ctx.prefix100 = Prefix(ctx.work / "prefix", ctx.display.name, 96)
+    ctx.prefix150 = Prefix(ctx.work / "prefix150", ctx.display.name, 144) if test_scaled in selected else None
+
+    for test in selected:
+        print(f"-- {test.__name__[5:]}", flush=True)
+        try:
+            test(ctx)
+        except Exception as e:  # a broken test counts as failed, the others still run
+            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+
+    passed = sum(results)
+    failed = len(results) - passed
+    print(f"Screenshots and logs: {ctx.work}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
