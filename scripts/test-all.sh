@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds and runs every test: the unit tests (sanitizers on) through ctest, the
 # Windows cross-build, the check that each Windows program imports system DLLs
-# only, and the end-to-end tests under Wine. Ends non-zero when any fails.
+# only, and the end-to-end tests under Wine (the launcher, its list editor, the
+# update path). Ends non-zero when any fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -60,6 +61,15 @@ else
     [ ${#failed[@]} -eq 0 ] || echo "Already failed: ${failed[*]}"
     echo "FAIL the end-to-end tests need the Windows build"
     failed+=("end-to-end tests")
+    echo "0 passed, 1 failed"
+fi
+
+step "End-to-end tests of the list editor under Wine"
+if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ]; then
+    python3 tests/e2e/run_editor_e2e.py --exe "$exe" --work build/e2e-editor || failed+=("list editor end-to-end tests")
+else
+    echo "FAIL the list editor's end-to-end tests need the Windows build"
+    failed+=("list editor end-to-end tests")
     echo "0 passed, 1 failed"
 fi
 
