@@ -73,7 +73,8 @@ const std::array kControls{
                .left = 5640, .top = 2040, .width = 615, .height = 255},
     ControlDef{.kind = ControlKind::Label, .name = "Label2",
                .caption = "Programmes ou documents restant à lancer",
-               .left = 120, .top = 2400, .width = 4455, .height = 255, .font = kGras},
+               // Widened up to cmdCont's column: the bold caption had no room to spare.
+               .left = 120, .top = 2400, .width = 4920, .height = 255, .font = kGras},
     ControlDef{.kind = ControlKind::ListBox, .name = "ListLancerTemp",
                .toolTip = "programme(s) restant à lancer",
                .left = 120, .top = 2640, .width = 4575, .height = 645, .back = kJaune, .rowsFromModel = true},
@@ -107,7 +108,8 @@ const std::array kControls{
                .left = 5040, .top = 4680, .width = 1095, .height = 495, .visible = false},
     ControlDef{.kind = ControlKind::Label, .name = "Label5",
                .caption = "Liste des programmes dans menu démarrage",
-               .left = 120, .top = 5280, .width = 4335, .height = 255, .font = kGras},
+               // Widened to the window's edge: at 150 % the bold caption wrapped.
+               .left = 120, .top = 5280, .width = 6150, .height = 255, .font = kGras},
     ControlDef{.kind = ControlKind::ListBox, .name = "listProgDem",
                .left = 120, .top = 5520, .width = 4575, .height = 1035, .back = Rgb{255, 255, 255}},
     ControlDef{.kind = ControlKind::Button, .name = "cmdExplore", .caption = "Voir ces fichiers",
@@ -377,6 +379,10 @@ void frmLancer::cmdPlus_Click() {
     if (cmdPlus->caption() == "Avancé") {
         cmdPlus->setCaption("Basic");
         form()->setClientHeight(kHauteurComplete);
+        // Placed for the short layout, the window may have no room below for
+        // the full one (a small or highly scaled screen): it is centred again.
+        const int ecran = app_.p.ui.screenHeight();
+        if (form()->top() + form()->height() > ecran) form()->setTop(std::max(0, (ecran - form()->height()) / 2));
         app_.p.ui.messageBox(std::string("Attention !") + "\n\n" +
                                  "Ne modifiez ces paramètres que si vous en sûr(e) de vous." + "\n" +
                                  "Vous allez pouvoir modifier la configuration au démarrage de windows.",

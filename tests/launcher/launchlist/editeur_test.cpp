@@ -251,6 +251,27 @@ TEST(Editeur, TheFullLayoutWarnsEachTimeItOpensAndTheShortOneNever) {
     }
 }
 
+// 800 pixels at 150 % are 533 at 100 %: the full layout would run off the
+// screen where the short one was centred.
+TEST(Editeur, TheFullLayoutStaysOnTheScreen) {
+    for (const int hauteurEcran : {800, 533}) {
+        SCOPED_TRACE(hauteurEcran);
+        Edition r;
+        r.fake.ui().setScreenPixels(1280, hauteurEcran);
+        ASSERT_TRUE(r.demarrer());
+        const int ecran = hauteurEcran * 15, courte = r.fenetre().top();
+        r.fake.ui().click(*r.ed().cmdPlus);
+        EXPECT_GE(r.fenetre().top(), 0);
+        EXPECT_LE(r.fenetre().top() + r.fenetre().height(), ecran);
+        if (courte + r.fenetre().height() <= ecran) {
+            EXPECT_EQ(r.fenetre().top(), courte);
+        }
+        const int complete = r.fenetre().top();
+        r.fake.ui().click(*r.ed().cmdPlus);
+        EXPECT_EQ(r.fenetre().top(), complete);
+    }
+}
+
 TEST(Editeur, OnlyALeftButtonDragMovesTheWindow) {
     for (const int boutons : {int{platform::LeftButton}, int{platform::RightButton},
                               platform::LeftButton | platform::RightButton, 0}) {
