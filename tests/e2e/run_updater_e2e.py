@@ -312,6 +312,8 @@ class Scenario:
                 p.wait(10)
             except subprocess.TimeoutExpired:
                 pass
+        # A prefix is some 800 MB: only the screenshots and the program folder are kept.
+        shutil.rmtree(self.dir / "prefix", ignore_errors=True)
 
 
 def changed_share(a, b, box):
@@ -550,6 +552,7 @@ def main():
         except Exception as e:  # a broken test counts as failed, the others still run
             check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
 
+    shutil.rmtree(ctx.base_prefix, ignore_errors=True)
     passed = sum(results)
     failed = len(results) - passed
     print(f"Screenshots and logs: {ctx.work}")
