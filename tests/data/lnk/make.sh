@@ -17,7 +17,8 @@ wine_env "$work/prefix"
 # Windows' code page for the 8-bit copies of the paths: the C locale's,
 # which Wine maps to English (United States), code page 1252.
 export LC_ALL=C.UTF-8
-trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true' EXIT
+# The prefix takes some 700 MB: gone once the links are out.
+trap 'wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$WINEPREFIX"
 wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w

@@ -1,0 +1,560 @@
+#!/usr/bin/env python3
+"""End-to-end test of the editor's start-up sources under Wine, on a headless
+X display: Windows' own start-up (the Run keys of both roots, the Startup
+folders of both scopes) shown in the full layout, the transfer of a Run value
+and of a shortcut into the launch list, and the launcher's own registration.
+
+One Wine prefix of its own. The Run values are added with `wine reg add`, the
+shortcuts are written by tests/data/lnk/mklnk.c (Wine's shell-link object).
+The launcher runs in editor mode from a folder whose path holds a blank. The
+checks print PASS/FAIL lines; the last line is the tally.
+"""
+
+import argparse
+import atexit
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+SCREEN_W, SCREEN_H = 1280, 800
+TWIPS = 15          # twips per pixel at 96 dpi
+
+RUN = r"Software\Microsoft\Windows\CurrentVersion\Run"
+HKLM_RUN = "HKLM\\" + RUN
+HKCU_RUN = "HKCU\\" + RUN
+SHELL_FOLDERS = r"Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
+
+# The values put into Windows' start-up before the launcher starts.
+HKLM_VALUES = {"Agenda": r"C:\Outils\agenda.exe",
+               "Synchro": r"C:\Outils\sync.exe /minimized /profile=Maison"}
+HKCU_VALUES = {"Notes": r"C:\Outils\notes.exe",
+               "Rappel": r'"C:\Program Files\Rappel\rappel.exe"'}
+# Shortcuts: file name -> (target, arguments); in the all-users folder, then the user's.
+COMMON_LINKS = {"Agenda (tous).lnk": (r"C:\Program Files\Outils\agenda.exe", ""),
+                "Synchro.lnk": (r"C:\Outils\sync.exe", "/minimized")}
+USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "")}
+# The launch list before the test: one entry that must survive it.
+FIRST_ENTRY = (1, r"C:\Existant\garde.exe", 7)
+
+# The editor's controls, in twips within the client area (left, top, width, height).
+CLIENT_W = 6390
+SHORT_CLIENT_H, FULL_CLIENT_H = 3480, 6735
+CTRL = {
+    "chkInscrip": (120, 0, 6150, 255),
+    "cmdPlus": (5040, 3060, 1095, 255),
+    "Option1_0": (120, 3480, 1935, 195),
+    "Option1_1": (120, 3720, 2415, 195),
+    "listProgReg": (120, 4200, 4575, 1035),
+    "cmdTransfReg": (5040, 4680, 1095, 495),
+    "listProgDem": (120, 5520, 4575, 1035),
+    "cmdTransfDem": (5040, 5400, 1095, 495),
+}
+REG_FORE = (255, 255, 192)      # listProgReg's text colour, on brown
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    line = ("PASS " if ok else "FAIL ") + name
+    if detail:
+        line += " (" + detail + ")"
+    print(line, flush=True)
+    return ok
+
+
+def wait_for(pred, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+class Display:
+    """An Xvfb of our own, its pid noted in xvfb.pid, stopped by pid at exit."""
+
+    def __init__(self, work):
+        n = 110
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.name = f":{n}"
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pidfile = work / "xvfb.pid"
+        self.pidfile.write_text(str(self.proc.pid))
+        atexit.register(self.stop)
+        ok = wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
+                                             stderr=subprocess.DEVNULL).returncode == 0, 10)
+        if not ok:
+            raise RuntimeError("Xvfb does not answer on " + self.name)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.pidfile.unlink(missing_ok=True)
+
+
+class Wine:
+    """One prefix: its environment, its commands, its server stopped at exit."""
+
+    def __init__(self, prefix, display):
+        self.prefix = prefix
+        # A UTF-8 locale: accented arguments reach the Windows side intact.
+        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display, LC_ALL="C.UTF-8")
+        self.procs = []
+        atexit.register(self.stop_server)
+
+    def run(self, *args, timeout=120):
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=timeout)
+
+    def start(self, args, log):
+        with open(log, "wb") as f:
+            p = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT)
+        self.procs.append(p)
+        return p
+
+    def reg_add(self, key, name, data, kind="REG_SZ"):
+        self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+
+    def reg_query(self, key, name):
+        """A REG_SZ value's data as `reg query` prints it (console code page), or None."""
+        out = self.run("wine", "reg", "query", key, "/v", name).stdout.decode("latin-1")
+        m = re.search(r"^\s*" + re.escape(name) + r"\s+REG_\w+\s+(.*?)\s*$", out, re.M | re.I)
+        return m.group(1) if m else None
+
+    def reg_values(self, key):
+        """The key's values {name: data} from `reg export` (UTF-16 text); None when the export fails."""
+        out = self.prefix.parent / "export.reg"
+        out.unlink(missing_ok=True)
+        self.run("wine", "reg", "export", key, str(out), "/y")
+        if not out.exists():
+            return None
+        text = subprocess.run(["iconv", "-f", "UTF-16LE", "-t", "UTF-8", str(out)], stdout=subprocess.PIPE,
+                              check=True).stdout.decode("utf-8").lstrip("\ufeff")
+        values = {}
+        for line in text.splitlines():
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"\s*$', line)
+            if m:
+                unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
+                values[unescape(m.group(1))] = unescape(m.group(2))
+        return values
+
+    def unix_path(self, windows_path):
+        return self.run("winepath", "-u", windows_path).stdout.decode("utf-8").strip()
+
+    def start_server(self):
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def stop_server(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+        for p in self.procs:
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+class Screen:
+    """xdotool and screenshots on our display."""
+
+    def __init__(self, work, display):
+        self.work = work
+        self.env = dict(os.environ, DISPLAY=display)
+        self.display = display
+        self.shots = 0
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout
+
+    def find_window(self, title):
+        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
+        return ids[0] if ids else None
+
+    def geometry(self, wid):
+        """(x, y, w, h) of a window on the screen: xdotool doubles positions inside
+        the virtual desktop; sizes are right."""
+        g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
+        try:
+            return int(g["X"]) // 2, int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
+        except (KeyError, ValueError):
+            return None
+
+    def key(self, wid, *keys):
+        self.xdotool("key", "--window", wid, "--delay", "60", *keys)
+
+    def click(self, wid, x, y):
+        self.xdotool("mousemove", "--window", wid, str(x), str(y))
+        time.sleep(0.15)
+        self.xdotool("click", "1")
+
+    def screenshot(self, label):
+        self.shots += 1
+        path = self.work / f"{self.shots:02d}-{label}.png"
+        subprocess.run(["import", "-display", self.display, "-window", "root", str(path)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+
+def pixels(shot, box):
+    """The box's pixels as rows of (r, g, b)."""
+    x, y, w, h = box
+    raw = subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-depth", "8", "rgb:-"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    if len(raw) != w * h * 3:
+        return []
+    return [[tuple(raw[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
+
+
+def text_lines(rows, is_ink, pitch=13):
+    """How many rows of text a list shows, from its first pixel row inside the
+    border: slots of the list's row height that hold ink."""
+    return sum(1 for k in range(0, len(rows), pitch)
+               if sum(1 for row in rows[k:k + pitch] for p in row if is_ink(p)) >= 8)
+
+
+def save_crop(shot, box, out):
+    x, y, w, h = box
+    out.parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out)], check=True)
+
+
+class Editor:
+    """The launcher's editor window: clicks at its controls' places."""
+
+    def __init__(self, screen, wid):
+        """Measured in the short layout, in which every run starts."""
+        self.screen = screen
+        self.wid = wid
+        x, y, w, h = self.screen.geometry(self.wid)
+        side = (w - CLIENT_W // TWIPS) // 2
+        self.origin = (side, h - SHORT_CLIENT_H // TWIPS - side)
+
+    def frame(self):
+        """(left, top) of the client area within the X window, which holds Wine's frame."""
+        return self.origin
+
+    def client_box(self, name, inset=2):
+        """A control's box on the screen, less a border."""
+        x, y, w, h = self.screen.geometry(self.wid)
+        fx, fy = self.frame()
+        l, t, cw, ch = CTRL[name]
+        return (x + fx + l // TWIPS + inset, y + fy + t // TWIPS + inset, cw // TWIPS - 2 * inset,
+                ch // TWIPS - 2 * inset)
+
+    def window_box(self):
+        return self.screen.geometry(self.wid)
+
+    def click(self, name, dx=None, dy=None):
+        """Clicks a control: at its middle, or dx/dy pixels into it."""
+        fx, fy = self.frame()
+        l, t, w, h = CTRL[name]
+        x = fx + l // TWIPS + (dx if dx is not None else w // TWIPS // 2)
+        y = fy + t // TWIPS + (dy if dy is not None else h // TWIPS // 2)
+        self.screen.click(self.wid, x, y)
+
+    def click_row(self, name, row=0, row_h=13):
+        self.click(name, dx=40, dy=2 + row * row_h + row_h // 2)
+
+
+def answer_boxes(screen, title, limit=4, first_wait=5):
+    """Answers with Return, the default button (Yes, or OK), each box of that
+    title as it comes; returns how many came. Stops when none comes within 2 s."""
+    n = 0
+    wait = first_wait
+    while n < limit:
+        box = wait_for(lambda: screen.find_window(title), wait)
+        if not box:
+            break
+        time.sleep(0.3)
+        screen.screenshot("box")
+        screen.xdotool("key", "Return")
+        wait_for(lambda: screen.find_window(title) != box, 5)
+        n += 1
+        wait = 2
+    return n
+
+
+def read_list(path):
+    """The data file as (count line, [(flag, path, delay)]); None when missing."""
+    if not path.exists():
+        return None
+    raw = path.read_bytes()
+    lines = raw.decode("cp1252").split("\r\n")
+    entries = []
+    for i in range(1, len(lines) - 1, 2):
+        if lines[i]:
+            entries.append((lines[i][0], lines[i][1:], lines[i + 1]))
+    return lines[0], entries, raw
+
+
+def prepare(ctx):
+    """The prefix with its desktop, the Run values, the shortcuts, and the program folder."""
+    w = ctx.wine
+    w.start_server()
+    w.run("wineboot", "-i", timeout=180)
+    w.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
+    w.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
+    for n, d in HKLM_VALUES.items():
+        w.reg_add(HKLM_RUN, n, d)
+    for n, d in HKCU_VALUES.items():
+        w.reg_add(HKCU_RUN, n, d)
+    hklm, hkcu = w.reg_values(HKLM_RUN), w.reg_values(HKCU_RUN)
+    check("setup: the Run values are in both keys", hklm == HKLM_VALUES and hkcu == HKCU_VALUES, f"{hklm} {hkcu}")
+
+    common = w.reg_query("HKLM\\" + SHELL_FOLDERS, "Common Startup")
+    user = w.reg_query("HKCU\\" + SHELL_FOLDERS, "Startup")
+    ctx.common_dir = Path(w.unix_path(common)) if common else None
+    ctx.user_dir = Path(w.unix_path(user)) if user else None
+    if not check("setup: both Startup folders are known", ctx.common_dir and ctx.user_dir,
+                 f"{common!r} {user!r}"):
+        return False
+    ctx.common_dir.mkdir(parents=True, exist_ok=True)
+    ctx.user_dir.mkdir(parents=True, exist_ok=True)
+    made = True
+    for folder, links in ((common, COMMON_LINKS), (user, USER_LINKS)):
+        for name, (target, args) in links.items():
+            cmd = ["wine", str(ctx.mklnk), folder + "\\" + name, target]
+            if args:
+                cmd.append(args)
+            made = w.run(*cmd).returncode == 0 and made
+    listed = sorted(p.name for p in ctx.common_dir.iterdir()) + sorted(p.name for p in ctx.user_dir.iterdir())
+    check("setup: the shortcuts are in both Startup folders", made and
+          listed == sorted(COMMON_LINKS) + sorted(USER_LINKS), " ".join(listed))
+
+    # A folder with a blank in its path: the registration must quote it.
+    ctx.prog = ctx.work / "Mes programmes"
+    ctx.prog.mkdir()
+    ctx.exe = ctx.prog / "_startivella.exe"
+    shutil.copy(ctx.exe_src, ctx.exe)
+    # The update check counts as done today: no updater is started at the close.
+    (ctx.prog / "LastDateCheckUpdate.txt").write_bytes(
+        time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
+        b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+    flag, path, delay = FIRST_ENTRY
+    (ctx.prog / "datakeys_launch.dat").write_bytes(f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252"))
+    return True
+
+
+def list_rows(ctx, editor, shot):
+    """The rows of text in the Run-value list and in the Startup-file list."""
+    reg = text_lines(pixels(shot, editor.client_box("listProgReg")),
+                     lambda p: abs(p[0] - REG_FORE[0]) + abs(p[1] - REG_FORE[1]) + abs(p[2] - REG_FORE[2]) < 60)
+    dem = text_lines(pixels(shot, editor.client_box("listProgDem")), lambda p: max(p) < 100)
+    return reg, dem
+
+
+def transfer_run_value(ctx, editor, key, before, label):
+    """Selects the first row of the Run-value list and transfers it. Which value
+    that is depends on the platform's enumeration order: the checks find out
+    which one went and judge everything by it. Returns (name, command) or None."""
+    s = ctx.screen
+    editor.click_row("listProgReg", 0)
+    time.sleep(0.5)
+    editor.click("cmdTransfReg")
+    boxes = answer_boxes(s, r"^Startivella : Transférer \(Registre\)$")
+    failure = s.find_window("^Startivella$")
+    if failure:
+        s.screenshot(label + "-failure")
+        s.key(failure, "Return")
+    after = ctx.wine.reg_values(key) or {}
+    gone = [n for n in before if n not in after]
+    if not check(f"{label}: one value has left {key}", len(gone) == 1 and set(after) == set(before) - set(gone),
+                 f"left: {gone}, still there: {sorted(after)}"):
+        return None
+    name = gone[0]
+    command = before[name]
+    args = not command.lower().endswith((".exe", '.exe"'))
+    check(f"{label}: the boxes asked for \"{name}\": {'the arguments warning, then ' if args else ''}the confirmation",
+          boxes == (2 if args else 1) and not failure, f"{boxes} boxes" + (", a failure box" if failure else ""))
+    time.sleep(0.5)
+    s.screenshot(label)
+    return name, command
+
+
+def run_editor(ctx):
+    s = ctx.screen
+    w = ctx.wine
+    p = w.start(["wine", str(ctx.exe), "/editeur"], ctx.work / "launcher.log")
+    wid = wait_for(lambda: s.find_window("^Startivella : Lanceur de programmes$"), 30)
+    if not check("editor: the window \"Startivella : Lanceur de programmes\" comes up", wid):
+        return
+    time.sleep(1)
+    editor = Editor(s, wid)
+
+    editor.click("cmdPlus")
+    warned = answer_boxes(s, "^Startivella$", limit=1)
+    check("full layout: \"Avancé\" warns once before the lists fill", warned == 1, f"{warned} boxes")
+    time.sleep(1)
+    shot = s.screenshot("full-all-users")
+    x, y, ww, wh = editor.window_box()
+    check("full layout: the window has grown to the full height",
+          wh >= FULL_CLIENT_H // TWIPS, f"{ww}x{wh}")
+    save_crop(shot, (x, y, ww, wh), ctx.work / "editor-full-sources.png")
+    reg, dem = list_rows(ctx, editor, shot)
+    check("full layout: the all-users Run list shows the key's values", reg == len(HKLM_VALUES), f"{reg} rows")
+    check("full layout: the all-users Startup list shows its shortcuts", dem == len(COMMON_LINKS), f"{dem} rows")
+
+    # Both all-users Run values, one after the other: the plain one and the one with arguments.
+    added = []
+    before = dict(HKLM_VALUES)
+    for i in range(len(HKLM_VALUES)):
+        got = transfer_run_value(ctx, editor, HKLM_RUN, before, f"transfer of an all-users Run value ({i + 1})")
+        if not got:
+            break
+        added.append(got[1])
+        del before[got[0]]
+    shot = s.screenshot("all-users-emptied")
+    reg, dem = list_rows(ctx, editor, shot)
+    check("transfer: the refilled all-users Run list is empty", reg == 0, f"{reg} rows")
+    check("transfer: the Startup list is refilled as it was", dem == len(COMMON_LINKS), f"{dem} rows")
+
+    # The current user's scope.
+    editor.click("Option1_1", dx=6)
+    time.sleep(1)
+    shot = s.screenshot("full-current-user")
+    reg, dem = list_rows(ctx, editor, shot)
+    check("scope: \"Utilisateur en cours (vous)\" lists the user's Run values", reg == len(HKCU_VALUES),
+          f"{reg} rows")
+    check("scope: and the user's Startup shortcuts", dem == len(USER_LINKS), f"{dem} rows")
+
+    link_name, (link_target, _) = next(iter(USER_LINKS.items()))
+    link_file = ctx.user_dir / link_name
+    editor.click_row("listProgDem", 0)
+    time.sleep(0.5)
+    editor.click("cmdTransfDem")
+    boxes = answer_boxes(s, "^Startivella : Transférer$")
+    failure = s.find_window("^Startivella$")
+    if failure:
+        s.screenshot("shortcut-failure")
+        s.key(failure, "Return")
+    check("transfer of a shortcut: one confirmation, no failure", boxes == 1 and not failure,
+          f"{boxes} boxes" + (", a failure box" if failure else ""))
+    check("transfer of a shortcut: the .lnk file is deleted", not link_file.exists(),
+          " ".join(p.name for p in ctx.user_dir.iterdir()))
+    check("transfer of a shortcut: the all-users Startup folder is untouched",
+          sorted(p.name for p in ctx.common_dir.iterdir()) == sorted(COMMON_LINKS))
+    added.append(link_target)
+    time.sleep(0.5)
+    shot = s.screenshot("shortcut-transferred")
+    reg, dem = list_rows(ctx, editor, shot)
+    check("transfer of a shortcut: the refilled user Startup list is empty", dem == 0, f"{dem} rows")
+
+    got = transfer_run_value(ctx, editor, HKCU_RUN, dict(HKCU_VALUES), "transfer of a user Run value")
+    if got:
+        added.append(got[1])
+
+    # The launcher's own registration: always the all-users key, whatever the scope.
+    expected = "Z:" + str(ctx.exe).replace("/", "\\")
+    expected = f'"{expected}"' if " " in expected else expected
+    editor.click("chkInscrip", dx=6)
+    written = wait_for(lambda: (w.reg_values(HKLM_RUN) or {}).get("startivella"), 5, 0.5)
+    box = s.find_window("^Startivella : inscrire / désinscrire Startivella$")
+    check("registration: ticking writes \"startivella\" under the all-users Run key with the exe's quoted path",
+          written == expected and not box, f"{written!r}, expected {expected!r}" + (", an error box" if box else ""))
+    check("registration: nothing is written under the current user's Run key",
+          "startivella" not in {n.lower() for n in (w.reg_values(HKCU_RUN) or {})})
+    s.screenshot("registered")
+    # Away and back, past the double-click time: a second click, not a double one.
+    s.xdotool("mousemove", "0", "0")
+    time.sleep(1)
+    editor.click("chkInscrip", dx=6)
+    gone = wait_for(lambda: (v := w.reg_values(HKLM_RUN)) is not None and "startivella" not in v, 5, 0.5)
+    box = s.find_window("^Startivella : inscrire / désinscrire Startivella$")
+    s.screenshot("unregistered")
+    check("registration: unticking deletes it", gone and not box, "an error box" if box else "")
+    if box:
+        s.key(box, "Return")
+
+    # The close of an editor-mode run writes the list and ends the program.
+    s.key(wid, "alt+F4")
+    try:
+        p.wait(20)
+    except subprocess.TimeoutExpired:
+        pass
+    check("close: the editor-mode run ends", p.poll() is not None, f"exit code {p.poll()}")
+    data = read_list(ctx.prog / "datakeys_launch.dat")
+    if not check("close: the data file is there", data):
+        return
+    count, entries, raw = data
+    flag, path, delay = FIRST_ENTRY
+    want = [(str(flag), path, str(delay))] + [("1", c, "20") for c in added]
+    check("close: the data file holds the first entry and each transferred command, active, 20 s",
+          count == str(len(want)) and entries == want, f"{count}: {entries}")
+    check("close: the data file is 8-bit text with CR-LF line ends",
+          b"\n" not in raw.replace(b"\r\n", b"") and "\u00e9".encode("cp1252") in raw, f"{len(raw)} bytes")
+
+
+def build_mklnk(ctx):
+    out = ctx.work / "mklnk.exe"
+    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-municode", "-static",
+                    "-o", str(out), str(ROOT / "tests" / "data" / "lnk" / "mklnk.c"), "-lole32", "-luuid",
+                    "-lshell32"], check=True)
+    return out
+
+
+class Context:
+    pass
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--exe", required=True, help="_startivella.exe to test")
+    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-startup"), help="folder for the prefix and screenshots")
+    ap.add_argument("--screenshot", help="where to copy the window in its full layout (PNG)")
+    args = ap.parse_args()
+
+    ctx = Context()
+    ctx.exe_src = Path(args.exe).resolve()
+    ctx.work = Path(args.work).resolve()
+    if ctx.work.exists():
+        shutil.rmtree(ctx.work)
+    ctx.work.mkdir(parents=True)
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+    try:
+        display = Display(ctx.work)
+        ctx.screen = Screen(ctx.work, display.name)
+        ctx.wine = Wine(ctx.work / "prefix", display.name)
+        ctx.mklnk = build_mklnk(ctx)
+        if prepare(ctx):
+            run_editor(ctx)
+    except Exception as e:  # a broken run counts as failed
+        check("start-up sources: the test runs to its end", False, repr(e))
+    finally:
+        ctx.wine.stop_server() if hasattr(ctx, "wine") else None
+
+    if args.screenshot and (ctx.work / "editor-full-sources.png").exists():
+        shutil.copy(ctx.work / "editor-full-sources.png", args.screenshot)
+    passed = sum(results)
+    failed = len(results) - passed
+    print(f"Screenshots and logs: {ctx.work}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
