@@ -82,4 +82,13 @@ else
     failed+=("update path end-to-end tests")
     echo "0 passed, 1 failed"
 fi
+
+step "End-to-end tests of the start-up sources under Wine"
+if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ]; then
+    python3 tests/e2e/run_startup_e2e.py --exe "$exe" --work build/e2e-startup || failed+=("start-up sources end-to-end tests")
+else
+    echo "FAIL the start-up sources' end-to-end tests need the Windows build"
+    failed+=("start-up sources end-to-end tests")
+    echo "0 passed, 1 failed"
+fi
 [ ${#failed[@]} -eq 0 ]

@@ -525,6 +525,7 @@ def main():
     ap.add_argument("--exe", required=True, help="_startivella.exe to test")
     ap.add_argument("--work", default=str(ROOT / "build" / "e2e-startup"), help="folder for the prefix and screenshots")
     ap.add_argument("--screenshot", help="where to copy the window in its full layout (PNG)")
+    ap.add_argument("--keep-prefix", action="store_true", help="keep the Wine prefix (some 700 MB) at the end")
     args = ap.parse_args()
 
     ctx = Context()
@@ -545,7 +546,10 @@ def main():
     except Exception as e:  # a broken run counts as failed
         check("start-up sources: the test runs to its end", False, repr(e))
     finally:
-        ctx.wine.stop_server() if hasattr(ctx, "wine") else None
+        if hasattr(ctx, "wine"):
+            ctx.wine.stop_server()
+            if not args.keep_prefix:
+                shutil.rmtree(ctx.wine.prefix, ignore_errors=True)
 
     if args.screenshot and (ctx.work / "editor-full-sources.png").exists():
         shutil.copy(ctx.work / "editor-full-sources.png", args.screenshot)
