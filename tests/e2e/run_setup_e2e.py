@@ -1,0 +1,538 @@
+#!/usr/bin/env python3
+"""End-to-end tests of Startivella's setup under Wine, on a headless X display.
+
+The setups under test are built here by setup/build-setup.cmake, the script
+the Windows build runs, from the build's two programs, and signed with a
+code-signing certificate made for the run: one of the build's revision and
+one of the next. They install into Wine's 64-bit Program Files, silently and
+through their pages (driven with xdotool), over a running launcher, and are
+uninstalled. The checks print PASS/FAIL lines; the last line is the tally.
+"""
+
+import argparse
+import atexit
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
+SCREEN_W, SCREEN_H = 1280, 800
+# The notification area's icon on a 1280x800 desktop.
+TRAY_BOX = (1261, 781, 16, 16)
+# The options page's check box, from the setup window's top left corner.
+OPTION_BOX = (35, 104)
+
+RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
+UNINST_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Startivella"
+INSTALL_WIN = r"C:\Program Files\Startivella"
+MENU_REL = "ProgramData/Microsoft/Windows/Start Menu/Programs/Startivella"
+EDITOR_LNK = "Startivella - Liste de démarrage.lnk"
+UNINSTALL_LNK = "Désinstaller Startivella.lnk"
+EDITOR_TITLE = "^Startivella : Lanceur de programmes$"
+SETUP_TITLE = "^Installation de Startivella$"
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    line = ("PASS " if ok else "FAIL ") + name
+    if detail:
+        line += " (" + detail + ")"
+    print(line, flush=True)
+    return ok
+
+
+def wait_for(pred, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+def run(*args, **kw):
+    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          check=True, **kw)
+
+
+class Display:
+    """An Xvfb of our own, stopped by pid at exit."""
+
+    def __init__(self, work):
+        n = 150
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.name = f":{n}"
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pidfile = work / "xvfb.pid"
+        self.pidfile.write_text(str(self.proc.pid))
+        atexit.register(self.stop)
+        if not wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL).returncode == 0, 10):
+            raise RuntimeError("Xvfb does not answer on " + self.name)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.pidfile.unlink(missing_ok=True)
+
+
+class Machine:
+    """A Wine prefix of its own (a copy of the booted one) on the shared display."""
+
+    def __init__(self, ctx, name):
+        self.ctx = ctx
+        self.dir = ctx.work / name
+        if self.dir.exists():
+            shutil.rmtree(self.dir)
+        self.dir.mkdir(parents=True)
+        self.prefix = self.dir / "prefix"
+        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.prefix)], check=True)
+        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEARCH="win64", WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=ctx.display.name)
+        self.procs = []
+        self.shots = 0
+        atexit.register(self.close)
+        self.wine("wineserver", "-p")
+
+    def wine(self, *args, timeout=120):
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=timeout)
+
+    def start(self, *args):
+        p = subprocess.Popen(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        return p
+
+    def path(self, windows_path):
+        """The Linux path of a C: path of the prefix."""
+        assert windows_path[:3].upper() == "C:\\"
+        return self.prefix / "drive_c" / windows_path[3:].replace("\\", "/")
+
+    @property
+    def install(self):
+        return self.path(INSTALL_WIN)
+
+    @property
+    def menu(self):
+        return self.prefix / "drive_c" / MENU_REL
+
+    def setup(self, exe, *args, timeout=120):
+        """Runs a setup to its end; its exit code."""
+        return self.wine("wine", str(exe), *args, timeout=timeout).returncode
+
+    def reg_values(self, key):
+        """The values of a key as {name: text}, or None when the key is missing."""
+        out = self.dir / "export.reg"
+        out.unlink(missing_ok=True)
+        if self.wine("wine", "reg", "export", key, str(out), timeout=60).returncode != 0 or not out.exists():
+            return None
+        text = subprocess.run(["iconv", "-f", "UTF-16LE", "-t", "UTF-8", str(out)], stdout=subprocess.PIPE,
+                              check=True).stdout.decode("utf-8").lstrip("\ufeff")
+        values = {}
+        for line in text.splitlines():
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"=(.*)$', line)
+            if not m:
+                continue
+            name, data = m.group(1), m.group(2)
+            if data.startswith('"'):
+                data = data[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+            values[name] = data
+        return values
+
+    def run_value(self):
+        values = self.reg_values(RUN_KEY) or {}
+        return values.get("startivella")
+
+    def set_run_value(self, data):
+        self.wine("wine", "reg", "add", RUN_KEY, "/v", "startivella", "/t", "REG_SZ", "/d", data, "/f")
+
+    def delete_run_value(self):
+        self.wine("wine", "reg", "delete", RUN_KEY, "/v", "startivella", "/f")
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+    def find_window(self, title):
+        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
+        return ids[0] if ids else None
+
+    def screenshot(self, label):
+        self.shots += 1
+        path = self.dir / f"{self.shots:02d}-{label}.png"
+        self.grab(path)
+        return path
+
+    def grab(self, path):
+        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return path
+
+    def close(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            pass
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                pass
+        self.procs = []
+
+
+def changed_share(a, b, box):
+    """The share of the box's pixels that differ between two screenshots."""
+    x, y, w, h = box
+    r = subprocess.run(["compare", "-metric", "AE", "-extract", f"{w}x{h}+{x}+{y}", str(a), str(b), "null:"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        return float(r.stderr.split()[0]) / (w * h)
+    except (ValueError, IndexError):
+        return 1.0
+
+
+def launcher_command(folder):
+    """The Run value as the list editor writes it: the full path, quoted when it holds a blank."""
+    path = folder + "\\_startivella.exe"
+    return f'"{path}"' if " " in path else path
+
+
+def date_file():
+    return (time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
+            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+
+
+def lnk_flags(path):
+    return int.from_bytes(path.read_bytes()[0x14:0x18], "little")
+
+
+def lnk_strings(path):
+    """The UTF-16 strings of a shell link (its paths and arguments), for checks by substring."""
+    data = path.read_bytes()
+    return data.decode("utf-16-le", errors="ignore") + data[1:].decode("utf-16-le", errors="ignore")
+
+
+# --- the setups under test ---
+
+def make_certificate(d):
+    """A self-signed code-signing certificate whose subject is the publisher."""
+    d.mkdir(parents=True, exist_ok=True)
+    run("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "sign.key", "-out", "sign.pem",
+        "-days", "3", "-subj", "/CN=Startivella", "-addext", "basicConstraints=CA:FALSE",
+        "-addext", "keyUsage=critical,digitalSignature", "-addext", "extendedKeyUsage=codeSigning", cwd=d)
+    return d / "sign.pem", d / "sign.key"
+
+
+def build_setup(ctx, revision, signed=True):
+    """setup_startivella<revision>.exe by the build's own script, signed with the run's certificate."""
+    out_dir = ctx.work / f"setup-{revision}{'' if signed else '-unsigned'}"
+    shutil.rmtree(out_dir, ignore_errors=True)
+    out_dir.mkdir(parents=True)
+    out = out_dir / f"setup_startivella{revision}.exe"
+    args = ["cmake", "-DMAKENSIS=makensis", f"-DNSI={ROOT / 'setup' / 'startivella.nsi'}",
+            f"-DVERSION={ctx.major_minor}.0.{revision}", f"-DLAUNCHER={ctx.exe}", f"-DUPDATER={ctx.updater}",
+            f"-DICON={ROOT / 'launcher' / 'res' / 'startivella.ico'}", f"-DWORK={out_dir}", f"-DOUT={out}"]
+    if signed:
+        args += [f"-DSIGN_CERT={ctx.cert}", f"-DSIGN_KEY={ctx.key}"]
+    run(*args, "-P", str(ROOT / "setup" / "build-setup.cmake"))
+    return out
+
+
+def signature(ctx, exe):
+    """(verified under the run's certificate, signer's subject) of an Authenticode signature."""
+    r = subprocess.run(["osslsigncode", "verify", "-CAfile", str(ctx.cert), "-in", str(exe)],
+                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    m = re.search(r"Subject:\s*(.*)", r.stdout)
+    return r.returncode == 0 and "Signature verification: ok" in r.stdout, (m.group(1).strip() if m else "")
+
+
+# --- the tests ---
+
+def test_build(ctx):
+    built = ctx.build_setup
+    check("build: the Windows build makes setup_startivella<revision>.exe beside its programs",
+          built.exists(), str(built))
+    ok, subject = signature(ctx, ctx.setup)
+    check("build: the setup is signed by the publisher", ok and "CN=Startivella" in subject, subject)
+    for name in ("_startivella.exe", "updater.exe"):
+        ok, subject = signature(ctx, ctx.setup.parent / "payload" / name)
+        check(f"build: the packed {name} is signed", ok and "CN=Startivella" in subject, subject)
+    unsigned = build_setup(ctx, ctx.revision, signed=False)
+    ok, _ = signature(ctx, unsigned)
+    check("build: without a certificate the setup is not signed", not ok)
+
+
+def test_install_upgrade_uninstall(ctx):
+    m = Machine(ctx, "machine")
+    try:
+        rc = m.setup(ctx.setup, "/S")
+        check("silent install: exit code 0", rc == 0, str(rc))
+        for name in ("_startivella.exe", "updater.exe", "uninstall.exe"):
+            check(f"silent install: {name} in Program Files\\Startivella", (m.install / name).is_file())
+        check("silent install: the programs are the signed ones",
+              (m.install / "_startivella.exe").read_bytes() == (ctx.setup.parent / "payload" / "_startivella.exe")
+              .read_bytes() if (m.install / "_startivella.exe").exists() else False)
+        check("silent install: no launch list is made up", not (m.install / "datakeys_launch.dat").exists())
+        run_value = m.run_value()
+        check("silent install: the Run value holds the launcher's path, quoted",
+              run_value == launcher_command(INSTALL_WIN), repr(run_value))
+        u = m.reg_values(UNINST_KEY) or {}
+        expected = {
+            "DisplayName": "Startivella", "DisplayVersion": f"{ctx.major_minor}.0.{ctx.revision}",
+            "Publisher": "Startivella", "DisplayIcon": INSTALL_WIN + "\\_startivella.exe,0",
+            "UninstallString": f'"{INSTALL_WIN}\\uninstall.exe"',
+            "QuietUninstallString": f'"{INSTALL_WIN}\\uninstall.exe" /S', "InstallLocation": INSTALL_WIN,
+            "NoModify": "dword:00000001", "NoRepair": "dword:00000001"}
+        for name, value in expected.items():
+            check(f"silent install: Add/Remove Programs {name}", u.get(name) == value, repr(u.get(name)))
+        size = int(u.get("EstimatedSize", "dword:0").split(":")[1], 16)
+        check("silent install: Add/Remove Programs EstimatedSize in KiB", 300 < size < 10000, str(size))
+        editor = m.menu / EDITOR_LNK
+        check("silent install: Start menu entry for the list editor", editor.is_file())
+        check("silent install: Start menu entry for the uninstaller", (m.menu / UNINSTALL_LNK).is_file())
+        if editor.is_file():
+            s = lnk_strings(editor)
+            check("silent install: the editor's entry starts the launcher with 'edit'",
+                  "_startivella.exe" in s and "edit" in s)
+            check("silent install: the editor's entry runs as administrator", lnk_flags(editor) & 0x2000,
+                  hex(lnk_flags(editor)))
+
+        # The Start menu entry opens the editor.
+        (m.install / "LastDateCheckUpdate.txt").write_bytes(date_file())  # no update check when it ends
+        before = m.screenshot("desktop")
+        m.start("wine", "start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startivella\\"
+                + EDITOR_LNK)
+        win = wait_for(lambda: m.find_window(EDITOR_TITLE), 20)
+        check("menu entry: the list editor opens", win)
+        now = m.dir / "now.png"
+        icon = wait_for(lambda: changed_share(before, m.grab(now), TRAY_BOX) > 0.2, 15, 0.3)
+        check("menu entry: the launcher's icon is in the notification area", icon)
+        m.screenshot("editor")
+
+        # An upgrade over the running launcher, unregistered by its user, with a list and settings.
+        m.delete_run_value()
+        listing = b"2\r\n1C:\\windows\\notepad.exe\r\n20\r\n0C:\\Outils\\devis \xe9t\xe9.xls\r\n45\r\n"
+        ini = b"[updater]\r\nadresseBase=https://localhost:9/zk_addons/\r\neditrice=?\r\n"
+        (m.install / "datakeys_launch.dat").write_bytes(listing)
+        (m.install / "updater.ini").write_bytes(ini)
+        date = date_file()[:-2] + b" \r\n"
+        (m.install / "LastDateCheckUpdate.txt").write_bytes(date)
+        (m.install / "updater.exe").write_bytes(b"an older updater")
+        rc = m.setup(ctx.next_setup, "/S")
+        check("upgrade: exit code 0", rc == 0, str(rc))
+        check("upgrade: the running launcher is ended", wait_for(lambda: not m.find_window(EDITOR_TITLE), 10))
+        gone = wait_for(lambda: changed_share(before, m.grab(now), TRAY_BOX) < 0.05, 10, 0.3)
+        check("upgrade: no dead icon is left in the notification area", gone)
+        check("upgrade: the launch list is kept byte for byte",
+              (m.install / "datakeys_launch.dat").read_bytes() == listing)
+        check("upgrade: updater.ini is kept byte for byte", (m.install / "updater.ini").read_bytes() == ini)
+        check("upgrade: LastDateCheckUpdate.txt is kept byte for byte",
+              (m.install / "LastDateCheckUpdate.txt").read_bytes() == date)
+        check("upgrade: the programs are replaced",
+              (m.install / "updater.exe").read_bytes() == (ctx.next_setup.parent / "payload" / "updater.exe")
+              .read_bytes())
+        check("upgrade: an unregistered launcher stays unregistered", m.run_value() is None, repr(m.run_value()))
+        u = m.reg_values(UNINST_KEY) or {}
+        check("upgrade: Add/Remove Programs shows the new version",
+              u.get("DisplayVersion") == f"{ctx.major_minor}.0.{ctx.next_revision}", repr(u.get("DisplayVersion")))
+
+        # A registration the user wrote another way is left as it is.
+        own = INSTALL_WIN + "\\_startivella.exe"
+        m.set_run_value(own)
+        rc = m.setup(ctx.setup, "/S")
+        check("upgrade again: exit code 0", rc == 0, str(rc))
+        check("upgrade again: the user's registration is not touched", m.run_value() == own, repr(m.run_value()))
+        check("upgrade again: the launch list is kept byte for byte",
+              (m.install / "datakeys_launch.dat").read_bytes() == listing)
+
+        # The silent uninstall, as Add/Remove Programs runs it; it works on from a copy of itself.
+        rc = m.wine("wine", "cmd", "/c", INSTALL_WIN + "\\uninstall.exe", "/S").returncode
+        check("uninstall: exit code 0", rc == 0, str(rc))
+        done = wait_for(lambda: not (m.install / "uninstall.exe").exists(), 30, 0.25)
+        check("uninstall: the uninstaller removes itself", done)
+        for name in ("_startivella.exe", "updater.exe", "LastDateCheckUpdate.txt"):
+            check(f"uninstall: {name} is removed", not (m.install / name).exists())
+        check("uninstall: the launch list is kept byte for byte",
+              (m.install / "datakeys_launch.dat").exists()
+              and (m.install / "datakeys_launch.dat").read_bytes() == listing)
+        check("uninstall: the Run value is removed", m.run_value() is None, repr(m.run_value()))
+        check("uninstall: the Start menu entries are removed", not m.menu.exists())
+        check("uninstall: the Add/Remove Programs entry is removed", m.reg_values(UNINST_KEY) is None)
+    finally:
+        m.close()
+
+
+def test_pages_unticked(ctx):
+    """Through the pages: the option unticked registers nothing; the finish page opens the editor."""
+    m = Machine(ctx, "pages")
+    try:
+        p = m.start("wine", str(ctx.setup))
+        win = wait_for(lambda: m.find_window(SETUP_TITLE), 20)
+        if not check("pages: the setup's window opens", win):
+            return
+        time.sleep(0.5)
+        ctx.shots["welcome"] = m.screenshot("welcome")
+        m.xdotool("key", "--window", win, "Return")
+        time.sleep(1)
+        m.screenshot("folder")
+        m.xdotool("key", "--window", win, "Return")
+        time.sleep(1)
+        ctx.shots["options"] = m.screenshot("options")
+        m.xdotool("mousemove", "--window", win, str(OPTION_BOX[0]), str(OPTION_BOX[1]), "click", "1")
+        time.sleep(0.5)
+        unticked = m.screenshot("options-unticked")
+        check("pages: a click unticks the option",
+              changed_share(ctx.shots["options"], unticked, (370, 294, 16, 16)) > 0.05)
+        (m.dir / "marker").write_text("")
+        m.xdotool("key", "--window", win, "Return")
+        finish = wait_for(lambda: (m.install / "uninstall.exe").exists(), 20)
+        check("pages: the install runs", finish)
+        time.sleep(1.5)
+        ctx.shots["finish"] = m.screenshot("finish")
+        check("pages: the option unticked registers nothing", m.run_value() is None, repr(m.run_value()))
+        check("pages: the Add/Remove Programs entry is written", m.reg_values(UNINST_KEY) is not None)
+        (m.install / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        m.xdotool("key", "--window", win, "Return")
+        try:
+            p.wait(20)
+        except subprocess.TimeoutExpired:
+            pass
+        check("pages: the setup ends with exit code 0", p.poll() == 0, str(p.poll()))
+        check("pages: the finish page opens the list editor", wait_for(lambda: m.find_window(EDITOR_TITLE), 20))
+    finally:
+        m.close()
+
+
+def test_noreg_and_folder(ctx):
+    m = Machine(ctx, "noreg")
+    try:
+        folder = "C:\\Outils\\Startivella"
+        rc = m.setup(ctx.setup, "/S", "/NOREG", "/D=" + folder)
+        check("/NOREG /D=: exit code 0", rc == 0, str(rc))
+        check("/D=: the programs go into the folder given", (m.path(folder) / "_startivella.exe").is_file())
+        check("/D=: not into Program Files", not m.install.exists())
+        u = m.reg_values(UNINST_KEY) or {}
+        check("/D=: Add/Remove Programs knows the folder", u.get("InstallLocation") == folder,
+              repr(u.get("InstallLocation")))
+        check("/NOREG: nothing is registered at log-on", m.run_value() is None, repr(m.run_value()))
+        # A later silent upgrade, with no /D=, goes where the first install went and keeps it unregistered.
+        rc = m.setup(ctx.next_setup, "/S")
+        check("upgrade without /D=: exit code 0", rc == 0, str(rc))
+        check("upgrade without /D=: into the installed folder", not m.install.exists())
+        check("upgrade without /D=: still unregistered", m.run_value() is None, repr(m.run_value()))
+    finally:
+        m.close()
+
+
+def test_failure(ctx):
+    m = Machine(ctx, "failure")
+    try:
+        # A folder where the launcher's file should be: it cannot be written.
+        (m.install / "_startivella.exe").mkdir(parents=True)
+        rc = m.setup(ctx.setup, "/S")
+        check("failure: a program that cannot be written gives a non-zero exit code", rc != 0, str(rc))
+        check("failure: no Add/Remove Programs entry is written", m.reg_values(UNINST_KEY) is None)
+    finally:
+        m.close()
+
+
+TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure]
+
+
+def prepare_prefix(ctx):
+    """One prefix booted once, with the virtual desktop "shell"; each test works on a copy."""
+    prefix = ctx.work / "base"
+    if prefix.exists():
+        shutil.rmtree(prefix)
+    env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
+               WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=ctx.display.name)
+
+    def wine(*args):
+        subprocess.run(list(args), env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=180)
+    try:
+        wine("wineserver", "-p")
+        wine("wineboot", "-i")
+        wine("wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/d", "shell", "/f")
+        wine("wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "shell", "/d",
+             f"{SCREEN_W}x{SCREEN_H}", "/f")
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=60)
+    return prefix
+
+
+def project_version():
+    m = re.search(r"project\(Startivella VERSION (\d+)\.(\d+)\.\d+\.(\d+)", (ROOT / "CMakeLists.txt").read_text())
+    return (f"{m.group(1)}.{m.group(2)}", int(m.group(3))) if m else ("1.0", 0)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--exe", required=True, help="_startivella.exe; updater.exe is taken from its folder")
+    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-setup"), help="folder for prefixes and screenshots")
+    ap.add_argument("--setup", help="the build's setup (default: setup_startivella<revision>.exe in the build folder)")
+    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
+    args = ap.parse_args()
+
+    class Context:
+        pass
+    ctx = Context()
+    ctx.exe = Path(args.exe).resolve()
+    ctx.updater = ctx.exe.parent / "updater.exe"
+    ctx.major_minor, ctx.revision = project_version()
+    ctx.next_revision = ctx.revision + 1
+    # The launcher is <build>/launcher/res/_startivella.exe.
+    ctx.build_setup = Path(args.setup).resolve() if args.setup else \
+        ctx.exe.parents[2] / f"setup_startivella{ctx.revision}.exe"
+    ctx.work = Path(args.work).resolve()
+    ctx.work.mkdir(parents=True, exist_ok=True)
+    ctx.shots = {}
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+    ctx.cert, ctx.key = make_certificate(ctx.work / "certs")
+    ctx.setup = build_setup(ctx, ctx.revision)
+    ctx.next_setup = build_setup(ctx, ctx.next_revision)
+    ctx.display = Display(ctx.work)
+    ctx.base_prefix = prepare_prefix(ctx)
+
+    for test in TESTS:
+        if args.tests and not any(name in test.__name__ for name in args.tests):
+            continue
+        print(f"-- {test.__name__[5:]}", flush=True)
+        try:
+            test(ctx)
+        except Exception as e:  # a broken test counts as failed, the others still run
+            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+
+    passed = sum(results)
+    failed = len(results) - passed
+    print(f"Screenshots and logs: {ctx.work}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
