@@ -91,4 +91,14 @@ else
     failed+=("start-up sources end-to-end tests")
     echo "0 passed, 1 failed"
 fi
+
+step "End-to-end tests of the setup under Wine"
+if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ] &&
+   [ -f "$(dirname "$exe")/updater.exe" ]; then
+    python3 tests/e2e/run_setup_e2e.py --exe "$exe" --work build/e2e-setup || failed+=("setup end-to-end tests")
+else
+    echo "FAIL the setup's end-to-end tests need the Windows build of both programs"
+    failed+=("setup end-to-end tests")
+    echo "0 passed, 1 failed"
+fi
 [ ${#failed[@]} -eq 0 ]

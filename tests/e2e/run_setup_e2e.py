@@ -513,8 +513,14 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     ctx.cert, ctx.key = make_certificate(ctx.work / "certs")
-    ctx.setup = build_setup(ctx, ctx.revision)
-    ctx.next_setup = build_setup(ctx, ctx.next_revision)
+    try:
+        ctx.setup = build_setup(ctx, ctx.revision)
+        ctx.next_setup = build_setup(ctx, ctx.next_revision)
+    except subprocess.CalledProcessError as e:
+        sys.stdout.write(e.stdout.decode(errors="replace") + e.stderr.decode(errors="replace"))
+        check("the setups under test are built and signed", False)
+        print("0 passed, 1 failed")
+        return 1
     ctx.display = Display(ctx.work)
     ctx.base_prefix = prepare_prefix(ctx)
 
