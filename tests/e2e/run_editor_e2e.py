@@ -100,6 +100,8 @@ class Prefix:
                         WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display)
         if path.exists():
             shutil.rmtree(path)
+        # The server of the prefix, started once it has a folder, serves every command below.
+        path.mkdir(parents=True)
         atexit.register(self.stop_server)
         self.start_server()
         self.run("wineboot", "-i", timeout=180)
@@ -113,7 +115,8 @@ class Prefix:
         self.start_server()
 
     def run(self, *args, timeout=120):
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        # No pipe: a Wine process that outlives the command (the desktop) would hold it open.
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=timeout)
 
     def reg_add(self, key, name, data, kind="REG_SZ"):
@@ -351,8 +354,9 @@ def test_edit_and_reload(ctx):
     layouts; a refused save that keeps the window and the edits."""
     s = Session(ctx, "edit", ctx.prefix100)
     s.write_list([(1, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5)])
-    chosen = s.prog / "Devis juin.txt"
-    chosen.write_bytes(b"devis\r\n")
+    # A document of the user's, its name in the 8-bit code page.
+    chosen = r"C:\users\Public\Documents\Devis été.txt"
+    (ctx.prefix100.path / "drive_c/users/Public/Documents/Devis été.txt").write_bytes(b"devis\r\n")
 
     p = s.start("edit")
     wid = s.wait_window(TITLE)
@@ -376,7 +380,7 @@ def test_edit_and_reload(ctx):
     if not check("'+' opens the open dialog", dialog):
         return
     time.sleep(0.5)
-    s.xdotool("type", "--delay", "20", s.winpath(chosen))
+    s.xdotool("type", "--delay", "20", chosen)
     s.key("Return")
     check("the dialog closes on the typed path", s.wait_gone(OPEN_TITLE))
     time.sleep(0.5)
@@ -392,7 +396,7 @@ def test_edit_and_reload(ctx):
         rc = None
     check("in editor mode the close ends the program", rc == 0, f"exit code {rc}")
     expected = crlf_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
-                          (1, s.winpath(chosen), 45)])
+                          (1, chosen, 45)])
     got = s.data_file.read_bytes()
     check("the data file holds exactly the edited entries", got == expected, repr(got))
 
@@ -460,7 +464,7 @@ def test_edit_and_reload(ctx):
         rc = None
     check("and ends the program", rc == 0, f"exit code {rc}")
     expected = crlf_list([(1, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
-                          (1, s.winpath(chosen), 45)])
+                          (1, chosen, 45)])
     got = s.data_file.read_bytes()
     check("the file holds the edit made before the refused save", got == expected, repr(got))
 
@@ -469,7 +473,7 @@ def test_scaled(ctx):
     """At 150 %: the window keeps the table's proportions; both layouts photographed."""
     s = Session(ctx, "scaled", ctx.prefix150)
     s.write_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
-                  (1, r"C:\Users\Public\Documents\Devis juin.txt", 45)])
+                  (1, r"C:\users\Public\Documents\Devis été.txt", 45)])
     p = s.start("edit")
     wid = s.wait_window(TITLE)
     if not check("150 %: an argument shows the editor", wid):
@@ -489,6 +493,8 @@ def test_scaled(ctx):
     check("150 %: 'Avancé' shows the warning", s.wait_window(WARNING_TITLE, 10))
     s.key("Return")
     s.wait_gone(WARNING_TITLE, 10)
+    x, y, w, h = s.geometry(wid)
+    check("150 %: the full layout stays on the screen", y >= 0 and y + h <= SCREEN_H, f"at {x},{y}, {w}x{h}")
     s.pointer_away()
     s.window_shot(wid, "full", "editor-full-150.png")
     s.click_control(wid, CMD_PLUS, FULL_H)
