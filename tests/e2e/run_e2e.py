@@ -130,8 +130,9 @@ class Session:
         if self.dir.exists():
             shutil.rmtree(self.dir)
         self.dir.mkdir(parents=True)
-        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.dir / "prefix")], check=True)
-        self.wine = Wine(self.dir / "prefix", ctx.display.name)
+        self.prefix_dir = self.dir / "prefix"
+        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.prefix_dir)], check=True)
+        self.wine = Wine(self.prefix_dir, ctx.display.name)
         self.prog = self.dir / "prog"
         self.prog.mkdir()
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
@@ -290,6 +291,8 @@ class Session:
                 p.wait(10)
             except subprocess.TimeoutExpired:
                 p.kill()
+        # A prefix is some 700 MB: only the screenshots and logs stay.
+        shutil.rmtree(self.prefix_dir, ignore_errors=True)
 
 
 # Image measures, all with ImageMagick.
