@@ -34,6 +34,9 @@ SHELL_FOLDERS = r"Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folde
 # The values put into Windows' start-up before the launcher starts.
 HKLM_VALUES = {"Agenda": r"C:\Outils\agenda.exe",
                "Synchro": r"C:\Outils\sync.exe /minimized /profile=Maison"}
+# A 32-bit program's all-users value, in the 32-bit view of the registry.
+HKLM32_RUN = r"HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Run"
+HKLM32_VALUES = {"Ancien": r"C:\Program Files (x86)\Ancien\ancien.exe"}
 HKCU_VALUES = {"Notes": r"C:\Outils\notes.exe",
                "Rappel": r'"C:\Program Files\Rappel\rappel.exe"'}
 # Shortcuts: file name -> (target, arguments); in the all-users folder, then the user's.
@@ -320,10 +323,13 @@ def prepare(ctx):
     w.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
     for n, d in HKLM_VALUES.items():
         w.reg_add(HKLM_RUN, n, d)
+    for n, d in HKLM32_VALUES.items():
+        w.reg_add(HKLM32_RUN, n, d)
     for n, d in HKCU_VALUES.items():
         w.reg_add(HKCU_RUN, n, d)
-    hklm, hkcu = w.reg_values(HKLM_RUN), w.reg_values(HKCU_RUN)
-    check("setup: the Run values are in both keys", hklm == HKLM_VALUES and hkcu == HKCU_VALUES, f"{hklm} {hkcu}")
+    hklm, hklm32, hkcu = w.reg_values(HKLM_RUN), w.reg_values(HKLM32_RUN), w.reg_values(HKCU_RUN)
+    check("setup: the Run values are in both keys and in the 32-bit view",
+          hklm == HKLM_VALUES and hklm32 == HKLM32_VALUES and hkcu == HKCU_VALUES, f"{hklm} {hklm32} {hkcu}")
 
     common = w.reg_query("HKLM\\" + SHELL_FOLDERS, "Common Startup")
     user = w.reg_query("HKCU\\" + SHELL_FOLDERS, "Startup")
@@ -367,32 +373,52 @@ def list_rows(ctx, editor, shot):
     return reg, dem
 
 
-def transfer_run_value(ctx, editor, key, before, label):
+def run_values(ctx, keys):
+    """{(key, name): data} of those keys' values."""
+    out = {}
+    for key in keys:
+        out.update({(key, n): d for n, d in (ctx.wine.reg_values(key) or {}).items()})
+    return out
+
+
+def dismiss_failure(ctx, label):
+    """The transfer's failure box, answered; whether it came."""
+    box = ctx.screen.find_window("^Startivella$")
+    if box:
+        ctx.screen.screenshot(label + "-failure")
+        ctx.screen.xdotool("key", "Return")
+    return bool(box)
+
+
+def transfer_run_value(ctx, editor, keys, label, picture=None):
     """Selects the first row of the Run-value list and transfers it. Which value
     that is depends on the platform's enumeration order: the checks find out
-    which one went and judge everything by it. Returns (name, command) or None."""
+    which one went and judge everything by it. Returns (key, name, command) or
+    None. picture: where to save the window with the row selected."""
     s = ctx.screen
+    before = run_values(ctx, keys)
     editor.click_row("listProgReg", 0)
     time.sleep(0.5)
+    if picture:
+        s.xdotool("mousemove", "0", "0")     # no tool tip over the list
+        time.sleep(0.8)
+        save_crop(s.screenshot("selected"), editor.window_box(), picture)
     editor.click("cmdTransfReg")
     boxes = answer_boxes(s, r"^Startivella : Transférer \(Registre\)$")
-    failure = s.find_window("^Startivella$")
-    if failure:
-        s.screenshot(label + "-failure")
-        s.key(failure, "Return")
-    after = ctx.wine.reg_values(key) or {}
-    gone = [n for n in before if n not in after]
-    if not check(f"{label}: one value has left {key}", len(gone) == 1 and set(after) == set(before) - set(gone),
+    failure = dismiss_failure(ctx, label)
+    after = run_values(ctx, keys)
+    gone = [k for k in before if k not in after]
+    if not check(f"{label}: one value has left the Run keys", len(gone) == 1 and set(after) == set(before) - set(gone),
                  f"left: {gone}, still there: {sorted(after)}"):
         return None
-    name = gone[0]
-    command = before[name]
+    key, name = gone[0]
+    command = before[gone[0]]
     args = not command.lower().endswith((".exe", '.exe"'))
     check(f"{label}: the boxes asked for \"{name}\": {'the arguments warning, then ' if args else ''}the confirmation",
           boxes == (2 if args else 1) and not failure, f"{boxes} boxes" + (", a failure box" if failure else ""))
     time.sleep(0.5)
     s.screenshot(label)
-    return name, command
+    return key, name, command
 
 
 def run_editor(ctx):
@@ -413,20 +439,24 @@ def run_editor(ctx):
     x, y, ww, wh = editor.window_box()
     check("full layout: the window has grown to the full height",
           wh >= FULL_CLIENT_H // TWIPS, f"{ww}x{wh}")
-    save_crop(shot, (x, y, ww, wh), ctx.work / "editor-full-sources.png")
     reg, dem = list_rows(ctx, editor, shot)
-    check("full layout: the all-users Run list shows the key's values", reg == len(HKLM_VALUES), f"{reg} rows")
+    check("full layout: the all-users Run list shows the values of both views", reg == len(HKLM_VALUES) +
+          len(HKLM32_VALUES), f"{reg} rows")
     check("full layout: the all-users Startup list shows its shortcuts", dem == len(COMMON_LINKS), f"{dem} rows")
 
-    # Both all-users Run values, one after the other: the plain one and the one with arguments.
+    # Every all-users Run value, one after the other: the plain one, the one
+    # with arguments, the 32-bit view's one (which the list shows last).
     added = []
-    before = dict(HKLM_VALUES)
-    for i in range(len(HKLM_VALUES)):
-        got = transfer_run_value(ctx, editor, HKLM_RUN, before, f"transfer of an all-users Run value ({i + 1})")
+    keys = (HKLM_RUN, HKLM32_RUN)
+    for i in range(len(HKLM_VALUES) + len(HKLM32_VALUES)):
+        got = transfer_run_value(ctx, editor, keys, f"transfer of an all-users Run value ({i + 1})",
+                                 ctx.work / "editor-full-sources.png" if i == 0 else None)
         if not got:
             break
-        added.append(got[1])
-        del before[got[0]]
+        added.append(got[2])
+        if i < len(HKLM_VALUES):
+            check(f"transfer of an all-users Run value ({i + 1}): the native view's values go first",
+                  got[0] == HKLM_RUN, got[0])
     shot = s.screenshot("all-users-emptied")
     reg, dem = list_rows(ctx, editor, shot)
     check("transfer: the refilled all-users Run list is empty", reg == 0, f"{reg} rows")
@@ -447,10 +477,7 @@ def run_editor(ctx):
     time.sleep(0.5)
     editor.click("cmdTransfDem")
     boxes = answer_boxes(s, "^Startivella : Transférer$")
-    failure = s.find_window("^Startivella$")
-    if failure:
-        s.screenshot("shortcut-failure")
-        s.key(failure, "Return")
+    failure = dismiss_failure(ctx, "shortcut")
     check("transfer of a shortcut: one confirmation, no failure", boxes == 1 and not failure,
           f"{boxes} boxes" + (", a failure box" if failure else ""))
     check("transfer of a shortcut: the .lnk file is deleted", not link_file.exists(),
@@ -463,9 +490,10 @@ def run_editor(ctx):
     reg, dem = list_rows(ctx, editor, shot)
     check("transfer of a shortcut: the refilled user Startup list is empty", dem == 0, f"{dem} rows")
 
-    got = transfer_run_value(ctx, editor, HKCU_RUN, dict(HKCU_VALUES), "transfer of a user Run value")
+    got = transfer_run_value(ctx, editor, (HKCU_RUN, HKLM_RUN, HKLM32_RUN), "transfer of a user Run value")
     if got:
-        added.append(got[1])
+        added.append(got[2])
+        check("transfer of a user Run value: it came from the current user's key", got[0] == HKCU_RUN, got[0])
 
     # The launcher's own registration: always the all-users key, whatever the scope.
     expected = "Z:" + str(ctx.exe).replace("/", "\\")
@@ -487,7 +515,7 @@ def run_editor(ctx):
     s.screenshot("unregistered")
     check("registration: unticking deletes it", gone and not box, "an error box" if box else "")
     if box:
-        s.key(box, "Return")
+        s.xdotool("key", "Return")
 
     # The close of an editor-mode run writes the list and ends the program.
     s.key(wid, "alt+F4")
