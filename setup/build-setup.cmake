@@ -9,12 +9,6 @@
 # STARTIVELLA_SIGN_PASS, so that it never stands on a command line or in a cache.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(v MAKENSIS NSI VERSION LAUNCHER UPDATER ICON WORK OUT)
-  if(NOT DEFINED ${v} OR "${${v}}" STREQUAL "")
-    message(FATAL_ERROR "build-setup.cmake: ${v} is not set")
-  endif()
-endforeach()
-
 set(sign OFF)
 if(NOT "${SIGN_CERT}" STREQUAL "" OR NOT "${SIGN_KEY}" STREQUAL "")
   if("${SIGN_CERT}" STREQUAL "" OR "${SIGN_KEY}" STREQUAL "")
@@ -49,6 +43,22 @@ function(stage in out)
   endif()
 endfunction()
 
+# Signing one file in place: how makensis has the uninstaller signed before it
+# packs it into the setup.
+if(DEFINED SIGN_ONLY)
+  if(sign)
+    stage("${SIGN_ONLY}" "${SIGN_ONLY}.signed")
+    file(RENAME "${SIGN_ONLY}.signed" "${SIGN_ONLY}")
+  endif()
+  return()
+endif()
+
+foreach(v MAKENSIS NSI VERSION LAUNCHER UPDATER ICON WORK OUT)
+  if(NOT DEFINED ${v} OR "${${v}}" STREQUAL "")
+    message(FATAL_ERROR "build-setup.cmake: ${v} is not set")
+  endif()
+endforeach()
+
 set(payload "${WORK}/payload")
 file(REMOVE_RECURSE "${payload}")
 file(MAKE_DIRECTORY "${payload}")
@@ -57,9 +67,13 @@ stage("${UPDATER}" "${payload}/updater.exe")
 
 set(unsigned "${WORK}/setup-unsigned.exe")
 file(REMOVE "${unsigned}")
+set(uninstaller_signing)
+if(sign)
+  set(uninstaller_signing "-DSIGN_UNINSTALLER=\"${CMAKE_COMMAND}\" \"-DSIGN_ONLY=%1\" \"-DOSSLSIGNCODE=${OSSLSIGNCODE}\" \"-DSIGN_CERT=${SIGN_CERT}\" \"-DSIGN_KEY=${SIGN_KEY}\" \"-DSIGN_TIMESTAMP=${SIGN_TIMESTAMP}\" -P \"${CMAKE_CURRENT_LIST_FILE}\"")
+endif()
 execute_process(
   COMMAND "${MAKENSIS}" -V2 -WX -INPUTCHARSET UTF8 "-DVERSION=${VERSION}" "-DPAYLOAD=${payload}"
-          "-DICON=${ICON}" "-DOUTFILE=${unsigned}" "${NSI}"
+          "-DICON=${ICON}" "-DOUTFILE=${unsigned}" ${uninstaller_signing} "${NSI}"
   RESULT_VARIABLE r)
 if(NOT r EQUAL 0)
   message(FATAL_ERROR "makensis failed (${r})")

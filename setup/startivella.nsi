@@ -6,6 +6,7 @@
 ;             the build signs)
 ;   ICON      the program's icon
 ;   OUTFILE   the setup to write
+;   SIGN_UNINSTALLER  (when signing) the command that signs the file %1
 ;
 ; Command line (besides NSIS's own /S and /D=folder, which must come last):
 ;   /NOREG    do not register Startivella at log-on (the options page's box
@@ -19,6 +20,11 @@ RequestExecutionLevel admin
 
 !ifndef VERSION | PAYLOAD | ICON | OUTFILE
   !error "VERSION, PAYLOAD, ICON and OUTFILE must be defined"
+!endif
+
+; When the build signs, the uninstaller is signed too, before it is packed.
+!ifdef SIGN_UNINSTALLER
+  !uninstfinalize '${SIGN_UNINSTALLER}' = 0
 !endif
 
 !include "MUI2.nsh"
@@ -56,6 +62,7 @@ VIAddVersionKey /LANG=1036 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1036 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=1036 "LegalCopyright" "${PUBLISHER}"
 
+!define MUI_WELCOMEPAGE_TEXT "Vous êtes sur le point d'installer Startivella ${VERSION} sur cet ordinateur, pour tous ses utilisateurs.$\r$\n$\r$\nSi Startivella est ouvert, il sera arrêté le temps de l'installation. Une liste de démarrage déjà faite et les réglages de mise à jour sont gardés tels quels.$\r$\n$\r$\n$_CLICK"
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING

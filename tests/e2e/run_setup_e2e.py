@@ -185,6 +185,8 @@ class Machine:
         return path
 
     def close(self):
+        if not self.prefix.exists():
+            return
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
@@ -199,6 +201,8 @@ class Machine:
             except subprocess.TimeoutExpired:
                 pass
         self.procs = []
+        # Hundreds of megabytes each: only the screenshots are kept.
+        shutil.rmtree(self.prefix, ignore_errors=True)
 
 
 def changed_share(a, b, box):
@@ -293,6 +297,8 @@ def test_install_upgrade_uninstall(ctx):
         check("silent install: the programs are the signed ones",
               (m.install / "_startivella.exe").read_bytes() == (ctx.setup.parent / "payload" / "_startivella.exe")
               .read_bytes() if (m.install / "_startivella.exe").exists() else False)
+        ok, subject = signature(ctx, m.install / "uninstall.exe")
+        check("silent install: the uninstaller is signed", ok and "CN=Startivella" in subject, subject)
         check("silent install: no launch list is made up", not (m.install / "datakeys_launch.dat").exists())
         run_value = m.run_value()
         check("silent install: the Run value holds the launcher's path, quoted",
@@ -399,6 +405,8 @@ def test_pages_unticked(ctx):
         m.xdotool("key", "--window", win, "Return")
         time.sleep(1)
         ctx.shots["options"] = m.screenshot("options")
+        subprocess.run(["convert", str(ctx.shots["options"]), "-crop", "585x386+347+197", "+repage",
+                        str(m.dir / "options-crop.png")])
         m.xdotool("mousemove", "--window", win, str(OPTION_BOX[0]), str(OPTION_BOX[1]), "click", "1")
         time.sleep(0.5)
         unticked = m.screenshot("options-unticked")
@@ -533,6 +541,7 @@ def main():
         except Exception as e:  # a broken test counts as failed, the others still run
             check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
 
+    shutil.rmtree(ctx.base_prefix, ignore_errors=True)
     passed = sum(results)
     failed = len(results) - passed
     print(f"Screenshots and logs: {ctx.work}")
