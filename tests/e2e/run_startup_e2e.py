@@ -123,8 +123,14 @@ class Wine:
         atexit.register(self.stop_server)
 
     def run(self, *args, timeout=120):
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=timeout)
+        """Runs a command to its end; its output goes through a file, not a pipe,
+        which a Wine process that outlives the command could hold open."""
+        out = self.prefix.parent / "command.out"
+        with open(out, "wb") as f:
+            r = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=f,
+                               stderr=subprocess.DEVNULL, timeout=timeout)
+        r.stdout = out.read_bytes()
+        return r
 
     def start(self, args, log):
         with open(log, "wb") as f:
