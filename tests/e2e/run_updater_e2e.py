@@ -100,7 +100,8 @@ class Wine:
         atexit.register(self.stop_server)
 
     def run(self, *args, timeout=180):
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        # No output pipe: a Wine process that lasts (the desktop, services) would hold it open.
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=timeout)
 
     def start_server(self):
