@@ -36,6 +36,8 @@ EDITOR_LNK = "Startivella - Liste de démarrage.lnk"
 UNINSTALL_LNK = "Désinstaller Startivella.lnk"
 EDITOR_TITLE = "^Startivella : Lanceur de programmes$"
 SETUP_TITLE = "^Installation de Startivella$"
+# NSIS's French caption ends with a blank.
+UNINSTALL_TITLE = "^Désinstallation de Startivella ?$"
 
 results = []
 
@@ -172,6 +174,17 @@ class Machine:
     def find_window(self, title):
         ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
         return ids[0] if ids else None
+
+    def question_box(self, title):
+        """The smallest visible window of that title: a message box over its owner."""
+        found = []
+        for wid in self.xdotool("search", "--onlyvisible", "--name", title).split():
+            g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
+            try:
+                found.append((int(g["WIDTH"]) * int(g["HEIGHT"]), wid))
+            except (KeyError, ValueError):
+                continue
+        return min(found)[1] if len(found) > 1 else None
 
     def screenshot(self, label):
         self.shots += 1
@@ -428,6 +441,34 @@ def test_pages_unticked(ctx):
             pass
         check("pages: the setup ends with exit code 0", p.poll() == 0, str(p.poll()))
         check("pages: the finish page opens the list editor", wait_for(lambda: m.find_window(EDITOR_TITLE), 20))
+
+        # The uninstaller through its pages, over the running editor: its question keeps the list by default.
+        listing = b"1\r\n1C:\\windows\\notepad.exe\r\n20\r\n"
+        (m.install / "datakeys_launch.dat").write_bytes(listing)
+        m.start("wine", INSTALL_WIN + "\\uninstall.exe")
+        win = wait_for(lambda: m.find_window(UNINSTALL_TITLE), 20)
+        if not check("pages: the uninstaller's window opens", win):
+            m.screenshot("no-uninstaller")
+            return
+        time.sleep(0.5)
+        m.screenshot("uninstall-confirm")
+        m.xdotool("key", "--window", win, "Return")
+        box = wait_for(lambda: m.question_box(UNINSTALL_TITLE), 20)
+        check("pages: the uninstaller asks whether to delete the launch list", box)
+        if box:
+            time.sleep(0.5)
+            m.screenshot("uninstall-question")
+            m.xdotool("key", "--window", box, "Return")
+        check("pages: the uninstaller ends the running launcher",
+              wait_for(lambda: not m.find_window(EDITOR_TITLE), 15))
+        gone = wait_for(lambda: not (m.install / "_startivella.exe").exists(), 15)
+        check("pages: the uninstaller removes the programs", gone)
+        time.sleep(1)
+        m.screenshot("uninstall-finish")
+        check("pages: the list is kept by default",
+              (m.install / "datakeys_launch.dat").exists()
+              and (m.install / "datakeys_launch.dat").read_bytes() == listing)
+        m.xdotool("key", "--window", win, "Return")
     finally:
         m.close()
 
