@@ -80,10 +80,10 @@ const std::array kControls{
                .left = 120, .top = 2640, .width = 4575, .height = 645, .back = kJaune, .rowsFromModel = true},
     ControlDef{.kind = ControlKind::Button, .name = "cmdCont", .caption = "Reprise",
                .toolTip = "Terminer le lancement des programmes",
-               .left = 5040, .top = 2640, .width = 1095, .height = 315},
+               .left = 5040, .top = 2640, .width = 1215, .height = 315},
     ControlDef{.kind = ControlKind::Button, .name = "cmdPlus", .caption = "Avancé",
                .toolTip = "Afficher plus de paramètres",
-               .left = 5040, .top = 3060, .width = 1095, .height = 255},
+               .left = 5040, .top = 3060, .width = 1215, .height = 255},
     ControlDef{.kind = ControlKind::OptionButton, .name = "Option1", .caption = "Tous les utilisateurs",
                .left = 120, .top = 3480, .width = 1935, .height = 195, .index = 0},
     // Widened up to cmdRefresh, as chkInscrip: the caption's last character was cut.
@@ -102,10 +102,12 @@ const std::array kControls{
                .fore = Rgb{255, 255, 192}},
     ControlDef{.kind = ControlKind::Button, .name = "cmdRegEdit", .caption = "Reg Edit",
                .toolTip = "Ouvrir l'éditeur de registre à la page des demarrages (fermez d'abord regEdit s'il est ouvert)",
-               .left = 5040, .top = 4320, .width = 1095, .height = 255},
+               .left = 5040, .top = 4320, .width = 1215, .height = 255},
     ControlDef{.kind = ControlKind::Button, .name = "cmdTransf", .caption = "Transférer à Startivella",
                .toolTip = "Supprime la sélection et l'insère dans la liste Startivella avec tempo = 0",
-               .left = 5040, .top = 4680, .width = 1095, .height = 495, .visible = false},
+               // The right-hand column is 1215 twips wide, not 1095: in today's
+               // system fonts "Transférer à" no longer fits one line of 1095.
+               .left = 5040, .top = 4680, .width = 1215, .height = 495, .visible = false},
     ControlDef{.kind = ControlKind::Label, .name = "Label5",
                .caption = "Liste des programmes dans menu démarrage",
                // Widened to the window's edge: at 150 % the bold caption wrapped.
@@ -114,7 +116,7 @@ const std::array kControls{
                .left = 120, .top = 5520, .width = 4575, .height = 1035, .back = Rgb{255, 255, 255}},
     ControlDef{.kind = ControlKind::Button, .name = "cmdExplore", .caption = "Voir ces fichiers",
                .toolTip = "Ouvre l'explorateur de fichiers à la page 'demarrage'",
-               .left = 5040, .top = 6000, .width = 1095, .height = 495},
+               .left = 5040, .top = 6000, .width = 1215, .height = 495},
 };
 
 
