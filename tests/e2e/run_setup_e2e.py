@@ -112,7 +112,8 @@ class Machine:
         self.wine("wineserver", "-p")
 
     def wine(self, *args, timeout=120):
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+        # No pipe: a Wine process that outlives the command (the desktop) would hold it open.
+        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                               stderr=subprocess.DEVNULL, timeout=timeout)
 
     def start(self, *args):
