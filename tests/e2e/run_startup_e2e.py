@@ -39,10 +39,13 @@ HKLM32_RUN = r"HKLM\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Run"
 HKLM32_VALUES = {"Ancien": r"C:\Program Files (x86)\Ancien\ancien.exe"}
 HKCU_VALUES = {"Notes": r"C:\Outils\notes.exe",
                "Rappel": r'"C:\Program Files\Rappel\rappel.exe"'}
-# Shortcuts: file name -> (target, arguments); in the all-users folder, then the user's.
-COMMON_LINKS = {"Agenda (tous).lnk": (r"C:\Program Files\Outils\agenda.exe", ""),
-                "Synchro.lnk": (r"C:\Outils\sync.exe", "/minimized")}
-USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "")}
+# Shortcuts: file name -> (target, arguments, icon); in the all-users folder, then the user's.
+# The document's shortcut holds no program path that the editor can find.
+COMMON_LINKS = {"Agenda (tous).lnk": (r"C:\Program Files\Outils\agenda.exe", "", ""),
+                "Synchro.lnk": (r"C:\Outils\sync.exe", "/minimized", ""),
+                "Devis.lnk": (r"D:\Documents\devis.xls", "", r"C:\Outils\agenda.exe")}
+DOCUMENT_LINKS = 1
+USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "", "")}
 # The launch list before the test: one entry that must survive it.
 FIRST_ENTRY = (1, r"C:\Existant\garde.exe", 7)
 
@@ -348,10 +351,12 @@ def prepare(ctx):
     ctx.user_dir.mkdir(parents=True, exist_ok=True)
     made = True
     for folder, links in ((common, COMMON_LINKS), (user, USER_LINKS)):
-        for name, (target, args) in links.items():
+        for name, (target, args, icon) in links.items():
             cmd = ["wine", str(ctx.mklnk), folder + "\\" + name, target]
-            if args:
+            if args or icon:
                 cmd.append(args)
+            if icon:
+                cmd += [icon, "0"]
             made = w.run(*cmd).returncode == 0 and made
     listed = sorted(p.name for p in ctx.common_dir.iterdir()) + sorted(p.name for p in ctx.user_dir.iterdir())
     check("setup: the shortcuts are in both Startup folders", made and
@@ -468,6 +473,19 @@ def run_editor(ctx):
     check("transfer: the refilled all-users Run list is empty", reg == 0, f"{reg} rows")
     check("transfer: the Startup list is refilled as it was", dem == len(COMMON_LINKS), f"{dem} rows")
 
+    # Each all-users shortcut in turn, in whatever order the folder lists them:
+    # the transfer button comes up for the programs' shortcuts, not for the document's.
+    offered = []
+    for row in range(len(COMMON_LINKS)):
+        editor.click_row("listProgDem", row)
+        time.sleep(0.5)
+        shot = s.screenshot(f"shortcut-row-{row}")
+        button = pixels(shot, editor.client_box("cmdTransfDem", inset=4))
+        offered.append(sum(1 for line in button for p in line if max(p) < 100) > 20)
+    check("shortcuts: the transfer is offered for each program's shortcut, not for the document's",
+          sorted(offered) == [False] * DOCUMENT_LINKS + [True] * (len(COMMON_LINKS) - DOCUMENT_LINKS),
+          f"offered for rows {[i for i, o in enumerate(offered) if o]}")
+
     # The current user's scope.
     editor.click("Option1_1", dx=6)
     time.sleep(1)
@@ -477,7 +495,7 @@ def run_editor(ctx):
           f"{reg} rows")
     check("scope: and the user's Startup shortcuts", dem == len(USER_LINKS), f"{dem} rows")
 
-    link_name, (link_target, _) = next(iter(USER_LINKS.items()))
+    link_name, (link_target, _, _) = next(iter(USER_LINKS.items()))
     link_file = ctx.user_dir / link_name
     editor.click_row("listProgDem", 0)
     time.sleep(0.5)
