@@ -27,6 +27,7 @@ SCREEN_W, SCREEN_H = 1280, 800
 TITLE = "^Startivella : Lanceur de programmes$"
 SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
 WARNING_TITLE = "^Startivella$"
+DELETE_TITLE = r"^Startivella : Supprimer \?$"
 # Wine's open dialog in the machine's (English) locale.
 OPEN_TITLE = "^Open$"
 
@@ -252,6 +253,15 @@ class Session:
         self.xdotool("click", "1")
         time.sleep(0.3)
 
+    def click_close_box(self, wid):
+        """The close box: the last of the caption's square buttons."""
+        x, y, w, h = self.geometry(wid)
+        side, top = self.client_origin(wid, SHORT_H)
+        caption = top - side
+        self.xdotool("mousemove", "--window", wid, str(w - side - caption // 2 - 1), str(side + caption // 2))
+        time.sleep(0.2)
+        self.xdotool("click", "1")
+
     def pointer_away(self):
         self.xdotool("mousemove", "20", "20")
         time.sleep(0.6)
@@ -409,6 +419,13 @@ def test_edit_and_reload(ctx):
     check("ListSimple draws the three rows of the file", text == [0, 1, 2], detail)
     check("only the disabled entry's row, the first, has the '*' mark", marks == [0], detail)
 
+    # The Delete key on the list asks, as "Del" does; "No" keeps the entry.
+    s.click_row(wid, 1)
+    s.key("Delete")
+    asked = check("the Delete key on the list asks to remove the entry", s.wait_window(DELETE_TITLE, 10))
+    s.key("n")
+    check("'No' closes the question", asked and s.wait_gone(DELETE_TITLE, 10))
+
     s.click_row(wid, 2)
     s.pointer_away()
     s.window_shot(wid, "short", "editor-short.png")
@@ -498,9 +515,8 @@ def test_scaled(ctx):
     s.pointer_away()
     s.window_shot(wid, "full", "editor-full-150.png")
     s.click_control(wid, CMD_PLUS, FULL_H)
-    s.activate(wid)
-    s.key("alt+F4")
-    s.wait_gone(TITLE, 10)
+    s.click_close_box(wid)
+    check("150 %: the close box closes the window", s.wait_gone(TITLE, 10))
     try:
         rc = p.wait(30)
     except subprocess.TimeoutExpired:
