@@ -53,6 +53,10 @@ public:
     virtual std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) = 0;
     // The user's folder for temporary files, no final backslash.
     virtual std::string tempFolder() = 0;
+    // The user's own folder for this program's files (%LOCALAPPDATA%\Startivella),
+    // made when missing; no final backslash. For what the user must write
+    // where the program's folder is the machine's.
+    virtual std::string userFolder() = 0;
     // After a call that failed: why.
     virtual FileError lastError() const = 0;
 };

@@ -130,7 +130,10 @@ void Form1::analyserPage() {
         return;
     }
 
+    // A setup already beside the program (put there by an administrator) serves as it is.
     cheminSetup = p_.ui.programFolder() + "\\" + examen.nomFichier;
+    if (!ModFileDownload::fichierPresent(p_.files, cheminSetup))
+        cheminSetup = ModFileDownload::dossierSetup(p_.files, p_.ui.programFolder()) + "\\" + examen.nomFichier;
     labMess->setCaption(pageMaj::texteNotice(argsMaj[2], examen.revision));
     if (!ModFileDownload::fichierPresent(p_.files, cheminSetup))
         telechargement_ = ModFileDownload::telechargerFichier(p_.web, p_.files, adresseBase + examen.nomFichier,

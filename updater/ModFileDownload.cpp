@@ -27,6 +27,16 @@ bool fichierPresent(platform::Files& files, const std::string& path) {
     return false;
 }
 
+std::string dossierSetup(platform::Files& files, const std::string& programFolder) {
+    const std::string essai = programFolder + "\\~startivella-essai.tmp";
+    if (files.writeReplace(essai, "")) {
+        files.remove(essai);
+        return programFolder;
+    }
+    const std::string perso = files.userFolder();
+    return perso.empty() ? programFolder : perso;
+}
+
 std::unique_ptr<platform::WebOperation> telechargerFichier(platform::Web& web, platform::Files& files,
                                                            const std::string& address, const std::string& path) {
     if (fichierPresent(files, path)) files.remove(path);

@@ -37,22 +37,30 @@ std::string parametresUpdater(const platform::Version& version) {
 }  // namespace miseAJour
 
 // The day counts as done once the date is stored, whether or not the updater
-// then starts. When the date cannot be stored the updater is not started: the
-// folder is not ours to write, so the updater could not put a setup there
-// either, and starting it at every end would break the once-a-day promise.
+// then starts. The date lives in the program's folder; where that folder is
+// the machine's and the user may not write there (an installed program), in
+// the user's own folder, where the updater then puts the setup too. When the
+// date cannot be stored anywhere the updater is not started: starting it at
+// every end would break the once-a-day promise.
 void frmMain::verifMiseAJour() {
     platform::Files& files = app_.p.files;
     const std::string dossier = app_.p.ui.programFolder();
     const std::string chemin = dossier + "\\" + miseAJour::kFichierDate;
-
-    const std::string derniere =
-        miseAJour::premiereLigne(files.exists(chemin) ? files.read(chemin) : std::nullopt);
+    auto lire = [&](const std::string& c) {
+        return miseAJour::premiereLigne(files.exists(c) ? files.read(c) : std::nullopt);
+    };
     const std::string aujourdhui = miseAJour::dateDuJour(app_.p.clock.localNow());
-    if (derniere == aujourdhui) return;
+    if (lire(chemin) == aujourdhui) return;
 
     const std::string texte = miseAJour::contenuFichier(aujourdhui);
     const std::optional<std::string> octets = files.toAnsi(texte);
-    if (!files.writeReplace(chemin, octets ? *octets : texte)) return;
+    if (!files.writeReplace(chemin, octets ? *octets : texte)) {
+        const std::string perso = files.userFolder();
+        if (perso.empty()) return;
+        const std::string cheminPerso = perso + "\\" + miseAJour::kFichierDate;
+        if (lire(cheminPerso) == aujourdhui) return;
+        if (!files.writeReplace(cheminPerso, octets ? *octets : texte)) return;
+    }
 
     app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, dossier + "\\updater.exe",
                          miseAJour::parametresUpdater(app_.p.ui.version()), std::nullopt, platform::kSwShowNormal);

@@ -117,6 +117,10 @@ public:
     std::vector<platform::DirEntry> list(const std::string& folder, unsigned attributeMask) override;
     platform::FileError lastError() const override { return lastError_; }
     std::string tempFolder() override { return "C:\\Users\\Marie\\AppData\\Local\\Temp"; }
+    std::string userFolder() override {
+        makeFolder("C:\\Users\\Marie\\AppData\\Local\\Startivella");
+        return "C:\\Users\\Marie\\AppData\\Local\\Startivella";
+    }
     // Code page 1252: characters outside it have no place (nullopt).
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;

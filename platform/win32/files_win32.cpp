@@ -1,6 +1,8 @@
 #include "platform/win32/files_win32.h"
 
 #include <windows.h>
+#include <shlobj.h>
+#include <knownfolders.h>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -85,6 +87,17 @@ std::string Win32Files::tempFolder() {
     path.resize(n);
     while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
     return narrow(path);
+}
+
+std::string Win32Files::userFolder() {
+    wchar_t* base = nullptr;
+    std::wstring folder;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base)) && base)
+        folder = std::wstring(base) + L"\\Startivella";
+    CoTaskMemFree(base);
+    if (folder.empty()) return {};
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return narrow(folder);
 }
 
 bool Win32Files::fail(unsigned long code) {

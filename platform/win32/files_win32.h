@@ -16,6 +16,7 @@ public:
     std::string fromAnsi(std::string_view ansi) const override;
     FileError lastError() const override { return lastError_; }
     std::string tempFolder() override;
+    std::string userFolder() override;
 
 private:
     // Keeps the system's code and description of the failure under way.

@@ -106,6 +106,28 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
     }
 }
 
+// An installed program's folder is the machine's: a user who may not write
+// there gets the setup in the user's own folder; one already beside the
+// program serves as it is.
+TEST(UpdaterPage, TheSetupGoesWhereTheUserMayWrite) {
+    const std::string perso = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\setup_startivella26.exe";
+    for (const bool dejaLa : {false, true}) {
+        SCOPED_TRACE(dejaLa ? "already beside the program" : "downloaded");
+        UpdaterFixture r;
+        r.fake.web().serve(kPage, pageAvecLien("setup_startivella26.exe"));
+        if (dejaLa) r.fake.files().put("C:\\Startivella\\setup_startivella26.exe", "MZ");
+        r.fake.files().failWriteIn("C:\\Startivella");
+        r.demarrer(kLigneLanceur);
+        r.fake.advance(3000);
+        EXPECT_EQ(r.form1->cheminSetup, dejaLa ? "C:\\Startivella\\setup_startivella26.exe" : perso);
+        const auto telechargements = r.appels("download");
+        ASSERT_EQ(telechargements.size(), dejaLa ? 0u : 1u);
+        if (!dejaLa) {
+            EXPECT_EQ(telechargements[0].path, perso);
+        }
+    }
+}
+
 TEST(UpdaterPage, NoticeTextForTheLauncher) { EXPECT_EQ(pageMaj::texteNotice("Startivella", "26"), kNotice26); }
 
 // The window stays hidden while the page loads; a page that cannot be had,

@@ -108,19 +108,40 @@ TEST(UpdateTrigger, SecondQuitTheSameDayStartsNothingEvenWhenTheFirstStartFailed
     EXPECT_EQ(r.fake.files().get(kFichierDate), fichierDate("03-07-2026"));
 }
 
-TEST(UpdateTrigger, FolderThatCannotBeWrittenNeitherFailsNorHoldsUpTheEnd) {
+// An installed program's folder is the machine's: the date goes to the
+// user's own folder, once a day there too; where neither can be written,
+// the end is neither held up nor failed, and no updater starts.
+TEST(UpdateTrigger, AFolderThatCannotBeWrittenMovesTheDateToTheUsersFolder) {
+    const std::string datePerso = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\LastDateCheckUpdate.txt";
     for (const bool fichierAncien : {false, true}) {
         SCOPED_TRACE(fichierAncien ? "yesterday's file" : "no file");
         FinDeRun r;
         if (fichierAncien) r.fake.files().put(kFichierDate, fichierDate("03-06-2026"));
         r.fake.files().failWriteIn("C:\\Startivella");
         r.jusquALaFin();
-        // Ends at its usual time: the first tick at 1 s, then the 5 s of TimerEnd.
+        EXPECT_LE(r.fake.now(), 7.0);
+        EXPECT_EQ(r.appelsUpdater().size(), 1u);
+        EXPECT_EQ(r.fake.files().get(datePerso), fichierDate("03-07-2026"));
+        EXPECT_EQ(r.fake.files().get(kFichierDate),
+                  fichierAncien ? std::optional<std::string>(fichierDate("03-06-2026")) : std::nullopt);
+    }
+    {
+        SCOPED_TRACE("done today in the user's folder");
+        FinDeRun r;
+        r.fake.files().put(datePerso, fichierDate("03-07-2026"));
+        r.fake.files().failWriteIn("C:\\Startivella");
+        r.jusquALaFin();
+        EXPECT_TRUE(r.appelsUpdater().empty());
+    }
+    {
+        SCOPED_TRACE("no folder can be written");
+        FinDeRun r;
+        r.fake.files().failWriteIn("C:\\Startivella");
+        r.fake.files().failWriteIn("C:\\Users\\Marie\\AppData\\Local\\Startivella");
+        r.jusquALaFin();
         EXPECT_LE(r.fake.now(), 7.0);
         EXPECT_TRUE(r.appelsUpdater().empty());
         EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
-        EXPECT_EQ(r.fake.files().get(kFichierDate),
-                  fichierAncien ? std::optional<std::string>(fichierDate("03-06-2026")) : std::nullopt);
     }
 }
 
