@@ -50,24 +50,19 @@ Reglages lireReglages(platform::Profile& profile, const std::string& dossier) {
     return {lire("adresseBase", kAdresseBaseDefaut), lire("editeur", kEditeurDefaut)};
 }
 
-Form1::Form1(platform::Platform& p, platform::Profile& profile) : p_(p), profile_(profile) {}
+Form1::Form1(platform::Platform& p, platform::Profile& profile)
+    : FormHost(p.ui, kForm, kControls, kTimers), p_(p), profile_(profile) {}
 Form1::~Form1() = default;
 
-void Form1::load() {
-    if (form_) return;
-    form_ = p_.ui.createForm(kForm, kControls, kTimers);
-    labMess = &form_->control<platform::Label>("labMess");
-    Timer1 = &form_->timer("Timer1");
-    TimerSplash = &form_->timer("TimerSplash");
-    form_->onClick = [this] { Form_Click(); };
+void Form1::wire() {
+    form()->onClick = [this] { Form_Click(); };
     labMess->onClick = [this] { labMess_Click(); };
     Timer1->onTick = [this] { Timer1_Timer(); };
     TimerSplash->onTick = [this] { TimerSplash_Timer(); };
-    Form_Load();
 }
 
 void Form1::Form_Load() {
-    AlwaysOnTheTop::premierPlan(p_.ui, *form_, true);
+    AlwaysOnTheTop::premierPlan(p_.ui, *form(), true);
     const Reglages reglages = lireReglages(profile_, p_.ui.programFolder());
     adresseBase = reglages.adresseBase;
     editeur = reglages.editeur;
@@ -78,7 +73,7 @@ void Form1::Form_Load() {
             std::string("Ce programme recherche automatiquement des mises à jour sur :") + "\n" + adresseBase + kPage +
                 "\n\n" + "Il se lance à partir d'une application Korvanelix comme par exemple Drovix" + "\n\n" +
                 "Voulez-vous visiter cette page ?",
-            "Updater : lancement manuel", platform::MsgButtons::YesNo, platform::MsgIcon::None, form_.get());
+            "Updater : lancement manuel", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
         if (reponse == platform::MsgAnswer::Yes) ouvrirDocument(adresseBase + kPage);
         finir();
         return;
@@ -86,7 +81,7 @@ void Form1::Form_Load() {
 
     argsMaj = pageMaj::decouperParametres(ligne);
     titreMaj = "Mise à jour de " + champ(argsMaj, 2);
-    form_->hide();
+    form()->hide();
     // A caller that does not give its four fields, or an address that could
     // be read or changed on the way: no page can be examined.
     const std::string page = adresseBase + kPage;
@@ -143,22 +138,22 @@ void Form1::analyserPage() {
 }
 
 void Form1::TimerSplash_Timer() {
-    const pageMaj::Notice avant{TimerSplash->interval(), form_->left(), form_->top(), compteurAttente};
-    const pageMaj::Ecran ecran{p_.ui.screenWidth(), p_.ui.screenHeight(), form_->width(), form_->height()};
+    const pageMaj::Notice avant{TimerSplash->interval(), form()->left(), form()->top(), compteurAttente};
+    const pageMaj::Ecran ecran{p_.ui.screenWidth(), p_.ui.screenHeight(), form()->width(), form()->height()};
     const bool present =
         avant.intervalle == pageMaj::kAttenteFichier && ModFileDownload::fichierPresent(p_.files, cheminSetup);
     const pageMaj::Pas pas = pageMaj::pasNotice(avant, ecran, present);
 
     compteurAttente = pas.notice.compteurAttente;
     if (pas.notice.intervalle != avant.intervalle) TimerSplash->setInterval(pas.notice.intervalle);
-    form_->setLeft(pas.notice.gauche);
-    form_->setTop(pas.notice.haut);
-    if (pas.action == pageMaj::Action::Montrer) form_->show();
+    form()->setLeft(pas.notice.gauche);
+    form()->setTop(pas.notice.haut);
+    if (pas.action == pageMaj::Action::Montrer) form()->show();
     if (pas.action == pageMaj::Action::Finir) {
         // A setup still being checked decides first; out of sight meanwhile.
         if (verificationsEnCours_ > 0) {
             TimerSplash->setEnabled(false);
-            form_->hide();
+            form()->hide();
             finApresVerdict_ = true;
             return;
         }
@@ -194,7 +189,7 @@ void Form1::verdictSignature(bool authentique) {
             p_.ui.messageBox(std::string("La mise à jour téléchargée n'est pas authentique :") + "\n" +
                                  "elle n'est pas signée par " + editeur + "." + "\n\n" +
                                  "Elle a été supprimée sans être installée.",
-                             titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form_.get());
+                             titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form());
             TimerSplash->setInterval(pageMaj::kDescente);
             TimerSplash->setEnabled(!finApresVerdict_);
         }
@@ -206,12 +201,12 @@ void Form1::pageIntrouvable() {
     p_.ui.messageBox(std::string("Impossible de trouver la page des mises à jour de ") + champ(argsMaj, 2) + " !" +
                          "\n\n" + "Vous n'êtes peut-être pas connecté(e)" + "\n" +
                          "ou la page zk_Addons n'est pas disponible ou n'est plus conforme",
-                     titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form_.get());
+                     titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form());
     finir();
 }
 
 void Form1::ouvrirDocument(const std::string& texte) {
-    p_.shell.execute(form_->handle(), std::nullopt, texte, "", std::nullopt, platform::kSwShowNormal);
+    p_.shell.execute(form()->handle(), std::nullopt, texte, "", std::nullopt, platform::kSwShowNormal);
 }
 
 void Form1::finir() { p_.ui.endProgram(0); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/form_host.h"
 #include "platform/platform.h"
 #include "platform/profile.h"
 #include "updater/analyserPage.h"
@@ -28,18 +29,14 @@ Reglages lireReglages(platform::Profile& profile, const std::string& dossier);
 // A page that has not come in this time will not come: the page-not-found message.
 inline constexpr int kDelaiPageMs = 20000;
 
-class Form1 {
+class Form1 : public platform::FormHost {
 public:
     Form1(platform::Platform& p, platform::Profile& profile);
-    ~Form1();
+    ~Form1() override;
 
-    // Creates the window hidden and runs its load handler.
-    void load();
-    platform::Form* form() { return form_.get(); }
-
-    platform::Label* labMess = nullptr;
-    platform::Timer* Timer1 = nullptr;          // 100 ms: is the page in?
-    platform::Timer* TimerSplash = nullptr;     // the notice; its interval is its state
+    platform::Bound<platform::Label> labMess{*this, "labMess"};
+    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};          // 100 ms: is the page in?
+    platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};  // the notice; its interval is its state
 
     std::vector<std::string> argsMaj;
     std::string adresseBase;
@@ -49,13 +46,16 @@ public:
     bool pageChargee = false;
     int compteurAttente = 0;
 
-    void Form_Load();
+    void Form_Load() override;
     void Form_Click();
     void labMess_Click();
     void Timer1_Timer();
     void TimerSplash_Timer();
     void analyserPage();
     void installerMiseAJour();
+
+protected:
+    void wire() override;
 
 private:
     void pageIntrouvable();
@@ -65,7 +65,6 @@ private:
 
     platform::Platform& p_;
     platform::Profile& profile_;
-    std::unique_ptr<platform::Form> form_;
     std::unique_ptr<platform::WebOperation> chargement_, telechargement_;
     std::vector<std::unique_ptr<platform::WebOperation>> verifications_;
     std::optional<std::string> page_;
