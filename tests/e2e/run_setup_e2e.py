@@ -176,6 +176,20 @@ class Machine:
         ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
         return ids[0] if ids else None
 
+    def trust_roots(self, der_files):
+        """Certificates put into the prefix's trusted roots, as the system store keeps them."""
+        import hashlib
+        lines = ["REGEDIT4", ""]
+        for der in der_files:
+            data = der.read_bytes()
+            blob = bytes([0x20, 0, 0, 0, 1, 0, 0, 0]) + len(data).to_bytes(4, "little") + data
+            sha1 = hashlib.sha1(data).hexdigest().upper()
+            lines += [f"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\{sha1}]",
+                      '"Blob"=hex:' + ",".join(f"{b:02x}" for b in blob), ""]
+        reg = self.dir / "roots.reg"
+        reg.write_text("\r\n".join(lines) + "\r\n")
+        self.wine("wine", "regedit", "/s", str(reg))
+
     def question_box(self, title):
         """The smallest visible window of that title: a message box over its owner."""
         found = []
@@ -262,9 +276,9 @@ def make_certificate(d):
     return d / "sign.pem", d / "sign.key"
 
 
-def build_setup(ctx, revision, signed=True):
+def build_setup(ctx, revision, signed=True, cert=None, key=None, label=""):
     """setup_startivella<revision>.exe by the build's own script, signed with the run's certificate."""
-    out_dir = ctx.work / f"setup-{revision}{'' if signed else '-unsigned'}"
+    out_dir = ctx.work / f"setup-{revision}{'' if signed else '-unsigned'}{label}"
     shutil.rmtree(out_dir, ignore_errors=True)
     out_dir.mkdir(parents=True)
     out = out_dir / f"setup_startivella{revision}.exe"
@@ -272,7 +286,7 @@ def build_setup(ctx, revision, signed=True):
             f"-DVERSION={ctx.major_minor}.0.{revision}", f"-DLAUNCHER={ctx.exe}", f"-DUPDATER={ctx.updater}",
             f"-DICON={ROOT / 'launcher' / 'res' / 'startivella.ico'}", f"-DWORK={out_dir}", f"-DOUT={out}"]
     if signed:
-        args += [f"-DSIGN_CERT={ctx.cert}", f"-DSIGN_KEY={ctx.key}"]
+        args += [f"-DSIGN_CERT={cert or ctx.cert}", f"-DSIGN_KEY={key or ctx.key}"]
     run(*args, "-P", str(ROOT / "setup" / "build-setup.cmake"))
     return out
 
@@ -507,7 +521,91 @@ def test_failure(ctx):
         m.close()
 
 
-TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure]
+def notice_window(m):
+    """The updater's notice once on screen: (id, w, h); positions are doubled by xdotool."""
+    for wid in m.xdotool("search", "--onlyvisible", "--class", "^updater.exe$").split():
+        g = dict(kv.split("=", 1) for kv in m.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
+        try:
+            y, w, h = int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
+        except (KeyError, ValueError):
+            continue
+        if w > 150 and h > 80 and 0 <= y < SCREEN_H - h:
+            return wid, w, h
+    return None
+
+
+def test_update_through_updater(ctx):
+    """The update path to its end: the updater, served the real signed setup of the next revision over
+    the loopback HTTPS server of the update path's tests, ends the running launcher and the setup it
+    starts installs over the old version through its pages."""
+    sys.path.insert(0, str(HERE))
+    import run_updater_e2e as update  # its certificates and its web server
+    certs = ctx.work / "update-certs"
+    update.make_certificates(certs)
+    newer = build_setup(ctx, ctx.next_revision, cert=certs / "good-chain.pem", key=certs / "good.key",
+                        label="-publisher")
+    site = ctx.work / "site"
+    shutil.rmtree(site, ignore_errors=True)
+    (site / "zk_addons").mkdir(parents=True)
+    shutil.copy(newer, site / "zk_addons" / newer.name)
+    (site / "zk_addons" / "zk_addons.htm").write_text(
+        f'<HTML><BODY><P><A href="{newer.name}">Startivella</A></P></BODY></HTML>\r\n', encoding="utf-8")
+    server = update.Server(site, certs)
+    m = Machine(ctx, "update")
+    try:
+        m.trust_roots([certs / "tls.der", certs / "trusted-root.der"])
+        rc = m.setup(ctx.setup, "/S")
+        check("update: the old version installs", rc == 0, str(rc))
+        listing = b"0\r\n"
+        ini = f"[updater]\r\nadresseBase=https://localhost:{server.port}/zk_addons/\r\n".encode()
+        (m.install / "datakeys_launch.dat").write_bytes(listing)
+        (m.install / "updater.ini").write_bytes(ini)
+        # The launcher ends its empty run and starts the updater, which downloads the newer setup.
+        first = m.start("wine", INSTALL_WIN + "\\_startivella.exe")
+        try:
+            first.wait(30)
+        except subprocess.TimeoutExpired:
+            pass
+        check("update: the launcher ends its empty run", first.poll() == 0, str(first.poll()))
+        check("update: the updater downloads the newer setup into the program folder",
+              wait_for(lambda: (m.install / newer.name).exists(), 30))
+        notice = wait_for(lambda: notice_window(m), 30)
+        if not check("update: the notice comes up", notice):
+            return
+        date = (m.install / "LastDateCheckUpdate.txt").read_bytes()
+        running = m.start("wine", INSTALL_WIN + "\\_startivella.exe", "edit")
+        check("update: a launcher runs before the click", wait_for(lambda: m.find_window(EDITOR_TITLE), 20))
+        time.sleep(3)
+        wid, w, h = notice_window(m) or notice
+        m.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        win = wait_for(lambda: m.find_window(SETUP_TITLE), 30)
+        check("update: the click ends the running launcher", wait_for(lambda: running.poll() is not None, 15))
+        if not check("update: the signed setup starts", win):
+            m.screenshot("no-setup")
+            return
+        time.sleep(1)
+        m.screenshot("setup-welcome")
+        for page in ("welcome", "folder", "options"):
+            m.xdotool("key", "--window", win, "Return")
+            time.sleep(1)
+        check("update: the setup installs", wait_for(
+            lambda: (m.reg_values(UNINST_KEY) or {}).get("DisplayVersion") == f"{ctx.major_minor}.0.{ctx.next_revision}",
+            30, 0.5))
+        m.screenshot("setup-finish")
+        m.xdotool("key", "--window", win, "Return")
+        check("update: the setup window closes", wait_for(lambda: not m.find_window(SETUP_TITLE), 15))
+        check("update: no editor is opened on an upgrade", not m.find_window(EDITOR_TITLE))
+        check("update: the launch list is kept", (m.install / "datakeys_launch.dat").read_bytes() == listing)
+        check("update: updater.ini is kept", (m.install / "updater.ini").read_bytes() == ini)
+        check("update: LastDateCheckUpdate.txt is kept", (m.install / "LastDateCheckUpdate.txt").read_bytes() == date)
+        check("update: the registration is kept", m.run_value() == launcher_command(INSTALL_WIN), repr(m.run_value()))
+    finally:
+        m.close()
+        server.stop()
+
+
+TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure,
+         test_update_through_updater]
 
 
 def prepare_prefix(ctx):
