@@ -103,7 +103,7 @@ class Prefix:
             shutil.rmtree(path)
         # The server of the prefix, started once it has a folder, serves every command below.
         path.mkdir(parents=True)
-        atexit.register(self.stop_server)
+        atexit.register(self.remove)
         self.start_server()
         self.run("wineboot", "-i", timeout=180)
         self.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
@@ -114,6 +114,11 @@ class Prefix:
         # The settings count from the next start of the prefix's programs.
         self.stop_server()
         self.start_server()
+
+    def remove(self):
+        """At the end: the server stopped, then the prefix (some 700 MB) deleted."""
+        self.stop_server()
+        shutil.rmtree(self.path, ignore_errors=True)
 
     def run(self, *args, timeout=120):
         # No pipe: a Wine process that outlives the command (the desktop) would hold it open.
