@@ -233,6 +233,21 @@ class Session:
         self.xdotool("click", "1")
         time.sleep(0.3)
 
+    def drag(self, wid, at, button):
+        """Presses the button over that point of the client area (twips), moves
+        the pointer by 50 x 30 pixels in steps, and lets go."""
+        ox, oy = self.client_origin(wid, SHORT_H)
+        self.xdotool("mousemove", "--window", wid, str(ox + self.px(at[0])), str(oy + self.px(at[1])))
+        time.sleep(0.3)
+        self.xdotool("mousedown", button)
+        time.sleep(0.3)
+        for _ in range(5):
+            self.xdotool("mousemove_relative", "--", "10", "6")
+            time.sleep(0.1)
+        time.sleep(0.3)
+        self.xdotool("mouseup", button)
+        time.sleep(0.5)
+
     def click_row(self, wid, row):
         """A click on the row of ListSimple, counted from the top."""
         ox, oy = self.client_origin(wid, SHORT_H)
@@ -451,6 +466,16 @@ def test_edit_and_reload(ctx):
     back = s.geometry(wid)
     check("'Basic' goes back to the short layout, with no message",
           back and back[3] == h and not s.find_window(WARNING_TITLE), f"height {back and back[3]}")
+
+    # A drag on the window's own surface, right of Label2: the left button moves the window, the right one not.
+    moved = []
+    for button in ("1", "3"):
+        before = s.geometry(wid)
+        s.drag(wid, (5700, 2500), button)
+        after = s.geometry(wid)
+        moved.append((after[0] - before[0], after[1] - before[1]) if before and after else None)
+    check("a left-button drag on the window moves it, a right-button one does not",
+          moved[0] and moved[0][0] >= 20 and moved[0][1] >= 12 and moved[1] == (0, 0), f"moved by {moved}")
 
     # An edit, then a close while another program holds the list open.
     s.click_row(wid, 0)
