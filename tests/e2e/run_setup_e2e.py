@@ -25,7 +25,9 @@ ROOT = HERE.parent.parent
 SCREEN_W, SCREEN_H = 1280, 800
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
-# The options page's check box, from the setup window's top left corner.
+# The setup's window, centred on the screen, and its options page's check box
+# (from the window's top left corner).
+SETUP_BOX = (347, 197, 585, 386)
 OPTION_BOX = (35, 104)
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
@@ -189,6 +191,21 @@ class Machine:
         reg = self.dir / "roots.reg"
         reg.write_text("\r\n".join(lines) + "\r\n")
         self.wine("wine", "regedit", "/s", str(reg))
+
+    def next_page(self, win, label):
+        """Return on a setup window (its default button), then its next page once it has settled."""
+        before = self.grab(self.dir / "page-before.png")
+        self.xdotool("key", "--window", win, "Return")
+        now = self.dir / "page-now.png"
+        wait_for(lambda: changed_share(before, self.grab(now), SETUP_BOX) > 0.02, 15, 0.2)
+        last = self.dir / "page-last.png"
+
+        def settled():
+            shutil.copy(now, last)
+            self.grab(now)
+            return changed_share(last, now, SETUP_BOX) == 0
+        wait_for(settled, 5, 0.3)
+        return self.screenshot(label)
 
     def question_box(self, title):
         """The smallest visible window of that title: a message box over its owner."""
@@ -425,22 +442,17 @@ def test_pages_unticked(ctx):
         win = wait_for(lambda: m.find_window(SETUP_TITLE), 20)
         if not check("pages: the setup's window opens", win):
             return
-        time.sleep(0.5)
+        time.sleep(1)
         ctx.shots["welcome"] = m.screenshot("welcome")
-        m.xdotool("key", "--window", win, "Return")
-        time.sleep(1)
-        m.screenshot("folder")
-        m.xdotool("key", "--window", win, "Return")
-        time.sleep(1)
-        ctx.shots["options"] = m.screenshot("options")
-        subprocess.run(["convert", str(ctx.shots["options"]), "-crop", "585x386+347+197", "+repage",
-                        str(m.dir / "options-crop.png")])
+        m.next_page(win, "folder")
+        ctx.shots["options"] = m.next_page(win, "options")
+        subprocess.run(["convert", str(ctx.shots["options"]), "-crop", "{2}x{3}+{0}+{1}".format(*SETUP_BOX),
+                        "+repage", str(m.dir / "options-crop.png")])
         m.xdotool("mousemove", "--window", win, str(OPTION_BOX[0]), str(OPTION_BOX[1]), "click", "1")
         time.sleep(0.5)
         unticked = m.screenshot("options-unticked")
         check("pages: a click unticks the option",
               changed_share(ctx.shots["options"], unticked, (370, 294, 16, 16)) > 0.05)
-        (m.dir / "marker").write_text("")
         m.xdotool("key", "--window", win, "Return")
         finish = wait_for(lambda: (m.install / "uninstall.exe").exists(), 20)
         check("pages: the install runs", finish)
@@ -585,9 +597,8 @@ def test_update_through_updater(ctx):
             return
         time.sleep(1)
         m.screenshot("setup-welcome")
-        for page in ("welcome", "folder", "options"):
-            m.xdotool("key", "--window", win, "Return")
-            time.sleep(1)
+        for page in ("folder", "options", "install"):
+            m.next_page(win, page)
         check("update: the setup installs", wait_for(
             lambda: (m.reg_values(UNINST_KEY) or {}).get("DisplayVersion") == f"{ctx.major_minor}.0.{ctx.next_revision}",
             30, 0.5))
