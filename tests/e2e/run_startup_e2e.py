@@ -342,6 +342,7 @@ def prepare(ctx):
 
     common = w.reg_query("HKLM\\" + SHELL_FOLDERS, "Common Startup")
     user = w.reg_query("HKCU\\" + SHELL_FOLDERS, "Startup")
+    ctx.common_win = common
     ctx.common_dir = Path(w.unix_path(common)) if common else None
     ctx.user_dir = Path(w.unix_path(user)) if user else None
     if not check("setup: both Startup folders are known", ctx.common_dir and ctx.user_dir,
@@ -486,6 +487,32 @@ def run_editor(ctx):
           sorted(offered) == [False] * DOCUMENT_LINKS + [True] * (len(COMMON_LINKS) - DOCUMENT_LINKS),
           f"offered for rows {[i for i, o in enumerate(offered) if o]}")
 
+    # A shortcut that another program holds open cannot be deleted: the
+    # transfer says so and adds nothing (the close's check of the data file
+    # sees anything added). Its row is read before the file is held.
+    if True in offered:
+        editor.click_row("listProgDem", offered.index(True))
+        time.sleep(0.5)
+        links = [ctx.common_dir / n for n in COMMON_LINKS]
+        holders = [w.start(["wine", str(ctx.holdopen), ctx.common_win + "\\" + n], ctx.work / f"holdopen{i}.log")
+                   for i, n in enumerate(COMMON_LINKS)]
+        held = ctx.common_dir / "held.txt"
+        if check("held shortcut: another program holds the all-users shortcuts open", wait_for(held.exists, 15)):
+            editor.click("cmdTransfDem")
+            boxes = answer_boxes(s, "^Startivella : Transférer$")
+            box = wait_for(lambda: s.find_window("^Startivella$"), 5)
+            if box:
+                time.sleep(0.3)
+                s.screenshot("held-failure")
+                s.xdotool("key", "Return")
+            check("held shortcut: after the confirmation the failure box \"Startivella\" comes up",
+                  boxes == 1 and box, f"{boxes} confirmations" + ("" if box else ", no failure box"))
+            check("held shortcut: the file is still there", all(f.exists() for f in links))
+        for h in holders:
+            h.kill()
+            h.wait()
+        held.unlink(missing_ok=True)
+
     # The current user's scope.
     editor.click("Option1_1", dx=6)
     time.sleep(1)
@@ -568,6 +595,13 @@ def build_mklnk(ctx):
     return out
 
 
+def build_holdopen(ctx):
+    out = ctx.work / "holdopen.exe"
+    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-mwindows", "-municode",
+                    "-static", "-o", str(out), str(HERE / "holdopen.c")], check=True)
+    return out
+
+
 class Context:
     pass
 
@@ -593,6 +627,7 @@ def main():
         ctx.screen = Screen(ctx.work, display.name)
         ctx.wine = Wine(ctx.work / "prefix", display.name)
         ctx.mklnk = build_mklnk(ctx)
+        ctx.holdopen = build_holdopen(ctx)
         if prepare(ctx):
             run_editor(ctx)
     except Exception as e:  # a broken run counts as failed
