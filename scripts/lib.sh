@@ -64,7 +64,8 @@ start_xvfb() {
     return 1
 }
 
-# The windows preset's launcher, wherever the build put it.
+# The windows preset's launcher, wherever the build put it (not the copy
+# staged for the setup, which may be signed).
 find_launcher() {
-    find "$1" -name '_startivella.exe' -type f -not -path '*/CMakeFiles/*' 2>/dev/null | head -n 1
+    find "$1" -name '_startivella.exe' -type f -not -path '*/CMakeFiles/*' -not -path '*/setup/payload/*' 2>/dev/null | head -n 1
 }
