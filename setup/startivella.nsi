@@ -288,6 +288,9 @@ Section "Startivella"
   Call Detect
   Call EndPrograms
 
+  ; The folder keeps the rights it inherits from Program Files: only
+  ; administrators may change it. Nothing is granted to the Users group, since
+  ; the programs and the list decide what runs in every user's session.
   SetOutPath "$INSTDIR"
   SetOverwrite on
   ; Only the programs are written: the launch list, the date of the last
