@@ -11,6 +11,7 @@ uninstalled. The checks print PASS/FAIL lines; the last line is the tally.
 
 import argparse
 import atexit
+import hashlib
 import os
 import re
 import shutil
@@ -180,7 +181,6 @@ class Machine:
 
     def trust_roots(self, der_files):
         """Certificates put into the prefix's trusted roots, as the system store keeps them."""
-        import hashlib
         lines = ["REGEDIT4", ""]
         for der in der_files:
             data = der.read_bytes()
