@@ -361,6 +361,14 @@ Section "Uninstall"
   Delete "$INSTDIR\LastDateCheckUpdate.txt"
   ; Setups the updater downloaded.
   Delete "$INSTDIR\setup_startivella*.exe"
+  ; Where the updater keeps them and the date when the program folder is
+  ; read-only to the user: the folder of the user who uninstalls (other users'
+  ; folders are theirs).
+  SetShellVarContext current
+  Delete "$LOCALAPPDATA\Startivella\LastDateCheckUpdate.txt"
+  Delete "$LOCALAPPDATA\Startivella\setup_startivella*.exe"
+  RMDir "$LOCALAPPDATA\Startivella"
+  SetShellVarContext all
   MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
     "Supprimer aussi la liste de démarrage (datakeys_launch.dat) et les réglages de mise à jour (updater.ini) ?$\r$\n$\r$\nRépondez Non pour les garder en vue d'une nouvelle installation." \
     /SD IDNO IDNO keep

@@ -134,6 +134,11 @@ class Machine:
     def install(self):
         return self.path(INSTALL_WIN)
 
+    def user_folder(self):
+        """The user's %LOCALAPPDATA% in the prefix."""
+        users = [u for u in (self.prefix / "drive_c" / "users").iterdir() if u.name.lower() != "public"]
+        return users[0] / "AppData" / "Local"
+
     @property
     def menu(self):
         return self.prefix / "drive_c" / MENU_REL
@@ -418,6 +423,10 @@ def test_install_upgrade_uninstall(ctx):
               (m.install / "datakeys_launch.dat").read_bytes() == listing)
 
         # The silent uninstall, as Add/Remove Programs runs it; it works on from a copy of itself.
+        own = m.user_folder() / "Startivella"
+        own.mkdir(parents=True, exist_ok=True)
+        (own / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        (own / f"setup_startivella{ctx.next_revision}.exe").write_bytes(b"downloaded")
         rc = m.wine("wine", "cmd", "/c", INSTALL_WIN + "\\uninstall.exe", "/S").returncode
         check("uninstall: exit code 0", rc == 0, str(rc))
         done = wait_for(lambda: not (m.install / "uninstall.exe").exists(), 30, 0.25)
@@ -427,6 +436,7 @@ def test_install_upgrade_uninstall(ctx):
         check("uninstall: the launch list is kept byte for byte",
               (m.install / "datakeys_launch.dat").exists()
               and (m.install / "datakeys_launch.dat").read_bytes() == listing)
+        check("uninstall: the user's own folder of update files is removed", not own.exists())
         check("uninstall: the Run value is removed", m.run_value() is None, repr(m.run_value()))
         check("uninstall: the Start menu entries are removed", not m.menu.exists())
         check("uninstall: the Add/Remove Programs entry is removed", m.reg_values(UNINST_KEY) is None)
