@@ -285,7 +285,8 @@ private:
         ScopedSelect font(dc.get(), form_.font(def_.font));
         RECT rc{};
         GetClientRect(hwnd_, &rc);
-        const int room = rc.right - rc.left - 10;  // the frame, the default button's border, the focus inset
+        // Within the frame, as the button lays out its text.
+        const int room = rc.right - rc.left - MulDiv(4, static_cast<int>(form_.dpi()), 96);
         auto width = [&](const std::wstring& t) {
             SIZE size{};
             GetTextExtentPoint32W(dc.get(), t.c_str(), static_cast<int>(t.size()), &size);

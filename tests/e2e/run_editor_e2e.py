@@ -233,6 +233,27 @@ class Session:
         self.xdotool("click", "1")
         time.sleep(0.3)
 
+    def open_in_dialog(self, dialog, path):
+        """Types the path into the open dialog's name box and presses Return.
+        Keys sent while the dialog is still coming up are lost under Wine:
+        the box is clicked first, and the whole is done again, the box emptied,
+        while the dialog stays."""
+        for _ in range(3):
+            g = self.geometry(dialog)
+            if not g:
+                return False
+            # The name box: left-aligned, 59 pixels above the dialog's bottom edge.
+            self.xdotool("mousemove", "--window", dialog, str(min(375, g[2] // 2)), str(g[3] - 59))
+            time.sleep(0.3)
+            self.xdotool("click", "1")
+            time.sleep(0.3)
+            self.key("End", "shift+Home", "BackSpace")
+            self.xdotool("type", "--delay", "20", path)
+            self.key("Return")
+            if self.wait_gone(OPEN_TITLE, 10):
+                return True
+        return False
+
     def drag(self, wid, at, button):
         """Presses the button over that point of the client area (twips), moves
         the pointer by 50 x 30 pixels in steps, and lets go."""
@@ -409,10 +430,7 @@ def test_edit_and_reload(ctx):
     dialog = s.wait_window(OPEN_TITLE)
     if not check("'+' opens the open dialog", dialog):
         return
-    time.sleep(0.5)
-    s.xdotool("type", "--delay", "20", chosen)
-    s.key("Return")
-    check("the dialog closes on the typed path", s.wait_gone(OPEN_TITLE))
+    check("the dialog closes on the typed path", s.open_in_dialog(dialog, chosen))
     time.sleep(0.5)
     s.xdotool("type", "--delay", "40", "45")
     s.key("Return")
