@@ -233,6 +233,16 @@ class Session:
         self.xdotool("click", "1")
         time.sleep(0.3)
 
+    def answer(self, title, key):
+        """Answers the message box with that key; again if it is still there
+        long after (a key sent as the box comes up can be lost)."""
+        for _ in range(3):
+            time.sleep(0.3)
+            self.key(key)
+            if self.wait_gone(title, 10):
+                return True
+        return False
+
     def open_in_dialog(self, dialog, path):
         """Types the path into the open dialog's name box and presses Return.
         Keys sent while the dialog is still coming up are lost under Wine:
@@ -461,8 +471,7 @@ def test_edit_and_reload(ctx):
     s.click_row(wid, 1)
     s.key("Delete")
     asked = check("the Delete key on the list asks to remove the entry", s.wait_window(DELETE_TITLE, 10))
-    s.key("n")
-    check("'No' closes the question", asked and s.wait_gone(DELETE_TITLE, 10))
+    check("'No' closes the question", asked and s.answer(DELETE_TITLE, "n"))
 
     s.click_row(wid, 2)
     s.pointer_away()
@@ -475,8 +484,7 @@ def test_edit_and_reload(ctx):
     full = s.geometry(wid)
     check("'Avancé' opens the full layout", full and full[3] - h == s.px(FULL_H) - s.px(SHORT_H),
           f"height {full and full[3]}, short {h}")
-    s.key("Return")
-    check("Return answers the warning", s.wait_gone(WARNING_TITLE, 10))
+    check("Return answers the warning", s.answer(WARNING_TITLE, "Return"))
     s.pointer_away()
     s.window_shot(wid, "full", "editor-full.png")
     s.click_control(wid, CMD_PLUS, FULL_H)
@@ -508,8 +516,7 @@ def test_edit_and_reload(ctx):
     refused = s.wait_window(SAVE_TITLE, 10)
     check("a refused save shows 'Startivella : Enregistrement de la liste'", refused)
     s.screenshot("refused")
-    s.key("Return")
-    s.wait_gone(SAVE_TITLE, 10)
+    s.answer(SAVE_TITLE, "Return")
     time.sleep(1)
     check("after a refused save the window stays and the program runs",
           s.find_window(TITLE) and p.poll() is None)
@@ -556,8 +563,7 @@ def test_scaled(ctx):
     s.window_shot(wid, "short", "editor-short-150.png")
     s.click_control(wid, CMD_PLUS)
     check("150 %: 'Avancé' shows the warning", s.wait_window(WARNING_TITLE, 10))
-    s.key("Return")
-    s.wait_gone(WARNING_TITLE, 10)
+    s.answer(WARNING_TITLE, "Return")
     x, y, w, h = s.geometry(wid)
     check("150 %: the full layout stays on the screen", y >= 0 and y + h <= SCREEN_H, f"at {x},{y}, {w}x{h}")
     s.pointer_away()
