@@ -427,8 +427,7 @@ def test_edit_and_reload(ctx):
     check("the editor opens centred on the screen",
           abs(x - (SCREEN_W - w) // 2) <= 2 and abs(y - (SCREEN_H - h) // 2) <= 2, f"at {x},{y}, {w}x{h}")
     check("the editor opens in the short layout, its client area the table's",
-          (w - s.px(CLIENT_W)) % 2 == 0 and s.client_origin(wid, SHORT_H)[1] > 0 and
-          h - s.px(SHORT_H) < 60, f"{w}x{h}")
+          0 <= w - s.px(CLIENT_W) <= 20 and 0 < h - s.px(SHORT_H) < 60, f"{w}x{h}")
 
     # The first entry disabled.
     s.click_row(wid, 0)
