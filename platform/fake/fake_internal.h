@@ -13,6 +13,19 @@
 
 namespace fake {
 
+// Names the fake compares without regard to case, as Windows does (ASCII only).
+inline std::string asciiLower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+inline std::string asciiUpper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
 class FakeTimer;
 
 // Due ticks keyed by (due time, kind, enable order): the map's order is the

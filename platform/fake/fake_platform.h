@@ -147,6 +147,7 @@ private:
     std::set<std::string> folders_, unreadable_, unwritableFolders_, locked_;
     bool diskFull_ = false;
     platform::FileError lastError_;
+    bool refused(const std::string& path);
     int writes_ = 0;
 };
 

@@ -3,15 +3,11 @@
 
 #include <algorithm>
 
+#include "platform/fake/fake_internal.h"
+
 namespace fake {
 
 namespace {
-
-std::string lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 // Blanks around a value go, as GetPrivateProfileString drops them.
 std::string trimmed(const std::string& text) {
@@ -50,14 +46,14 @@ bool FakeProcesses::running(std::uint32_t id) const {
 
 std::optional<std::string> FakeProfile::readString(const std::string& file, const std::string& section,
                                                    const std::string& key) {
-    auto it = values_.find({lower(file), lower(section), lower(key)});
+    auto it = values_.find({asciiLower(file), asciiLower(section), asciiLower(key)});
     if (it == values_.end()) return std::nullopt;
     return trimmed(it->second);
 }
 
 void FakeProfile::set(const std::string& file, const std::string& section, const std::string& key,
                       const std::string& value) {
-    values_[{lower(file), lower(section), lower(key)}] = value;
+    values_[{asciiLower(file), asciiLower(section), asciiLower(key)}] = value;
 }
 
 }  // namespace fake

@@ -1,17 +1,12 @@
 // The registry of the fake platform.
 #include <algorithm>
 
+#include "platform/fake/fake_internal.h"
 #include "platform/fake/fake_platform.h"
 
 namespace fake {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::string parentOf(const std::string& path) {
     auto pos = path.rfind('\\');
@@ -47,17 +42,17 @@ const char* rootName(std::uint32_t root) {
 }  // namespace
 
 std::vector<FakeRegistry::Value>::iterator FakeRegistry::find(const std::string& valuePath) {
-    const std::string key = upper(valuePath);
-    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return upper(v.path) == key; });
+    const std::string key = asciiUpper(valuePath);
+    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return asciiUpper(v.path) == key; });
 }
 
 std::vector<FakeRegistry::Value>::const_iterator FakeRegistry::find(const std::string& valuePath) const {
-    const std::string key = upper(valuePath);
-    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return upper(v.path) == key; });
+    const std::string key = asciiUpper(valuePath);
+    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return asciiUpper(v.path) == key; });
 }
 
 std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath, platform::RegView view) {
-    const std::string path = inView(upper(valuePath), view);
+    const std::string path = inView(asciiUpper(valuePath), view);
     if (unreadable_.count(path)) return std::nullopt;
     auto it = find(path);
     if (it == values_.end()) return std::nullopt;
@@ -65,7 +60,7 @@ std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath, p
 }
 
 bool FakeRegistry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
-    const std::string key = upper(valuePath);
+    const std::string key = asciiUpper(valuePath);
     for (const auto& prefix : deniedPrefixes_)
         if (startsWith(key, prefix)) {
             setError(platform::kRegAccessDenied);
@@ -85,7 +80,7 @@ std::int32_t FakeRegistry::openKey(std::uint32_t root, const std::string& subKey
     if (!name) return 6;    // ERROR_INVALID_HANDLE
     std::string sub = subKey;
     while (!sub.empty() && sub.back() == '\\') sub.pop_back();
-    const std::string path = inView(upper(sub.empty() ? std::string(name) : std::string(name) + "\\" + sub), view);
+    const std::string path = inView(asciiUpper(sub.empty() ? std::string(name) : std::string(name) + "\\" + sub), view);
     if (!sub.empty() && !keys_.count(path)) return platform::kRegFileNotFound;
     key = nextKey_++;
     open_[key] = path;
@@ -98,7 +93,7 @@ std::int32_t FakeRegistry::enumValue(platform::RegKey key, std::uint32_t index, 
     if (auto f = enumFailures_.find({it->second, index}); f != enumFailures_.end()) return f->second;
     std::uint32_t n = 0;
     for (const Value& v : values_) {
-        if (upper(parentOf(v.path)) != it->second) continue;
+        if (asciiUpper(parentOf(v.path)) != it->second) continue;
         if (n++ == index) {
             name = nameOf(v.path);
             return platform::kRegSuccess;
@@ -156,7 +151,7 @@ void FakeRegistry::erase(const std::string& valuePath) {
 }
 
 void FakeRegistry::makeKey(const std::string& keyPath) {
-    for (std::string p = upper(keyPath); p.find('\\') != std::string::npos; p = parentOf(p)) {
+    for (std::string p = asciiUpper(keyPath); p.find('\\') != std::string::npos; p = parentOf(p)) {
         while (!p.empty() && p.back() == '\\') p.pop_back();
         keys_.insert(p);
     }
@@ -164,29 +159,29 @@ void FakeRegistry::makeKey(const std::string& keyPath) {
 
 void FakeRegistry::failRead(const std::string& valuePath, bool fail) {
     if (fail)
-        unreadable_.insert(upper(valuePath));
+        unreadable_.insert(asciiUpper(valuePath));
     else
-        unreadable_.erase(upper(valuePath));
+        unreadable_.erase(asciiUpper(valuePath));
 }
 
 void FakeRegistry::denyWrite(const std::string& prefix, bool deny) {
     if (deny)
-        deniedPrefixes_.insert(upper(prefix));
+        deniedPrefixes_.insert(asciiUpper(prefix));
     else
-        deniedPrefixes_.erase(upper(prefix));
+        deniedPrefixes_.erase(asciiUpper(prefix));
 }
 
 void FakeRegistry::denyDelete(const std::string& prefix, bool deny) {
     if (deny)
-        deniedDeletes_.insert(upper(prefix));
+        deniedDeletes_.insert(asciiUpper(prefix));
     else
-        deniedDeletes_.erase(upper(prefix));
+        deniedDeletes_.erase(asciiUpper(prefix));
 }
 
 void FakeRegistry::failEnum(const std::string& keyPath, std::uint32_t index, std::int32_t code) {
-    enumFailures_[{upper(keyPath), index}] = code;
+    enumFailures_[{asciiUpper(keyPath), index}] = code;
 }
 
-void FakeRegistry::endlessEnum(const std::string& keyPath) { endless_.insert(upper(keyPath)); }
+void FakeRegistry::endlessEnum(const std::string& keyPath) { endless_.insert(asciiUpper(keyPath)); }
 
 }  // namespace fake

@@ -8,12 +8,6 @@ namespace fake {
 
 namespace {
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 std::string withoutFinalBackslash(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
     return path;
@@ -87,7 +81,7 @@ std::optional<char32_t> nextCodePoint(std::string_view s, std::size_t& i) {
 // --- FakeFiles ---
 
 std::optional<std::string> FakeFiles::read(const std::string& path) {
-    const std::string key = lower(path);
+    const std::string key = asciiLower(path);
     if (unreadable_.count(key)) return std::nullopt;
     auto it = files_.find(key);
     if (it == files_.end()) return std::nullopt;
@@ -96,20 +90,12 @@ std::optional<std::string> FakeFiles::read(const std::string& path) {
 
 bool FakeFiles::writeReplace(const std::string& path, std::string_view bytes) {
     ++writes_;
-    const std::string key = lower(path);
-    if (unwritableFolders_.count(lower(parentOf(path)))) {
-        lastError_ = {platform::kErrorAccessDenied, "Accès refusé."};
-        return false;
-    }
+    const std::string key = asciiLower(path);
+    if (refused(path)) return false;
     // A full disk: the new file beside the old one was partly written and
     // then removed; the old file never was touched.
     if (diskFull_) {
         lastError_ = {platform::kErrorDiskFull, "Espace insuffisant sur le disque."};
-        return false;
-    }
-    if (locked_.count(key)) {
-        lastError_ = {platform::kErrorSharingViolation,
-                      "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus."};
         return false;
     }
     auto it = files_.find(key);
@@ -118,22 +104,28 @@ bool FakeFiles::writeReplace(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+// A folder the user may not write, or a file another program holds open.
+bool FakeFiles::refused(const std::string& path) {
+    if (unwritableFolders_.count(asciiLower(parentOf(path)))) {
+        lastError_ = {platform::kErrorAccessDenied, "Accès refusé."};
+        return true;
+    }
+    if (locked_.count(asciiLower(path))) {
+        lastError_ = {platform::kErrorSharingViolation,
+                      "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus."};
+        return true;
+    }
+    return false;
+}
+
 bool FakeFiles::exists(const std::string& path) {
-    const std::string key = lower(withoutFinalBackslash(path));
+    const std::string key = asciiLower(withoutFinalBackslash(path));
     return files_.count(key) || folders_.count(key);
 }
 
 bool FakeFiles::remove(const std::string& path) {
-    const std::string key = lower(path);
-    if (unwritableFolders_.count(lower(parentOf(path)))) {
-        lastError_ = {platform::kErrorAccessDenied, "Accès refusé."};
-        return false;
-    }
-    if (locked_.count(key)) {
-        lastError_ = {platform::kErrorSharingViolation,
-                      "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus."};
-        return false;
-    }
+    const std::string key = asciiLower(path);
+    if (refused(path)) return false;
     if (!files_.erase(key)) {
         lastError_ = {2, "Le fichier spécifié est introuvable."};
         return false;
@@ -144,7 +136,7 @@ bool FakeFiles::remove(const std::string& path) {
 }
 
 std::vector<platform::DirEntry> FakeFiles::list(const std::string& folder, unsigned attributeMask) {
-    const std::string dir = lower(withoutFinalBackslash(folder));
+    const std::string dir = asciiLower(withoutFinalBackslash(folder));
     // As Dir: normal entries always; hidden, system and directory entries
     // only when the mask asks for each of their special bits.
     constexpr unsigned kSpecial = platform::kAttrHidden | platform::kAttrSystem | platform::kAttrDirectory;
@@ -207,14 +199,14 @@ std::string FakeFiles::fromAnsi(std::string_view ansi) const {
 }
 
 void FakeFiles::put(const std::string& path, std::string bytes, unsigned attributes) {
-    const std::string key = lower(path);
+    const std::string key = asciiLower(path);
     files_[key] = {std::move(bytes), attributes};
     names_[key] = path;
     if (std::string parent = parentOf(path); !parent.empty()) makeFolder(parent);
 }
 
 std::optional<std::string> FakeFiles::get(const std::string& path) const {
-    auto it = files_.find(lower(path));
+    auto it = files_.find(asciiLower(path));
     if (it == files_.end()) return std::nullopt;
     return it->second.bytes;
 }
@@ -222,7 +214,7 @@ std::optional<std::string> FakeFiles::get(const std::string& path) const {
 void FakeFiles::makeFolder(const std::string& path) {
     // The folder and every folder above it, down to the drive ("C:").
     for (std::string p = withoutFinalBackslash(path); !p.empty(); p = parentOf(p)) {
-        const std::string key = lower(p);
+        const std::string key = asciiLower(p);
         if (!folders_.insert(key).second) break;
         names_[key] = p;
         if (p.find('\\') == std::string::npos) break;
@@ -231,13 +223,13 @@ void FakeFiles::makeFolder(const std::string& path) {
 
 void FakeFiles::failRead(const std::string& path, bool fail) {
     if (fail)
-        unreadable_.insert(lower(path));
+        unreadable_.insert(asciiLower(path));
     else
-        unreadable_.erase(lower(path));
+        unreadable_.erase(asciiLower(path));
 }
 
 void FakeFiles::failWriteIn(const std::string& folder, bool fail) {
-    const std::string key = lower(withoutFinalBackslash(folder));
+    const std::string key = asciiLower(withoutFinalBackslash(folder));
     if (fail)
         unwritableFolders_.insert(key);
     else
@@ -248,9 +240,9 @@ void FakeFiles::setDiskFull(bool full) { diskFull_ = full; }
 
 void FakeFiles::lock(const std::string& path, bool locked) {
     if (locked)
-        locked_.insert(lower(path));
+        locked_.insert(asciiLower(path));
     else
-        locked_.erase(lower(path));
+        locked_.erase(asciiLower(path));
 }
 
 // --- FakeShell and its tray icon ---
@@ -339,7 +331,7 @@ std::intptr_t FakeShell::execute(platform::WindowHandle owner, const std::option
                                  const std::string& file, const std::string& parameters,
                                  const std::optional<std::string>& directory, int showCommand) {
     calls_.push_back({owner_.now(), owner, verb, file, parameters, directory, showCommand});
-    auto it = results_.find(lower(file));
+    auto it = results_.find(asciiLower(file));
     const std::intptr_t result = it == results_.end() ? 42 : it->second;
     if (callMs_ > 0) owner_.ui_.idle([this] { owner_.runUntil(owner_.nowMs_ + callMs_); });
     return result;
@@ -357,7 +349,7 @@ std::optional<int> FakeShell::runElevated(const platform::Form* owner, const std
     return onRunElevated ? onRunElevated(file, parameters) : std::nullopt;
 }
 
-void FakeShell::setResult(const std::string& file, std::intptr_t result) { results_[lower(file)] = result; }
+void FakeShell::setResult(const std::string& file, std::intptr_t result) { results_[asciiLower(file)] = result; }
 
 void FakeShell::refuseTrayAdds(int n) { refuseAdds_ = n; }
 
