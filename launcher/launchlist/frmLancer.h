@@ -124,6 +124,7 @@ private:
     void appliquerDelai();
     void wireSources();
     void echecTransfert(const std::string& description);
+    void offrirTransfert(int haut, platform::ListBox& autre, platform::Rgb couleur);
     // The save with administrator rights, by an elevated copy of the
     // launcher; true once the list is written.
     bool enregistrerEnAdministrateur();

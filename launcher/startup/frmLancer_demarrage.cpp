@@ -113,13 +113,19 @@ void frmLancer::cmdRegEdit_Click() {
                          platform::kSwShowNormal);
 }
 
+// The transfer button beside the list an item was chosen in; the other
+// list's selection goes, and the path box takes that list's colour.
+void frmLancer::offrirTransfert(int haut, platform::ListBox& autre, platform::Rgb couleur) {
+    cmdTransf->move(cmdTransf->left(), haut, cmdTransf->width(), cmdTransf->height());
+    cmdTransf->setVisible(true);
+    autre.setListIndex(-1);
+    txtChemin->setBackColor(couleur);
+}
+
 void frmLancer::listProgReg_Click() {
     const int i = listProgReg->listIndex();
     if (i < 0) return;
-    cmdTransf->move(cmdTransf->left(), kHautTransfRegistre, cmdTransf->width(), cmdTransf->height());
-    cmdTransf->setVisible(true);
-    listProgDem->setListIndex(-1);
-    txtChemin->setBackColor(kCouleurRegistre);
+    offrirTransfert(kHautTransfRegistre, *listProgDem, kCouleurRegistre);
     const std::string chemin = cheminRun() + "\\" + listProgReg->itemText(i);
     if (auto commande = app_.p.registry.regRead(chemin, vueDe(listProgReg->itemData(i))))
         txtChemin->setCaption(*commande);
@@ -128,10 +134,7 @@ void frmLancer::listProgReg_Click() {
 void frmLancer::listProgDem_Click() {
     const int i = listProgDem->listIndex();
     if (i < 0) return;
-    cmdTransf->move(cmdTransf->left(), kHautTransfDossier, cmdTransf->width(), cmdTransf->height());
-    cmdTransf->setVisible(true);
-    listProgReg->setListIndex(-1);
-    txtChemin->setBackColor(kCouleurDossier);
+    offrirTransfert(kHautTransfDossier, *listProgReg, kCouleurDossier);
     txtChemin->setCaption(trouverExe(dossierDemarrage + listProgDem->itemText(i)));
 }
 
