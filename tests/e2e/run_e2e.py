@@ -8,19 +8,22 @@ checks print PASS/FAIL lines; the last line is the tally.
 """
 
 import argparse
-import atexit
-import os
+import functools
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
 from pathlib import Path
 
+import harness
+from harness import (SCREEN_W, SCREEN_H, Desktop, Display, base_prefix, build_exe, check, date_file, now_ms,
+                     run_tests, chosen, summary, end_on_sigterm, wait_for)
+
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
-SCREEN_W, SCREEN_H = 1280, 800
+# The first X display number tried for our Xvfb.
+FIRST_DISPLAY = 93
 # Where the tray icon sits on a 1280x800 desktop.
 TRAY_ICON = (1269, 789)
 
@@ -30,74 +33,9 @@ NOTICE_BOX = (SCREEN_W - 160, SCREEN_H - 64, 153, 37)
 ABOUT_BOX = (SCREEN_W - 157, SCREEN_H - 97, 155, 67)
 NOTICE_RGB = "128,255,255"
 
-results = []
 
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    line = ("PASS " if ok else "FAIL ") + name
-    if detail:
-        line += " (" + detail + ")"
-    print(line, flush=True)
-    return ok
-
-
-def now_ms():
-    return int(time.time() * 1000)
-
-
-def wait_for(pred, timeout, step=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = pred()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
-
-
-class Display:
-    """An Xvfb of our own, stopped by pid at exit."""
-
-    def __init__(self, work):
-        n = 93
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.name = f":{n}"
-        self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.pidfile = work / "xvfb.pid"
-        self.pidfile.write_text(str(self.proc.pid))
-        atexit.register(self.stop)
-        ok = wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL).returncode == 0, 10)
-        if not ok:
-            raise RuntimeError("Xvfb does not answer on " + self.name)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-        self.pidfile.unlink(missing_ok=True)
-
-
-class Wine:
-    """The environment of one prefix, and the commands run in it."""
-
-    def __init__(self, prefix, display):
-        self.prefix = prefix
-        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display)
-
-    def run(self, *args, timeout=120):
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=timeout)
-
-    def reg_add(self, key, name, data, kind="REG_SZ"):
-        self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+class Wine(harness.Wine):
+    """The shared prefix's commands, and its keys as exported text."""
 
     def reg_export(self, key):
         """The key as exported text, or None when it does not exist."""
@@ -108,20 +46,8 @@ class Wine:
             return None
         return out.read_bytes().decode("utf-16")
 
-    def start_server(self):
-        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
 
-    def stop_server(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
-
-
-class Session:
+class Session(Desktop):
     """One test: a fresh prefix, a program folder, the launcher's process."""
 
     def __init__(self, ctx, name):
@@ -131,17 +57,14 @@ class Session:
             shutil.rmtree(self.dir)
         self.dir.mkdir(parents=True)
         self.prefix_dir = self.dir / "prefix"
-        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.prefix_dir)], check=True)
-        self.wine = Wine(self.prefix_dir, ctx.display.name)
+        self.wine = Wine(self.prefix_dir, ctx.display.name).copy_of(ctx.base_prefix)
+        self.init_desktop(ctx.display.name, self.wine.env, self.dir)
         self.prog = self.dir / "prog"
         self.prog.mkdir()
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
         # The update check counts as done today: no updater is started.
-        (self.prog / "LastDateCheckUpdate.txt").write_bytes(
-            time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
-            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+        (self.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
         self.procs = []
-        self.shots = 0
         self.wine.start_server()
         # Bring the virtual desktop up before anything is timed.
         shutil.copy(ctx.recorder, self.dir / "warmup.exe")
@@ -192,39 +115,14 @@ class Session:
     def opened(self, name):
         return [ms for n, ms in self.log() if n == name]
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.wine.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-
-    def find_window(self, title):
-        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
-        return ids[0] if ids else None
-
-    def key(self, *keys, window=None):
-        args = ["key", "--delay", "60"]
-        if window:
-            args += ["--window", window]
-        self.xdotool(*args, *keys)
-
-    def screenshot(self, label):
-        self.shots += 1
-        path = self.dir / f"{self.shots:02d}-{label}.png"
-        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return path
-
     def visible_windows(self, program):
         """The program's mapped X windows inside the virtual desktop: (name, x, y, w, h).
         xdotool reports positions inside the desktop doubled; sizes are right."""
         out = []
         for wid in self.xdotool("search", "--onlyvisible", "--class", f"^{re.escape(program)}$").split():
-            g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split()
-                     if "=" in kv)
-            try:
-                out.append((self.xdotool("getwindowname", wid).strip(), int(g["X"]) // 2, int(g["Y"]) // 2,
-                            int(g["WIDTH"]), int(g["HEIGHT"])))
-            except (KeyError, ValueError):
-                pass
+            g = self.geometry(wid)
+            if g:
+                out.append((self.xdotool("getwindowname", wid).strip(), *g))
         return out
 
     def launcher_windows(self):
@@ -314,15 +212,8 @@ def colour_share(shot, box, rgb):
                          "-colorspace", "gray"))
 
 
-def changed_share(a, b, box):
-    """The share of the box's pixels that differ between two screenshots."""
-    x, y, w, h = box
-    r = subprocess.run(["compare", "-metric", "AE", "-extract", f"{w}x{h}+{x}+{y}", str(a), str(b), "null:"],
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        return float(r.stderr.split()[0]) / (w * h)
-    except (ValueError, IndexError):
-        return 0.0
+# Screenshots that cannot be compared count as unchanged.
+changed_share = functools.partial(harness.changed_share, unreadable=0.0)
 
 
 def picture_distance(shot, box, picture):
@@ -714,29 +605,17 @@ TESTS = [test_backend, test_logon_run, test_empty_list, test_second_copy, test_t
          test_long_list, test_about]
 
 
-class Context:
-    pass
-
-
 def prepare_base_prefix(ctx):
     """One prefix booted once; each test works on a copy."""
     base = ctx.work / "base"
-    if base.exists():
-        shutil.rmtree(base)
-    wine = Wine(base, ctx.display.name)
-    wine.start_server()
-    wine.run("wineboot", "-i", timeout=180)
-    wine.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
-    wine.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
+    wine = base_prefix(base, ctx.display.name)
+    wine.boot()
     wine.stop_server()
     return base
 
 
 def build_recorder(ctx):
-    out = ctx.work / "recorder.exe"
-    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-mwindows", "-static",
-                    "-o", str(out), str(HERE / "recorder.c")], check=True)
-    return out
+    return build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
 
 
 def main():
@@ -747,6 +626,8 @@ def main():
     ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = ap.parse_args()
 
+    class Context:
+        pass
     ctx = Context()
     ctx.exe = Path(args.exe).resolve()
     # The launcher is <build>/launcher/res/_startivella.exe; the checks are <build>/platform/win32/.
@@ -755,26 +636,16 @@ def main():
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
     ctx.keep = {}
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    end_on_sigterm()
 
-    ctx.display = Display(ctx.work)
+    ctx.display = Display(ctx.work, FIRST_DISPLAY)
     ctx.recorder = build_recorder(ctx)
     ctx.base_prefix = prepare_base_prefix(ctx)
 
-    for test in TESTS:
-        if args.tests and not any(name in test.__name__ for name in args.tests):
-            continue
-        print(f"-- {test.__name__[5:]}", flush=True)
-        try:
-            test(ctx)
-        except Exception as e:  # a broken test counts as failed, the others still run
-            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+    run_tests(ctx, chosen(TESTS, args.tests))
 
-    passed = sum(results)
-    failed = len(results) - passed
-    print(f"Screenshots and logs: {ctx.work}")
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+    shutil.rmtree(ctx.base_prefix, ignore_errors=True)
+    return summary(ctx.work)
 
 
 if __name__ == "__main__":

@@ -13,17 +13,20 @@ last line is the tally.
 
 import argparse
 import atexit
-import os
 import shutil
-import signal
 import subprocess
 import sys
 import time
 from pathlib import Path
 
+import harness
+from harness import (SCREEN_W, SCREEN_H, Desktop, Display, build_exe, check, chosen, date_file, end_on_sigterm, quiet,
+                     run_tests, summary, wait_for)
+
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
-SCREEN_W, SCREEN_H = 1280, 800
+# The first X display number tried for our Xvfb.
+FIRST_DISPLAY = 120
 TITLE = "^Startivella : Lanceur de programmes$"
 SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
 WARNING_TITLE = "^Startivella$"
@@ -38,110 +41,26 @@ CMD_ADD = (4800, 600, 615, 255)
 CMD_DESACTIV = (4800, 960, 1455, 255)
 CMD_PLUS = (5040, 3060, 1095, 255)
 
-results = []
 
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    line = ("PASS " if ok else "FAIL ") + name
-    if detail:
-        line += " (" + detail + ")"
-    print(line, flush=True)
-    return ok
-
-
-def wait_for(pred, timeout, step=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = pred()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
-
-
-def quiet(*args, **kw):
-    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.DEVNULL, **kw)
-
-
-class Display:
-    """An Xvfb of our own, its pid noted where CI's cleanup looks, stopped at exit."""
-
-    def __init__(self, work):
-        n = 120
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.name = f":{n}"
-        self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.pidfile = work / "xvfb.pid"
-        self.pidfile.write_text(str(self.proc.pid))
-        atexit.register(self.stop)
-        if not wait_for(lambda: quiet("xdpyinfo", "-display", self.name).returncode == 0, 10):
-            raise RuntimeError("Xvfb does not answer on " + self.name)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-        self.pidfile.unlink(missing_ok=True)
-
-
-class Prefix:
+class Prefix(harness.Wine):
     """A freshly booted Wine prefix with the 1280x800 virtual desktop, at a scaling."""
 
     def __init__(self, path, display, dpi):
+        super().__init__(path, display)
         self.path = path
         self.dpi = dpi
-        self.env = dict(os.environ, WINEPREFIX=str(path), WINEARCH="win64", WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display)
         if path.exists():
             shutil.rmtree(path)
         # The server of the prefix, started once it has a folder, serves every command below.
         path.mkdir(parents=True)
         atexit.register(self.remove)
-        self.start_server()
-        self.run("wineboot", "-i", timeout=180)
-        self.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
-        self.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
-        if dpi != 96:
-            # What Wine's own settings dialog writes; read by every program started afterwards.
-            self.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(dpi), "REG_DWORD")
+        self.boot(dpi)
         # The settings count from the next start of the prefix's programs.
         self.stop_server()
         self.start_server()
 
-    def remove(self):
-        """At the end: the server stopped, then the prefix (some 700 MB) deleted."""
-        self.stop_server()
-        shutil.rmtree(self.path, ignore_errors=True)
 
-    def run(self, *args, timeout=120):
-        # No pipe: a Wine process that outlives the command (the desktop) would hold it open.
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=timeout)
-
-    def reg_add(self, key, name, data, kind="REG_SZ"):
-        self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
-
-    def start_server(self):
-        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-    def stop_server(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
-
-
-class Session:
+class Session(Desktop):
     """A program folder of its own in a prefix, and the programs started there."""
 
     def __init__(self, ctx, name, prefix):
@@ -150,15 +69,13 @@ class Session:
         self.dir = ctx.work / name
         if self.dir.exists():
             shutil.rmtree(self.dir)
+        self.init_desktop(ctx.display.name, prefix.env, self.dir)
         self.prog = self.dir / "prog"
         self.prog.mkdir(parents=True)
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
         # The update check counts as done today: no updater is started at the end.
-        (self.prog / "LastDateCheckUpdate.txt").write_bytes(
-            time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
-            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+        (self.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
         self.procs = []
-        self.shots = 0
         atexit.register(self.end)
 
     @property
@@ -192,29 +109,6 @@ class Session:
                 except subprocess.TimeoutExpired:
                     pass
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.prefix.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-
-    def find_window(self, title):
-        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
-        return ids[0] if ids else None
-
-    def wait_window(self, title, timeout=15):
-        return wait_for(lambda: self.find_window(title), timeout)
-
-    def wait_gone(self, title, timeout=15):
-        return wait_for(lambda: not self.find_window(title), timeout)
-
-    def geometry(self, wid):
-        """(x, y, w, h) of a top-level window inside the virtual desktop; xdotool
-        reports positions there doubled, sizes right."""
-        g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
-        try:
-            return int(g["X"]) // 2, int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
-        except (KeyError, ValueError):
-            return None
-
     def px(self, twips):
         return twips * self.prefix.dpi // 1440
 
@@ -232,16 +126,6 @@ class Session:
         time.sleep(0.2)
         self.xdotool("click", "1")
         time.sleep(0.3)
-
-    def answer(self, title, key):
-        """Answers the message box with that key; again if it is still there
-        long after (a key sent as the box comes up can be lost)."""
-        for _ in range(3):
-            time.sleep(0.3)
-            self.key(key)
-            if self.wait_gone(title, 10):
-                return True
-        return False
 
     def open_in_dialog(self, dialog, path):
         """Types the path into the open dialog's name box and presses Return.
@@ -316,15 +200,6 @@ class Session:
     def pointer_away(self):
         self.xdotool("mousemove", "20", "20")
         time.sleep(0.6)
-
-    def key(self, *keys):
-        self.xdotool("key", "--delay", "60", *keys)
-
-    def screenshot(self, label):
-        self.shots += 1
-        path = self.dir / f"{self.shots:02d}-{label}.png"
-        quiet("import", "-display", self.ctx.display.name, "-window", "root", str(path))
-        return path
 
     def window_shot(self, wid, label, keep_as=None):
         """The screen, and the window cut out of it; that one also goes to the
@@ -580,15 +455,8 @@ def test_scaled(ctx):
 TESTS = [test_edit_and_reload, test_scaled]
 
 
-class Context:
-    pass
-
-
 def build_holdopen(work):
-    out = work / "holdopen.exe"
-    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-mwindows", "-municode",
-                    "-static", "-o", str(out), str(HERE / "holdopen.c")], check=True)
-    return out
+    return build_exe(work / "holdopen.exe", HERE / "holdopen.c", "-mwindows", "-municode")
 
 
 def main():
@@ -599,31 +467,24 @@ def main():
     ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = ap.parse_args()
 
+    class Context:
+        pass
     ctx = Context()
     ctx.exe = Path(args.exe).resolve()
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
     ctx.docs = Path(args.docs).resolve() if args.docs else None
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    end_on_sigterm()
 
-    ctx.display = Display(ctx.work)
+    ctx.display = Display(ctx.work, FIRST_DISPLAY)
     ctx.holdopen = build_holdopen(ctx.work)
-    selected = [t for t in TESTS if not args.tests or any(n in t.__name__ for n in args.tests)]
+    selected = chosen(TESTS, args.tests)
     ctx.prefix100 = Prefix(ctx.work / "prefix", ctx.display.name, 96)
     ctx.prefix150 = Prefix(ctx.work / "prefix150", ctx.display.name, 144) if test_scaled in selected else None
 
-    for test in selected:
-        print(f"-- {test.__name__[5:]}", flush=True)
-        try:
-            test(ctx)
-        except Exception as e:  # a broken test counts as failed, the others still run
-            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+    run_tests(ctx, selected)
 
-    passed = sum(results)
-    failed = len(results) - passed
-    print(f"Screenshots and logs: {ctx.work}")
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+    return summary(ctx.work)
 
 
 if __name__ == "__main__":

@@ -11,19 +11,20 @@ uninstalled. The checks print PASS/FAIL lines; the last line is the tally.
 
 import argparse
 import atexit
-import hashlib
-import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
 from pathlib import Path
 
+from harness import (SCREEN_H, Desktop, Display, Wine, base_prefix, changed_share, check, chosen, date_file,
+                     end_on_sigterm, run, run_tests, summary, wait_for)
+
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
-SCREEN_W, SCREEN_H = 1280, 800
+# The first X display number tried for our Xvfb.
+FIRST_DISPLAY = 150
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
 # The setup's window, centred on the screen, and its options page's check box
@@ -42,61 +43,8 @@ SETUP_TITLE = "^Installation de Startivella$"
 # NSIS's French caption ends with a blank.
 UNINSTALL_TITLE = "^Désinstallation de Startivella ?$"
 
-results = []
 
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    line = ("PASS " if ok else "FAIL ") + name
-    if detail:
-        line += " (" + detail + ")"
-    print(line, flush=True)
-    return ok
-
-
-def wait_for(pred, timeout, step=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = pred()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
-
-
-def run(*args, **kw):
-    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          check=True, **kw)
-
-
-class Display:
-    """An Xvfb of our own, stopped by pid at exit."""
-
-    def __init__(self, work):
-        n = 150
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.name = f":{n}"
-        self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.pidfile = work / "xvfb.pid"
-        self.pidfile.write_text(str(self.proc.pid))
-        atexit.register(self.stop)
-        if not wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL).returncode == 0, 10):
-            raise RuntimeError("Xvfb does not answer on " + self.name)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-        self.pidfile.unlink(missing_ok=True)
-
-
-class Machine:
+class Machine(Desktop):
     """A Wine prefix of its own (a copy of the booted one) on the shared display."""
 
     def __init__(self, ctx, name):
@@ -106,18 +54,15 @@ class Machine:
             shutil.rmtree(self.dir)
         self.dir.mkdir(parents=True)
         self.prefix = self.dir / "prefix"
-        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.prefix)], check=True)
-        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEARCH="win64", WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=ctx.display.name)
+        self.w = Wine(self.prefix, ctx.display.name).copy_of(ctx.base_prefix)
+        self.env = self.w.env
+        self.init_desktop(ctx.display.name, self.env, self.dir)
         self.procs = []
-        self.shots = 0
         atexit.register(self.close)
-        self.wine("wineserver", "-p")
+        self.w.start_server()
 
     def wine(self, *args, timeout=120):
-        # No pipe: a Wine process that outlives the command (the desktop) would hold it open.
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=timeout)
+        return self.w.run(*args, timeout=timeout)
 
     def start(self, *args):
         p = subprocess.Popen(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -176,27 +121,6 @@ class Machine:
     def delete_run_value(self):
         self.wine("wine", "reg", "delete", RUN_KEY, "/v", "startivella", "/f")
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-
-    def find_window(self, title):
-        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
-        return ids[0] if ids else None
-
-    def trust_roots(self, der_files):
-        """Certificates put into the prefix's trusted roots, as the system store keeps them."""
-        lines = ["REGEDIT4", ""]
-        for der in der_files:
-            data = der.read_bytes()
-            blob = bytes([0x20, 0, 0, 0, 1, 0, 0, 0]) + len(data).to_bytes(4, "little") + data
-            sha1 = hashlib.sha1(data).hexdigest().upper()
-            lines += [f"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\{sha1}]",
-                      '"Blob"=hex:' + ",".join(f"{b:02x}" for b in blob), ""]
-        reg = self.dir / "roots.reg"
-        reg.write_text("\r\n".join(lines) + "\r\n")
-        self.wine("wine", "regedit", "/s", str(reg))
-
     def next_page(self, win, label):
         """Return on a setup window (its default button), then its next page once it has settled."""
         before = self.grab(self.dir / "page-before.png")
@@ -216,33 +140,15 @@ class Machine:
         """The smallest visible window of that title: a message box over its owner."""
         found = []
         for wid in self.xdotool("search", "--onlyvisible", "--name", title).split():
-            g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
-            try:
-                found.append((int(g["WIDTH"]) * int(g["HEIGHT"]), wid))
-            except (KeyError, ValueError):
-                continue
+            g = self.geometry(wid)
+            if g:
+                found.append((g[2] * g[3], wid))
         return min(found)[1] if len(found) > 1 else None
-
-    def screenshot(self, label):
-        self.shots += 1
-        path = self.dir / f"{self.shots:02d}-{label}.png"
-        self.grab(path)
-        return path
-
-    def grab(self, path):
-        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return path
 
     def close(self):
         if not self.prefix.exists():
             return
-        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
+        self.w.stop_server()
         for p in self.procs:
             if p.poll() is None:
                 p.kill()
@@ -255,26 +161,10 @@ class Machine:
         shutil.rmtree(self.prefix, ignore_errors=True)
 
 
-def changed_share(a, b, box):
-    """The share of the box's pixels that differ between two screenshots."""
-    x, y, w, h = box
-    r = subprocess.run(["compare", "-metric", "AE", "-extract", f"{w}x{h}+{x}+{y}", str(a), str(b), "null:"],
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        return float(r.stderr.split()[0]) / (w * h)
-    except (ValueError, IndexError):
-        return 1.0
-
-
 def launcher_command(folder):
     """The Run value as the list editor writes it: the full path, quoted when it holds a blank."""
     path = folder + "\\_startivella.exe"
     return f'"{path}"' if " " in path else path
-
-
-def date_file():
-    return (time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
-            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
 
 
 def lnk_flags(path):
@@ -575,7 +465,7 @@ def test_update_through_updater(ctx):
     server = update.Server(site, certs)
     m = Machine(ctx, "update")
     try:
-        m.trust_roots([certs / "tls.der", certs / "trusted-root.der"])
+        m.w.trust_roots([certs / "tls.der", certs / "trusted-root.der"])
         rc = m.setup(ctx.setup, "/S")
         check("update: the old version installs", rc == 0, str(rc))
         listing = b"0\r\n"
@@ -632,24 +522,11 @@ TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_n
 def prepare_prefix(ctx):
     """One prefix booted once, with the virtual desktop "shell"; each test works on a copy."""
     prefix = ctx.work / "base"
-    if prefix.exists():
-        shutil.rmtree(prefix)
-    env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
-               WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=ctx.display.name)
-
-    def wine(*args):
-        subprocess.run(list(args), env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=180)
+    wine = base_prefix(prefix, ctx.display.name, timeout=180)
     try:
-        wine("wineserver", "-p")
-        wine("wineboot", "-i")
-        wine("wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/d", "shell", "/f")
-        wine("wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "shell", "/d",
-             f"{SCREEN_W}x{SCREEN_H}", "/f")
+        wine.boot()
     finally:
-        subprocess.run(["wineserver", "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                       timeout=60)
+        wine.stop_server()
     return prefix
 
 
@@ -679,7 +556,7 @@ def main():
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
     ctx.shots = {}
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    end_on_sigterm()
 
     ctx.cert, ctx.key = make_certificate(ctx.work / "certs")
     try:
@@ -690,24 +567,13 @@ def main():
         check("the setups under test are built and signed", False)
         print("0 passed, 1 failed")
         return 1
-    ctx.display = Display(ctx.work)
+    ctx.display = Display(ctx.work, FIRST_DISPLAY)
     ctx.base_prefix = prepare_prefix(ctx)
 
-    for test in TESTS:
-        if args.tests and not any(name in test.__name__ for name in args.tests):
-            continue
-        print(f"-- {test.__name__[5:]}", flush=True)
-        try:
-            test(ctx)
-        except Exception as e:  # a broken test counts as failed, the others still run
-            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+    run_tests(ctx, chosen(TESTS, args.tests))
 
     shutil.rmtree(ctx.base_prefix, ignore_errors=True)
-    passed = sum(results)
-    failed = len(results) - passed
-    print(f"Screenshots and logs: {ctx.work}")
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+    return summary(ctx.work)
 
 
 if __name__ == "__main__":

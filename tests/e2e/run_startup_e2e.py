@@ -11,19 +11,21 @@ checks print PASS/FAIL lines; the last line is the tally.
 """
 
 import argparse
-import atexit
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import time
 from pathlib import Path
 
+import harness
+from harness import Desktop, Display, build_exe, check, date_file, end_on_sigterm, summary, wait_for
+
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
-SCREEN_W, SCREEN_H = 1280, 800
+# The first X display number tried for our Xvfb.
+FIRST_DISPLAY = 110
 TWIPS = 15          # twips per pixel at 96 dpi
 
 RUN = r"Software\Microsoft\Windows\CurrentVersion\Run"
@@ -64,89 +66,17 @@ CTRL = {
 }
 REG_FORE = (255, 255, 192)      # listProgReg's text colour, on brown
 
-results = []
 
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    line = ("PASS " if ok else "FAIL ") + name
-    if detail:
-        line += " (" + detail + ")"
-    print(line, flush=True)
-    return ok
-
-
-def wait_for(pred, timeout, step=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = pred()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
-
-
-class Display:
-    """An Xvfb of our own, its pid noted in xvfb.pid, stopped by pid at exit."""
-
-    def __init__(self, work):
-        n = 110
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.name = f":{n}"
-        self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.pidfile = work / "xvfb.pid"
-        self.pidfile.write_text(str(self.proc.pid))
-        atexit.register(self.stop)
-        ok = wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL).returncode == 0, 10)
-        if not ok:
-            raise RuntimeError("Xvfb does not answer on " + self.name)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-        self.pidfile.unlink(missing_ok=True)
-
-
-class Wine:
-    """One prefix: its environment, its commands, its server stopped at exit."""
+class Wine(harness.Wine):
+    """The prefix, its keys and paths."""
 
     def __init__(self, prefix, display):
-        self.prefix = prefix
         # A UTF-8 locale: accented arguments reach the Windows side intact.
-        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display, LC_ALL="C.UTF-8")
-        self.procs = []
-        atexit.register(self.stop_server)
-
-    def run(self, *args, timeout=120):
-        """Runs a command to its end; its output goes through a file, not a pipe,
-        which a Wine process that outlives the command could hold open."""
-        out = self.prefix.parent / "command.out"
-        with open(out, "wb") as f:
-            r = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=f,
-                               stderr=subprocess.DEVNULL, timeout=timeout)
-        r.stdout = out.read_bytes()
-        return r
-
-    def start(self, args, log):
-        with open(log, "wb") as f:
-            p = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT)
-        self.procs.append(p)
-        return p
-
-    def reg_add(self, key, name, data, kind="REG_SZ"):
-        self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+        super().__init__(prefix, display, LC_ALL="C.UTF-8")
 
     def reg_query(self, key, name):
         """A REG_SZ value's data as `reg query` prints it (console code page), or None."""
-        out = self.run("wine", "reg", "query", key, "/v", name).stdout.decode("latin-1")
+        out = self.run("wine", "reg", "query", key, "/v", name, capture=True).stdout.decode("latin-1")
         m = re.search(r"^\s*" + re.escape(name) + r"\s+REG_\w+\s+(.*?)\s*$", out, re.M | re.I)
         return m.group(1) if m else None
 
@@ -168,67 +98,19 @@ class Wine:
         return values
 
     def unix_path(self, windows_path):
-        return self.run("winepath", "-u", windows_path).stdout.decode("utf-8").strip()
-
-    def start_server(self):
-        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-
-    def stop_server(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
-        for p in self.procs:
-            try:
-                p.wait(10)
-            except subprocess.TimeoutExpired:
-                p.kill()
-                p.wait()
+        return self.run("winepath", "-u", windows_path, capture=True).stdout.decode("utf-8").strip()
 
 
-class Screen:
+class Screen(Desktop):
     """xdotool and screenshots on our display."""
 
     def __init__(self, work, display):
-        self.work = work
-        self.env = dict(os.environ, DISPLAY=display)
-        self.display = display
-        self.shots = 0
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True).stdout
-
-    def find_window(self, title):
-        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
-        return ids[0] if ids else None
-
-    def geometry(self, wid):
-        """(x, y, w, h) of a window on the screen: xdotool doubles positions inside
-        the virtual desktop; sizes are right."""
-        g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
-        try:
-            return int(g["X"]) // 2, int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
-        except (KeyError, ValueError):
-            return None
-
-    def key(self, wid, *keys):
-        self.xdotool("key", "--window", wid, "--delay", "60", *keys)
+        self.init_desktop(display, dict(os.environ, DISPLAY=display), work)
 
     def click(self, wid, x, y):
         self.xdotool("mousemove", "--window", wid, str(x), str(y))
         time.sleep(0.15)
         self.xdotool("click", "1")
-
-    def screenshot(self, label):
-        self.shots += 1
-        path = self.work / f"{self.shots:02d}-{label}.png"
-        subprocess.run(["import", "-display", self.display, "-window", "root", str(path)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return path
 
 
 def pixels(shot, box):
@@ -326,10 +208,7 @@ def read_list(path):
 def prepare(ctx):
     """The prefix with its desktop, the Run values, the shortcuts, and the program folder."""
     w = ctx.wine
-    w.start_server()
-    w.run("wineboot", "-i", timeout=180)
-    w.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
-    w.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
+    w.boot()
     for n, d in HKLM_VALUES.items():
         w.reg_add(HKLM_RUN, n, d)
     for n, d in HKLM32_VALUES.items():
@@ -369,9 +248,7 @@ def prepare(ctx):
     ctx.exe = ctx.prog / "_startivella.exe"
     shutil.copy(ctx.exe_src, ctx.exe)
     # The update check counts as done today: no updater is started at the close.
-    (ctx.prog / "LastDateCheckUpdate.txt").write_bytes(
-        time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
-        b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+    (ctx.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
     flag, path, delay = FIRST_ENTRY
     (ctx.prog / "datakeys_launch.dat").write_bytes(f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252"))
     return True
@@ -569,7 +446,7 @@ def run_editor(ctx):
         s.xdotool("key", "Return")
 
     # The close of an editor-mode run writes the list and ends the program.
-    s.key(wid, "alt+F4")
+    s.key("alt+F4", window=wid)
     try:
         p.wait(20)
     except subprocess.TimeoutExpired:
@@ -588,22 +465,12 @@ def run_editor(ctx):
 
 
 def build_mklnk(ctx):
-    out = ctx.work / "mklnk.exe"
-    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-municode", "-static",
-                    "-o", str(out), str(ROOT / "tests" / "data" / "lnk" / "mklnk.c"), "-lole32", "-luuid",
-                    "-lshell32"], check=True)
-    return out
+    return build_exe(ctx.work / "mklnk.exe", ROOT / "tests" / "data" / "lnk" / "mklnk.c", "-municode",
+                     libs=("-lole32", "-luuid", "-lshell32"))
 
 
 def build_holdopen(ctx):
-    out = ctx.work / "holdopen.exe"
-    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-mwindows", "-municode",
-                    "-static", "-o", str(out), str(HERE / "holdopen.c")], check=True)
-    return out
-
-
-class Context:
-    pass
+    return build_exe(ctx.work / "holdopen.exe", HERE / "holdopen.c", "-mwindows", "-municode")
 
 
 def main():
@@ -614,16 +481,18 @@ def main():
     ap.add_argument("--keep-prefix", action="store_true", help="keep the Wine prefix (some 700 MB) at the end")
     args = ap.parse_args()
 
+    class Context:
+        pass
     ctx = Context()
     ctx.exe_src = Path(args.exe).resolve()
     ctx.work = Path(args.work).resolve()
     if ctx.work.exists():
         shutil.rmtree(ctx.work)
     ctx.work.mkdir(parents=True)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    end_on_sigterm()
 
     try:
-        display = Display(ctx.work)
+        display = Display(ctx.work, FIRST_DISPLAY)
         ctx.screen = Screen(ctx.work, display.name)
         ctx.wine = Wine(ctx.work / "prefix", display.name)
         ctx.mklnk = build_mklnk(ctx)
@@ -640,11 +509,7 @@ def main():
 
     if args.screenshot and (ctx.work / "editor-full-sources.png").exists():
         shutil.copy(ctx.work / "editor-full-sources.png", args.screenshot)
-    passed = sum(results)
-    failed = len(results) - passed
-    print(f"Screenshots and logs: {ctx.work}")
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+    return summary(ctx.work)
 
 
 if __name__ == "__main__":

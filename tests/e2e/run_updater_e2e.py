@@ -12,12 +12,9 @@ does for users. The checks print PASS/FAIL lines; the last line is the tally.
 import argparse
 import atexit
 import functools
-import hashlib
 import http.server
-import os
 import re
 import shutil
-import signal
 import socket
 import ssl
 import subprocess
@@ -26,107 +23,17 @@ import threading
 import time
 from pathlib import Path
 
+from harness import (SCREEN_H, Desktop, Display, Wine, base_prefix, changed_share, check, chosen, date_file,
+                     end_on_sigterm, now_ms, run, run_tests, summary, wait_for)
+
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
-SCREEN_W, SCREEN_H = 1280, 800
+# The first X display number tried for our Xvfb.
+FIRST_DISPLAY = 110
 # The notice once it has risen: left 19200 - 2955 - 50, top 9820 twips; 197 x 111 pixels.
 NOTICE_BOX = (1079, 654, 197, 111)
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
-
-results = []
-
-
-def check(name, ok, detail=""):
-    results.append(bool(ok))
-    line = ("PASS " if ok else "FAIL ") + name
-    if detail:
-        line += " (" + detail + ")"
-    print(line, flush=True)
-    return ok
-
-
-def now_ms():
-    return int(time.time() * 1000)
-
-
-def wait_for(pred, timeout, step=0.1):
-    end = time.monotonic() + timeout
-    while True:
-        value = pred()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
-
-
-def run(*args, **kw):
-    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          check=True, **kw)
-
-
-class Display:
-    """An Xvfb of our own, stopped by pid at exit."""
-
-    def __init__(self, work):
-        n = 110
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.name = f":{n}"
-        self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.pidfile = work / "xvfb.pid"
-        self.pidfile.write_text(str(self.proc.pid))
-        atexit.register(self.stop)
-        if not wait_for(lambda: subprocess.run(["xdpyinfo", "-display", self.name], stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL).returncode == 0, 10):
-            raise RuntimeError("Xvfb does not answer on " + self.name)
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-        self.pidfile.unlink(missing_ok=True)
-
-
-class Wine:
-    def __init__(self, prefix, display):
-        self.prefix = prefix
-        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display)
-        atexit.register(self.stop_server)
-
-    def run(self, *args, timeout=180):
-        # No output pipe: a Wine process that lasts (the desktop, services) would hold it open.
-        return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=timeout)
-
-    def start_server(self):
-        self.run("wineserver", "-p")
-
-    def stop_server(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
-        except subprocess.TimeoutExpired:
-            pass
-
-    def trust_root(self, der_files):
-        """Puts certificates into the prefix's trusted roots, as the system store keeps them."""
-        lines = ["REGEDIT4", ""]
-        for der in der_files:
-            data = der.read_bytes()
-            blob = bytes([0x20, 0, 0, 0, 1, 0, 0, 0]) + len(data).to_bytes(4, "little") + data
-            sha1 = hashlib.sha1(data).hexdigest().upper()
-            lines += [f"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\{sha1}]",
-                      '"Blob"=hex:' + ",".join(f"{b:02x}" for b in blob), ""]
-        reg = self.prefix.parent / "roots.reg"
-        reg.write_text("\r\n".join(lines) + "\r\n")
-        self.run("wine", "regedit", "/s", str(reg))
 
 
 # --- certificates, setups, server ---
@@ -232,7 +139,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 # --- one scenario: a program folder and the launcher that starts the updater ---
 
-class Scenario:
+class Scenario(Desktop):
     def __init__(self, ctx, name, base_address):
         self.ctx, self.name = ctx, name
         self.dir = ctx.work / name
@@ -240,16 +147,15 @@ class Scenario:
             shutil.rmtree(self.dir)
         self.dir.mkdir(parents=True)
         # A prefix of its own: whatever a scenario leaves running ends with its server.
-        subprocess.run(["cp", "-a", str(ctx.base_prefix), str(self.dir / "prefix")], check=True)
-        self.wine = Wine(self.dir / "prefix", ctx.display.name)
+        self.wine = Wine(self.dir / "prefix", ctx.display.name, timeout=180).copy_of(ctx.base_prefix)
         self.wine.start_server()
+        self.init_desktop(ctx.display.name, self.wine.env, self.dir)
         self.prog = self.dir / "prog"
         self.prog.mkdir()
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
         shutil.copy(ctx.updater, self.prog / "updater.exe")
         (self.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base_address}\r\n")
         (self.prog / "datakeys_launch.dat").write_bytes(b"0\r\n")
-        self.shots = 0
         self.procs = []
 
     def start_launcher(self, *args):
@@ -258,37 +164,16 @@ class Scenario:
         self.procs.append(p)
         return p
 
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool", *args], env=self.wine.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
-
-    def find_window(self, title):
-        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
-        return ids[0] if ids else None
-
     def notice_window(self):
         """The updater's visible window inside the screen: (id, x, y, w, h); positions are doubled by xdotool."""
         for wid in self.xdotool("search", "--onlyvisible", "--class", "^updater.exe$").split():
-            g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
-            try:
-                x, y, w, h = int(g["X"]) // 2, int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
-            except (KeyError, ValueError):
+            g = self.geometry(wid)
+            if not g:
                 continue
+            x, y, w, h = g
             if w > 150 and h > 80 and 0 <= y < SCREEN_H:
                 return wid, x, y, w, h
         return None
-
-    def screenshot(self, label):
-        self.shots += 1
-        path = self.dir / f"{self.shots:02d}-{label}.png"
-        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return path
-
-    def grab(self, path):
-        subprocess.run(["import", "-display", self.ctx.display.name, "-window", "root", str(path)],
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return path
 
     def setup_ran(self):
         log = self.prog / "log.txt"
@@ -315,22 +200,6 @@ class Scenario:
                 pass
         # A prefix is some 800 MB: only the screenshots and the program folder are kept.
         shutil.rmtree(self.dir / "prefix", ignore_errors=True)
-
-
-def changed_share(a, b, box):
-    """The share of the box's pixels that differ between two screenshots."""
-    x, y, w, h = box
-    r = subprocess.run(["compare", "-metric", "AE", "-extract", f"{w}x{h}+{x}+{y}", str(a), str(b), "null:"],
-                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    try:
-        return float(r.stderr.split()[0]) / (w * h)
-    except (ValueError, IndexError):
-        return 1.0
-
-
-def date_file():
-    return (time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
-            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
 
 
 # --- the tests ---
@@ -477,15 +346,9 @@ TESTS = [test_update_path, test_refused_setups, test_silent_server, test_redirec
 def prepare_prefix(ctx):
     """One prefix booted once, trusting the test roots; each scenario works on a copy."""
     prefix = ctx.work / "base"
-    if prefix.exists():
-        shutil.rmtree(prefix)
-    wine = Wine(prefix, ctx.display.name)
-    wine.start_server()
-    wine.run("wineboot", "-i")
-    wine.run("wine", "reg", "add", r"HKCU\Software\Wine\Explorer", "/v", "Desktop", "/d", "shell", "/f")
-    wine.run("wine", "reg", "add", r"HKCU\Software\Wine\Explorer\Desktops", "/v", "shell", "/d",
-             f"{SCREEN_W}x{SCREEN_H}", "/f")
-    wine.trust_root([ctx.certs / "tls.der", ctx.certs / "trusted-root.der"])
+    wine = base_prefix(prefix, ctx.display.name, timeout=180)
+    wine.boot()
+    wine.trust_roots([ctx.certs / "tls.der", ctx.certs / "trusted-root.der"])
     wine.stop_server()
     return prefix
 
@@ -535,30 +398,19 @@ def main():
     ctx.next_rev = args.revision + 1
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    end_on_sigterm()
 
     ctx.certs = ctx.work / "certs"
     make_certificates(ctx.certs)
     ctx.site = prepare_site(ctx, build_setup(ctx.work))
     ctx.server = Server(ctx.site, ctx.certs)
-    ctx.display = Display(ctx.work)
+    ctx.display = Display(ctx.work, FIRST_DISPLAY)
     ctx.base_prefix = prepare_prefix(ctx)
 
-    for test in TESTS:
-        if args.tests and not any(name in test.__name__ for name in args.tests):
-            continue
-        print(f"-- {test.__name__[5:]}", flush=True)
-        try:
-            test(ctx)
-        except Exception as e:  # a broken test counts as failed, the others still run
-            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+    run_tests(ctx, chosen(TESTS, args.tests))
 
     shutil.rmtree(ctx.base_prefix, ignore_errors=True)
-    passed = sum(results)
-    failed = len(results) - passed
-    print(f"Screenshots and logs: {ctx.work}")
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 and passed > 0 else 1
+    return summary(ctx.work)
 
 
 if __name__ == "__main__":

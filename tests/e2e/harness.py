@@ -1,0 +1,293 @@
+"""What the end-to-end tests under Wine share: the tally of PASS/FAIL lines, an
+Xvfb of their own, Wine prefixes and their servers, xdotool and screenshots.
+
+No command of a prefix runs with an output pipe: a Wine process that outlives
+the command (the desktop, services) would hold the pipe open.
+"""
+
+import atexit
+import hashlib
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+SCREEN_W, SCREEN_H = 1280, 800
+
+results = []
+
+
+def check(name, ok, detail=""):
+    results.append(bool(ok))
+    line = ("PASS " if ok else "FAIL ") + name
+    if detail:
+        line += " (" + detail + ")"
+    print(line, flush=True)
+    return ok
+
+
+def now_ms():
+    return int(time.time() * 1000)
+
+
+def wait_for(pred, timeout, step=0.1):
+    end = time.monotonic() + timeout
+    while True:
+        value = pred()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+def quiet(*args, **kw):
+    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, **kw)
+
+
+def run(*args, **kw):
+    """A host command that must succeed; its output kept for the report when it fails."""
+    return subprocess.run(list(args), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          check=True, **kw)
+
+
+def build_exe(out, source, *flags, libs=()):
+    """A test program for Windows, built from C, linked statically."""
+    subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", *flags, "-static",
+                    "-o", str(out), str(source), *libs], check=True)
+    return out
+
+
+def date_file():
+    """LastDateCheckUpdate.txt holding today: the update check counts as done."""
+    return (time.strftime("%m-%d-%Y").encode() + b"\r\nmois - jour - ann\xe9e\r\n"
+            b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
+
+
+def changed_share(a, b, box, unreadable=1.0):
+    """The share of the box's pixels that differ between two screenshots;
+    `unreadable` when they cannot be compared."""
+    x, y, w, h = box
+    r = subprocess.run(["compare", "-metric", "AE", "-extract", f"{w}x{h}+{x}+{y}", str(a), str(b), "null:"],
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        return float(r.stderr.split()[0]) / (w * h)
+    except (ValueError, IndexError):
+        return unreadable
+
+
+class Display:
+    """An Xvfb of our own, its pid noted in xvfb.pid where CI's cleanup looks,
+    stopped by pid at exit. `first`: the first display number tried."""
+
+    def __init__(self, work, first):
+        n = first
+        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
+            n += 1
+        self.name = f":{n}"
+        self.proc = subprocess.Popen(
+            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.pidfile = work / "xvfb.pid"
+        self.pidfile.write_text(str(self.proc.pid))
+        atexit.register(self.stop)
+        if not wait_for(lambda: quiet("xdpyinfo", "-display", self.name).returncode == 0, 10):
+            raise RuntimeError("Xvfb does not answer on " + self.name)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        self.pidfile.unlink(missing_ok=True)
+
+
+class Wine:
+    """One prefix: its environment, its commands, its server, stopped at exit
+    while the prefix is there. `extra_env` adds to the environment."""
+
+    def __init__(self, prefix, display, timeout=120, **extra_env):
+        self.prefix = prefix
+        self.timeout = timeout
+        self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display, **extra_env)
+        self.procs = []
+        atexit.register(self.stop_server)
+
+    def run(self, *args, timeout=None, capture=False):
+        """Runs a command to its end. Its output, when captured, goes through a
+        file beside the prefix (never a pipe) and comes back as bytes in stdout."""
+        timeout = self.timeout if timeout is None else timeout
+        if not capture:
+            return subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, timeout=timeout)
+        out = self.prefix.parent / "command.out"
+        with open(out, "wb") as f:
+            r = subprocess.run(list(args), env=self.env, stdin=subprocess.DEVNULL, stdout=f,
+                               stderr=subprocess.DEVNULL, timeout=timeout)
+        r.stdout = out.read_bytes()
+        return r
+
+    def start(self, args, log):
+        """Starts a command, its output into the log; waited for when the server stops."""
+        with open(log, "wb") as f:
+            p = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT)
+        self.procs.append(p)
+        return p
+
+    def reg_add(self, key, name, data, kind="REG_SZ"):
+        self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+
+    def start_server(self):
+        subprocess.run(["wineserver", "-p"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def stop_server(self):
+        """The server stopped and waited for (a prefix already removed has none),
+        then the commands started here."""
+        if self.prefix.exists():
+            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            try:
+                subprocess.run(["wineserver", "-w"], env=self.env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+            except subprocess.TimeoutExpired:
+                pass
+        for p in self.procs:
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+    def remove(self):
+        """The server stopped, then the prefix (hundreds of megabytes) deleted."""
+        self.stop_server()
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+    def boot(self, dpi=96):
+        """A new prefix booted with the virtual desktop "shell" of the screen's size,
+        at that scaling; its server left running."""
+        self.start_server()
+        self.run("wineboot", "-i", timeout=180)
+        self.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
+        self.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
+        if dpi != 96:
+            # What Wine's own settings dialog writes; read by every program started afterwards.
+            self.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(dpi), "REG_DWORD")
+
+    def copy_of(self, base):
+        """The prefix made a copy of a booted one."""
+        subprocess.run(["cp", "-a", str(base), str(self.prefix)], check=True)
+        return self
+
+    def trust_roots(self, der_files):
+        """Certificates put into the prefix's trusted roots, as the system store keeps them."""
+        lines = ["REGEDIT4", ""]
+        for der in der_files:
+            data = der.read_bytes()
+            blob = bytes([0x20, 0, 0, 0, 1, 0, 0, 0]) + len(data).to_bytes(4, "little") + data
+            sha1 = hashlib.sha1(data).hexdigest().upper()
+            lines += [f"[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\{sha1}]",
+                      '"Blob"=hex:' + ",".join(f"{b:02x}" for b in blob), ""]
+        reg = self.prefix.parent / "roots.reg"
+        reg.write_text("\r\n".join(lines) + "\r\n")
+        self.run("wine", "regedit", "/s", str(reg))
+
+
+def base_prefix(path, display, timeout=120):
+    """The Wine of the prefix to boot once, whatever was at its place removed;
+    the tests work on copies of it."""
+    if path.exists():
+        shutil.rmtree(path)
+    return Wine(path, display, timeout)
+
+
+class Desktop:
+    """xdotool and screenshots on our display; numbered screenshots in `shot_dir`."""
+
+    def init_desktop(self, display, env, shot_dir):
+        self.display = display
+        self.x_env = env
+        self.shot_dir = shot_dir
+        self.shots = 0
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool", *args], env=self.x_env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+
+    def find_window(self, title):
+        ids = self.xdotool("search", "--onlyvisible", "--name", title).split()
+        return ids[0] if ids else None
+
+    def wait_window(self, title, timeout=15):
+        return wait_for(lambda: self.find_window(title), timeout)
+
+    def wait_gone(self, title, timeout=15):
+        return wait_for(lambda: not self.find_window(title), timeout)
+
+    def geometry(self, wid):
+        """(x, y, w, h) of a top-level window on the screen; xdotool reports
+        positions inside the virtual desktop doubled, sizes right."""
+        g = dict(kv.split("=", 1) for kv in self.xdotool("getwindowgeometry", "--shell", wid).split() if "=" in kv)
+        try:
+            return int(g["X"]) // 2, int(g["Y"]) // 2, int(g["WIDTH"]), int(g["HEIGHT"])
+        except (KeyError, ValueError):
+            return None
+
+    def key(self, *keys, window=None):
+        args = ["key", "--delay", "60"]
+        if window:
+            args += ["--window", window]
+        self.xdotool(*args, *keys)
+
+    def answer(self, title, key):
+        """Answers the message box with that key; again if it is still there
+        long after (a key sent as the box comes up can be lost)."""
+        for _ in range(3):
+            time.sleep(0.3)
+            self.key(key)
+            if self.wait_gone(title, 10):
+                return True
+        return False
+
+    def grab(self, path):
+        quiet("import", "-display", self.display, "-window", "root", str(path))
+        return path
+
+    def screenshot(self, label):
+        self.shots += 1
+        return self.grab(self.shot_dir / f"{self.shots:02d}-{label}.png")
+
+
+# The run: the tests chosen by name, each one's failure its own, the tally last.
+
+def end_on_sigterm():
+    """SIGTERM ends the run through the exit handlers."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+
+def chosen(tests, names):
+    """The tests whose name holds one of the names; all of them without names."""
+    return [t for t in tests if not names or any(n in t.__name__ for n in names)]
+
+
+def run_tests(ctx, tests):
+    for test in tests:
+        print(f"-- {test.__name__[5:]}", flush=True)
+        try:
+            test(ctx)
+        except Exception as e:  # a broken test counts as failed, the others still run
+            check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+
+
+def summary(work):
+    """The tally's line, last; the exit code: 0 when something passed and nothing failed."""
+    passed = sum(results)
+    failed = len(results) - passed
+    print(f"Screenshots and logs: {work}")
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
