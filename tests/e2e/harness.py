@@ -5,6 +5,7 @@ No command of a prefix runs with an output pipe: a Wine process that outlives
 the command (the desktop, services) would hold the pipe open.
 """
 
+import argparse
 import atexit
 import hashlib
 import os
@@ -13,6 +14,7 @@ import signal
 import subprocess
 import sys
 import time
+from pathlib import Path
 
 SCREEN_W, SCREEN_H = 1280, 800
 
@@ -263,11 +265,37 @@ class Desktop:
         return self.grab(self.shot_dir / f"{self.shots:02d}-{label}.png")
 
 
-# The run: the tests chosen by name, each one's failure its own, the tally last.
+# The run: its options, the tests chosen by name, each one's failure its own, the tally last.
+
+def arguments(doc, work, exe_help="_startivella.exe to test", work_help="folder for prefixes and screenshots",
+              tests=True):
+    """The options of every run: the program under test, the work folder and,
+    with `tests`, the names of the tests to run."""
+    ap = argparse.ArgumentParser(description=doc)
+    ap.add_argument("--exe", required=True, help=exe_help)
+    ap.add_argument("--work", default=str(work), help=work_help)
+    if tests:
+        ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
+    return ap
+
 
 def end_on_sigterm():
     """SIGTERM ends the run through the exit handlers."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+
+
+class Context:
+    """What the tests of a run share."""
+
+
+def context(args):
+    """The run's context: the program under test, the work folder (made)."""
+    ctx = Context()
+    ctx.exe = Path(args.exe).resolve()
+    ctx.work = Path(args.work).resolve()
+    ctx.work.mkdir(parents=True, exist_ok=True)
+    end_on_sigterm()
+    return ctx
 
 
 def chosen(tests, names):

@@ -7,7 +7,6 @@ small program that notes its name and the wall-clock time when it runs. The
 checks print PASS/FAIL lines; the last line is the tally.
 """
 
-import argparse
 import functools
 import re
 import shutil
@@ -18,7 +17,7 @@ from pathlib import Path
 
 import harness
 from harness import (SCREEN_W, SCREEN_H, Desktop, Display, base_prefix, build_exe, check, date_file, now_ms,
-                     run_tests, chosen, summary, end_on_sigterm, wait_for)
+                     run_tests, chosen, summary, arguments, context, wait_for)
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -619,24 +618,15 @@ def build_recorder(ctx):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--exe", required=True, help="_startivella.exe to test")
-    ap.add_argument("--work", default=str(ROOT / "build" / "e2e"), help="folder for prefixes and screenshots")
+    ap = arguments(__doc__, ROOT / "build" / "e2e")
     ap.add_argument("--backend-check", help="backend_check.exe (default: beside the launcher's build)")
-    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = ap.parse_args()
 
-    class Context:
-        pass
-    ctx = Context()
-    ctx.exe = Path(args.exe).resolve()
+    ctx = context(args)
     # The launcher is <build>/launcher/res/_startivella.exe; the checks are <build>/platform/win32/.
     ctx.backend_check = Path(args.backend_check).resolve() if args.backend_check else \
         ctx.exe.parents[2] / "platform" / "win32" / "backend_check.exe"
-    ctx.work = Path(args.work).resolve()
-    ctx.work.mkdir(parents=True, exist_ok=True)
     ctx.keep = {}
-    end_on_sigterm()
 
     ctx.display = Display(ctx.work, FIRST_DISPLAY)
     ctx.recorder = build_recorder(ctx)

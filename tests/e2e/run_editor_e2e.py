@@ -11,7 +11,6 @@ scaling in a Wine prefix of its own). The checks print PASS/FAIL lines; the
 last line is the tally.
 """
 
-import argparse
 import atexit
 import shutil
 import subprocess
@@ -20,8 +19,8 @@ import time
 from pathlib import Path
 
 import harness
-from harness import (SCREEN_W, SCREEN_H, Desktop, Display, build_exe, check, chosen, date_file, end_on_sigterm, quiet,
-                     run_tests, summary, wait_for)
+from harness import (SCREEN_W, SCREEN_H, Desktop, Display, arguments, build_exe, check, chosen, context, date_file,
+                     quiet, run_tests, summary, wait_for)
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -460,21 +459,12 @@ def build_holdopen(work):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--exe", required=True, help="_startivella.exe to test")
-    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-editor"), help="folder for prefixes and screenshots")
+    ap = arguments(__doc__, ROOT / "build" / "e2e-editor")
     ap.add_argument("--docs", default="", help="folder that receives the windows' screenshots (docs/screenshots)")
-    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = ap.parse_args()
 
-    class Context:
-        pass
-    ctx = Context()
-    ctx.exe = Path(args.exe).resolve()
-    ctx.work = Path(args.work).resolve()
-    ctx.work.mkdir(parents=True, exist_ok=True)
+    ctx = context(args)
     ctx.docs = Path(args.docs).resolve() if args.docs else None
-    end_on_sigterm()
 
     ctx.display = Display(ctx.work, FIRST_DISPLAY)
     ctx.holdopen = build_holdopen(ctx.work)

@@ -9,7 +9,6 @@ through their pages (driven with xdotool), over a running launcher, and are
 uninstalled. The checks print PASS/FAIL lines; the last line is the tally.
 """
 
-import argparse
 import atexit
 import re
 import shutil
@@ -18,8 +17,8 @@ import sys
 import time
 from pathlib import Path
 
-from harness import (SCREEN_H, Desktop, Display, Wine, base_prefix, changed_share, check, chosen, date_file,
-                     end_on_sigterm, run, run_tests, summary, wait_for)
+from harness import (SCREEN_H, Desktop, Display, Wine, arguments, base_prefix, changed_share, check, chosen,
+                     context, date_file, run, run_tests, summary, wait_for)
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -536,27 +535,19 @@ def project_version():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--exe", required=True, help="_startivella.exe; updater.exe is taken from its folder")
-    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-setup"), help="folder for prefixes and screenshots")
+    ap = arguments(__doc__, ROOT / "build" / "e2e-setup",
+                   exe_help="_startivella.exe; updater.exe is taken from its folder")
     ap.add_argument("--setup", help="the build's setup (default: setup_startivella<revision>.exe in the build folder)")
-    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = ap.parse_args()
 
-    class Context:
-        pass
-    ctx = Context()
-    ctx.exe = Path(args.exe).resolve()
+    ctx = context(args)
     ctx.updater = ctx.exe.parent / "updater.exe"
     ctx.major_minor, ctx.revision = project_version()
     ctx.next_revision = ctx.revision + 1
     # The launcher is <build>/launcher/res/_startivella.exe.
     ctx.build_setup = Path(args.setup).resolve() if args.setup else \
         ctx.exe.parents[2] / f"setup_startivella{ctx.revision}.exe"
-    ctx.work = Path(args.work).resolve()
-    ctx.work.mkdir(parents=True, exist_ok=True)
     ctx.shots = {}
-    end_on_sigterm()
 
     ctx.cert, ctx.key = make_certificate(ctx.work / "certs")
     try:

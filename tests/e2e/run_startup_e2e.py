@@ -10,7 +10,6 @@ The launcher runs in editor mode from a folder whose path holds a blank. The
 checks print PASS/FAIL lines; the last line is the tally.
 """
 
-import argparse
 import os
 import re
 import shutil
@@ -20,7 +19,8 @@ import time
 from pathlib import Path
 
 import harness
-from harness import Desktop, Display, build_exe, check, date_file, end_on_sigterm, summary, wait_for
+from harness import (Context, Desktop, Display, arguments, build_exe, check, date_file, end_on_sigterm, summary,
+                     wait_for)
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -474,15 +474,12 @@ def build_holdopen(ctx):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--exe", required=True, help="_startivella.exe to test")
-    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-startup"), help="folder for the prefix and screenshots")
+    ap = arguments(__doc__, ROOT / "build" / "e2e-startup", work_help="folder for the prefix and screenshots",
+                   tests=False)
     ap.add_argument("--screenshot", help="where to copy the window in its full layout (PNG)")
     ap.add_argument("--keep-prefix", action="store_true", help="keep the Wine prefix (some 700 MB) at the end")
     args = ap.parse_args()
 
-    class Context:
-        pass
     ctx = Context()
     ctx.exe_src = Path(args.exe).resolve()
     ctx.work = Path(args.work).resolve()

@@ -9,7 +9,6 @@ The launcher ends an empty launch run and starts the updater exactly as it
 does for users. The checks print PASS/FAIL lines; the last line is the tally.
 """
 
-import argparse
 import atexit
 import functools
 import http.server
@@ -23,8 +22,8 @@ import threading
 import time
 from pathlib import Path
 
-from harness import (SCREEN_H, Desktop, Display, Wine, base_prefix, changed_share, check, chosen, date_file,
-                     end_on_sigterm, now_ms, run, run_tests, summary, wait_for)
+from harness import (SCREEN_H, Desktop, Display, Wine, arguments, base_prefix, changed_share, check, chosen,
+                     context, date_file, now_ms, run, run_tests, summary, wait_for)
 
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
@@ -382,23 +381,15 @@ def project_revision():
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--exe", required=True, help="_startivella.exe; updater.exe is taken from its folder")
-    ap.add_argument("--work", default=str(ROOT / "build" / "e2e-updater"), help="folder for prefixes and screenshots")
+    ap = arguments(__doc__, ROOT / "build" / "e2e-updater",
+                   exe_help="_startivella.exe; updater.exe is taken from its folder")
     ap.add_argument("--revision", type=int, default=project_revision(),
                     help="the programs' revision (default: the fourth number of the project's version)")
-    ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     args = ap.parse_args()
 
-    class Context:
-        pass
-    ctx = Context()
-    ctx.exe = Path(args.exe).resolve()
+    ctx = context(args)
     ctx.updater = ctx.exe.parent / "updater.exe"
     ctx.next_rev = args.revision + 1
-    ctx.work = Path(args.work).resolve()
-    ctx.work.mkdir(parents=True, exist_ok=True)
-    end_on_sigterm()
 
     ctx.certs = ctx.work / "certs"
     make_certificates(ctx.certs)
