@@ -64,41 +64,23 @@ else
     echo "0 passed, 1 failed"
 fi
 
-step "End-to-end tests of the list editor under Wine"
-if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ]; then
-    python3 tests/e2e/run_editor_e2e.py --exe "$exe" --work build/e2e-editor || failed+=("list editor end-to-end tests")
-else
-    echo "FAIL the list editor's end-to-end tests need the Windows build"
-    failed+=("list editor end-to-end tests")
-    echo "0 passed, 1 failed"
-fi
+# One end-to-end suite: its runner on the launcher built above, with the
+# updater beside it when the suite needs both programs.
+e2e_suite() {
+    local title=$1 what=$2 script=$3 work=$4 needs_updater=$5 exe
+    step "End-to-end tests of $title under Wine"
+    if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ] &&
+       { [ "$needs_updater" = no ] || [ -f "$(dirname "$exe")/updater.exe" ]; }; then
+        python3 "$script" --exe "$exe" --work "$work" || failed+=("$what end-to-end tests")
+    else
+        echo "FAIL the $what end-to-end tests need the Windows build"
+        failed+=("$what end-to-end tests")
+        echo "0 passed, 1 failed"
+    fi
+}
 
-step "End-to-end tests of the update path under Wine"
-if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ] &&
-   [ -f "$(dirname "$exe")/updater.exe" ]; then
-    python3 tests/e2e/run_updater_e2e.py --exe "$exe" --work build/e2e-updater || failed+=("update path end-to-end tests")
-else
-    echo "FAIL the update path's end-to-end tests need the Windows build of both programs"
-    failed+=("update path end-to-end tests")
-    echo "0 passed, 1 failed"
-fi
-
-step "End-to-end tests of the start-up sources under Wine"
-if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ]; then
-    python3 tests/e2e/run_startup_e2e.py --exe "$exe" --work build/e2e-startup || failed+=("start-up sources end-to-end tests")
-else
-    echo "FAIL the start-up sources' end-to-end tests need the Windows build"
-    failed+=("start-up sources end-to-end tests")
-    echo "0 passed, 1 failed"
-fi
-
-step "End-to-end tests of the setup under Wine"
-if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ] &&
-   [ -f "$(dirname "$exe")/updater.exe" ]; then
-    python3 tests/e2e/run_setup_e2e.py --exe "$exe" --work build/e2e-setup || failed+=("setup end-to-end tests")
-else
-    echo "FAIL the setup's end-to-end tests need the Windows build of both programs"
-    failed+=("setup end-to-end tests")
-    echo "0 passed, 1 failed"
-fi
+e2e_suite "the list editor" "list editor" tests/e2e/run_editor_e2e.py build/e2e-editor no
+e2e_suite "the update path" "update path" tests/e2e/run_updater_e2e.py build/e2e-updater yes
+e2e_suite "the start-up sources" "start-up sources" tests/e2e/run_startup_e2e.py build/e2e-startup no
+e2e_suite "the setup" "setup" tests/e2e/run_setup_e2e.py build/e2e-setup yes
 [ ${#failed[@]} -eq 0 ]
