@@ -81,19 +81,24 @@ def changed_share(a, b, box, unreadable=1.0):
 
 class Display:
     """An Xvfb of our own, its pid noted in xvfb.pid where CI's cleanup looks,
-    stopped by pid at exit. `first`: the first display number tried."""
+    stopped by pid at exit. Xvfb picks a free display number itself
+    (`-displayfd`), so runs side by side never share one."""
 
-    def __init__(self, work, first):
-        n = first
-        while os.path.exists(f"/tmp/.X{n}-lock") or os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            n += 1
-        self.name = f":{n}"
+    def __init__(self, work):
+        rfd, wfd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(wfd,))
+        os.close(wfd)
         self.pidfile = work / "xvfb.pid"
         self.pidfile.write_text(str(self.proc.pid))
         atexit.register(self.stop)
+        # Xvfb writes the number once it listens; the pipe closes if it dies.
+        with os.fdopen(rfd) as f:
+            number = f.readline().strip()
+        if not number.isdigit():
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number}"
         if not wait_for(lambda: quiet("xdpyinfo", "-display", self.name).returncode == 0, 10):
             raise RuntimeError("Xvfb does not answer on " + self.name)
 

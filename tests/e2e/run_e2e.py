@@ -22,7 +22,6 @@ from harness import (SCREEN_W, SCREEN_H, Desktop, Display, base_prefix, build_ex
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 # The first X display number tried for our Xvfb.
-FIRST_DISPLAY = 93
 # Where the tray icon sits on a 1280x800 desktop.
 TRAY_ICON = (1269, 789)
 
@@ -628,7 +627,7 @@ def main():
         ctx.exe.parents[2] / "platform" / "win32" / "backend_check.exe"
     ctx.keep = {}
 
-    ctx.display = Display(ctx.work, FIRST_DISPLAY)
+    ctx.display = Display(ctx.work)
     ctx.recorder = build_recorder(ctx)
     ctx.base_prefix = prepare_base_prefix(ctx)
 

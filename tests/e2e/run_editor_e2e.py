@@ -25,7 +25,6 @@ from harness import (SCREEN_W, SCREEN_H, Desktop, Display, arguments, build_exe,
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 # The first X display number tried for our Xvfb.
-FIRST_DISPLAY = 120
 TITLE = "^Startivella : Lanceur de programmes$"
 SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
 WARNING_TITLE = "^Startivella$"
@@ -466,7 +465,7 @@ def main():
     ctx = context(args)
     ctx.docs = Path(args.docs).resolve() if args.docs else None
 
-    ctx.display = Display(ctx.work, FIRST_DISPLAY)
+    ctx.display = Display(ctx.work)
     ctx.holdopen = build_holdopen(ctx.work)
     selected = chosen(TESTS, args.tests)
     ctx.prefix100 = Prefix(ctx.work / "prefix", ctx.display.name, 96)

@@ -23,7 +23,6 @@ from harness import (SCREEN_H, Desktop, Display, Wine, arguments, base_prefix, c
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 # The first X display number tried for our Xvfb.
-FIRST_DISPLAY = 150
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
 # The setup's window, centred on the screen, and its options page's check box
@@ -558,7 +557,7 @@ def main():
         check("the setups under test are built and signed", False)
         print("0 passed, 1 failed")
         return 1
-    ctx.display = Display(ctx.work, FIRST_DISPLAY)
+    ctx.display = Display(ctx.work)
     ctx.base_prefix = prepare_prefix(ctx)
 
     run_tests(ctx, chosen(TESTS, args.tests))

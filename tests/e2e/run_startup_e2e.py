@@ -25,7 +25,6 @@ from harness import (Context, Desktop, Display, arguments, build_exe, check, dat
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 # The first X display number tried for our Xvfb.
-FIRST_DISPLAY = 110
 TWIPS = 15          # twips per pixel at 96 dpi
 
 RUN = r"Software\Microsoft\Windows\CurrentVersion\Run"
@@ -489,7 +488,7 @@ def main():
     end_on_sigterm()
 
     try:
-        display = Display(ctx.work, FIRST_DISPLAY)
+        display = Display(ctx.work)
         ctx.screen = Screen(ctx.work, display.name)
         ctx.wine = Wine(ctx.work / "prefix", display.name)
         ctx.mklnk = build_mklnk(ctx)

@@ -28,7 +28,6 @@ from harness import (SCREEN_H, Desktop, Display, Wine, arguments, base_prefix, c
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
 # The first X display number tried for our Xvfb.
-FIRST_DISPLAY = 110
 # The notice once it has risen: left 19200 - 2955 - 50, top 9820 twips; 197 x 111 pixels.
 NOTICE_BOX = (1079, 654, 197, 111)
 # The notification area's icon on a 1280x800 desktop.
@@ -395,7 +394,7 @@ def main():
     make_certificates(ctx.certs)
     ctx.site = prepare_site(ctx, build_setup(ctx.work))
     ctx.server = Server(ctx.site, ctx.certs)
-    ctx.display = Display(ctx.work, FIRST_DISPLAY)
+    ctx.display = Display(ctx.work)
     ctx.base_prefix = prepare_prefix(ctx)
 
     run_tests(ctx, chosen(TESTS, args.tests))
