@@ -244,11 +244,21 @@ int recopier(platform::Files& files, const std::string& source, const std::strin
     return files.writeReplace(target, *bytes) ? 0 : kEcritureRefusee;
 }
 
+bool cheminValide(std::string_view path) {
+    for (unsigned char c : path)
+        if (c < 32) return false;
+    return true;
+}
+
+bool placeLibre(const Liste& liste) {
+    return liste.entrees.size() < static_cast<std::size_t>(kMaxEntrees);
+}
+
 bool Ajouter(const std::string& path, Liste& liste) {
     if (path.empty()) return false;
     // The file's count line is a 16-bit number: one entry more would be
     // written as a count the next load cannot read, losing the whole list.
-    if (liste.entrees.size() >= static_cast<std::size_t>(kMaxEntrees)) return false;
+    if (!placeLibre(liste)) return false;
     liste.entrees.push_back({path, 20, 1, "20"});
     return true;
 }

@@ -67,6 +67,13 @@ bool enregistrerListe(platform::Files& files, const std::string& path, const Lis
 inline constexpr int kPasUneListe = 1, kEcritureRefusee = 2, kIllisible = 3;
 int recopier(platform::Files& files, const std::string& source, const std::string& target);
 
+// A path the data file can hold: one line, so no control character (below
+// 32: a line feed would split the entry, a NUL cut it).
+bool cheminValide(std::string_view path);
+
+// Whether the list has room for one entry more.
+bool placeLibre(const Liste& liste);
+
 // Appends an entry: delay 20 s, active. Not added to the to-open list.
 // Returns false (and does nothing) for an empty path, and when the list
 // already holds as many entries as the file's count line can say.
