@@ -22,7 +22,7 @@ inline constexpr std::uint32_t kHkeyClassesRoot = 0x80000000, kHkeyCurrentUser =
 
 // Result codes of the system's registry functions.
 inline constexpr std::int32_t kRegSuccess = 0, kRegFileNotFound = 2, kRegAccessDenied = 5, kRegMoreData = 234,
-                              kRegNoMoreItems = 259, kRegKeyDeleted = 1018;
+                              kRegNoMoreItems = 259, kRegKeyDeleted = 1018, kRegUnsupportedType = 1630;
 
 // Which registry a 64-bit system shows: its own (64-bit programs), or the
 // one that 32-bit programs see, where their all-users keys live under
@@ -39,6 +39,11 @@ public:
     // expanded); nullopt when the key or the value does not exist or cannot
     // be read.
     virtual std::optional<std::string> regRead(const std::string& valuePath, RegView view = RegView::Native) = 0;
+    // The data of a string value (REG_SZ; REG_EXPAND_SZ expanded) into text,
+    // and kRegSuccess; kRegUnsupportedType when the value holds anything else
+    // (a number, bytes, a list of strings), text then untouched; otherwise the
+    // failure's code (kRegFileNotFound for a key or a value that does not exist).
+    virtual std::int32_t regReadString(const std::string& valuePath, RegView view, std::string& text) = 0;
     // Stores a string value ("REG_SZ"), creating the key when missing; false
     // when it cannot be written (no right to write there, among others),
     // lastResult() then saying why.

@@ -74,7 +74,10 @@ std::string GetSubKey(std::uint32_t root, std::string_view keyPath) {
     return {};
 }
 
-std::vector<std::string> EnumValues(platform::Registry& registry, const std::string& keyPath, platform::RegView view) {
+namespace {
+
+// The names as the registry holds them.
+std::vector<std::string> nomsBruts(platform::Registry& registry, const std::string& keyPath, platform::RegView view) {
     std::vector<std::string> noms;
     CleOuverte cle(registry, keyPath, view);
     if (!cle.ouverte()) return noms;
@@ -84,7 +87,7 @@ std::vector<std::string> EnumValues(platform::Registry& registry, const std::str
         const std::int32_t r = registry.enumValue(cle.key(), index, nom);
         if (r == platform::kRegNoMoreItems) break;
         // A step that fails still takes its place in the list, as an empty name.
-        noms.push_back(r == platform::kRegSuccess ? sansBlancs(nom) : std::string());
+        noms.push_back(r == platform::kRegSuccess ? nom : std::string());
         echecs = r == platform::kRegSuccess ? 0 : echecs + 1;
         if (echecs == kEchecsDeSuite) {
             noms.resize(noms.size() - kEchecsDeSuite);
@@ -92,6 +95,22 @@ std::vector<std::string> EnumValues(platform::Registry& registry, const std::str
         }
     }
     return noms;
+}
+
+}  // namespace
+
+std::vector<std::string> EnumValues(platform::Registry& registry, const std::string& keyPath, platform::RegView view) {
+    std::vector<std::string> noms = nomsBruts(registry, keyPath, view);
+    for (std::string& nom : noms) nom = sansBlancs(nom);
+    return noms;
+}
+
+bool ValueExists(platform::Registry& registry, const std::string& keyPath, const std::string& name,
+                 platform::RegView view) {
+    const std::string cherche = majuscules(name);
+    for (const std::string& nom : nomsBruts(registry, keyPath, view))
+        if (majuscules(nom) == cherche) return true;
+    return false;
 }
 
 std::int32_t DeleteValue(platform::Registry& registry, const std::string& keyPath, const std::string& name,

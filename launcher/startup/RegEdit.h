@@ -30,6 +30,11 @@ inline constexpr int kEchecsDeSuite = 8;
 std::vector<std::string> EnumValues(platform::Registry& registry, const std::string& keyPath,
                                     platform::RegView view = platform::RegView::Native);
 
+// Whether the key holds a value of exactly that name, blanks and all (case
+// aside, as the registry compares names). A key that cannot be opened holds none.
+bool ValueExists(platform::Registry& registry, const std::string& keyPath, const std::string& name,
+                 platform::RegView view = platform::RegView::Native);
+
 // Deletes one value; the registry's result (kRegSuccess when the value is gone).
 std::int32_t DeleteValue(platform::Registry& registry, const std::string& keyPath, const std::string& name,
                          platform::RegView view = platform::RegView::Native);

@@ -1,6 +1,7 @@
 // The editor's full layout: Windows' own start-up sources (the Run keys and
 // the Startup folders), the transfer of their items into the launch list, and
 // the launcher's own registration at log-on.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -127,8 +128,16 @@ void frmLancer::listProgReg_Click() {
     if (i < 0) return;
     offrirTransfert(kHautTransfRegistre, *listProgDem, kCouleurRegistre);
     const std::string chemin = cheminRun() + "\\" + listProgReg->itemText(i);
-    if (auto commande = app_.p.registry.regRead(chemin, vueDe(listProgReg->itemData(i))))
-        txtChemin->setCaption(*commande);
+    // Only a string is a command. Anything else (a number, bytes, a value
+    // gone or unreadable) must not leave the last item's command in the box,
+    // where the transfer would take it for this value's.
+    std::string commande;
+    if (app_.p.registry.regReadString(chemin, vueDe(listProgReg->itemData(i)), commande) == platform::kRegSuccess) {
+        txtChemin->setCaption(commande);
+    } else {
+        cmdTransf->setVisible(false);
+        txtChemin->setCaption(kIntrouvable);
+    }
 }
 
 void frmLancer::listProgDem_Click() {
@@ -163,14 +172,27 @@ void frmLancer::cmdTransf_Click() {
     const std::string valeurAAjouter =
         std::string("Valeur à ajouter dans la liste de démarrage de Startivella : ") + "\n" + commande;
 
+    if (commande == kIntrouvable) return;
+    // Checked once the user has said yes, right before the deletion: an item
+    // taken out of Windows' start-up must find its place in the list.
+    const auto refus = [&]() -> std::optional<std::string> {
+        if (!ListeLancement::placeLibre(liste)) return "La liste de démarrage est pleine.";
+        if (!ListeLancement::cheminValide(commande))
+            return "Le chemin contient un caractère de contrôle (un saut de ligne, par exemple).";
+        return std::nullopt;
+    };
+
     if (reg < 0) {
-        if (commande == kIntrouvable) return;
         const std::string fichier = listProgDem->itemText(dem);
         if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" + fichier + "\n\n" +
                               valeurAAjouter,
                           "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
                           form()) != platform::MsgAnswer::Yes)
             return;
+        if (const auto raison = refus()) {
+            echecTransfert(*raison);
+            return;
+        }
         if (!app_.p.files.remove(dossierDemarrage + fichier)) {
             echecTransfert(app_.p.files.lastError().text);
             return;
@@ -191,13 +213,15 @@ void frmLancer::cmdTransf_Click() {
                           "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo,
                           platform::MsgIcon::None, form()) != platform::MsgAnswer::Yes)
             return;
+        if (const auto raison = refus()) {
+            echecTransfert(*raison);
+            return;
+        }
         const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cheminRun(), nom, vue);
         // A value that stays (no right to change the all-users key) would
         // start the program twice at every log-on: once by Windows, once here.
-        bool resteLa = false;
-        for (const std::string& n : RegEdit::EnumValues(app_.p.registry, cheminRun(), vue))
-            resteLa = resteLa || enMinuscules(n) == enMinuscules(nom);
-        if (resteLa) {
+        // Its twin with a blank more at the end is another value.
+        if (RegEdit::ValueExists(app_.p.registry, cheminRun(), nom, vue)) {
             echecTransfert(app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied
                                                                                        : resultat));
             return;

@@ -158,6 +158,7 @@ class FakeRegistry final : public platform::Registry {
 public:
     std::optional<std::string> regRead(const std::string& valuePath,
                                        platform::RegView view = platform::RegView::Native) override;
+    std::int32_t regReadString(const std::string& valuePath, platform::RegView view, std::string& text) override;
     bool regWrite(const std::string& valuePath, const std::string& data, const std::string& type) override;
     std::int32_t openKey(std::uint32_t root, const std::string& subKey, platform::RegView view,
                          platform::RegKey& key) override;
@@ -168,7 +169,9 @@ public:
     std::string describe(std::int32_t code) const override;
 
     // Test set-up and inspection (value paths, case-insensitive). The 32-bit
-    // view of HKEY_LOCAL_MACHINE\SOFTWARE is its WOW6432Node sub-key.
+    // view of HKEY_LOCAL_MACHINE\SOFTWARE is its WOW6432Node sub-key. Data is
+    // held as text whatever the type ("5" for a REG_DWORD of 5); regRead gives
+    // none for the types Windows gives none for (REG_BINARY, REG_MULTI_SZ, ...).
     void set(const std::string& valuePath, const std::string& data, const std::string& type = "REG_SZ");
     std::optional<std::string> get(const std::string& valuePath) const;
     std::optional<std::string> typeOf(const std::string& valuePath) const;

@@ -39,6 +39,8 @@ const char* rootName(std::uint32_t root) {
     }
 }
 
+bool isString(const std::string& type) { return type == "REG_SZ" || type == "REG_EXPAND_SZ"; }
+
 }  // namespace
 
 std::vector<FakeRegistry::Value>::iterator FakeRegistry::find(const std::string& valuePath) {
@@ -56,7 +58,19 @@ std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath, p
     if (unreadable_.count(path)) return std::nullopt;
     auto it = find(path);
     if (it == values_.end()) return std::nullopt;
+    // Bytes and lists of strings have no text to give, as on Windows.
+    if (!isString(it->type) && it->type != "REG_DWORD" && it->type != "REG_QWORD") return std::nullopt;
     return it->data;
+}
+
+std::int32_t FakeRegistry::regReadString(const std::string& valuePath, platform::RegView view, std::string& text) {
+    const std::string path = inView(asciiUpper(valuePath), view);
+    if (unreadable_.count(path)) return platform::kRegAccessDenied;
+    auto it = find(path);
+    if (it == values_.end()) return platform::kRegFileNotFound;
+    if (!isString(it->type)) return platform::kRegUnsupportedType;
+    text = it->data;
+    return platform::kRegSuccess;
 }
 
 bool FakeRegistry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {

@@ -54,43 +54,70 @@ REGSAM viewFlag(RegView view) { return view == RegView::Wow32 ? KEY_WOW64_32KEY 
 
 }  // namespace
 
-std::optional<std::string> Win32Registry::regRead(const std::string& valuePath, RegView view) {
+namespace {
+
+struct Data {
+    DWORD type = 0;
+    std::vector<unsigned char> bytes;
+};
+
+// The value's type and bytes; the system's result.
+LSTATUS readValue(const std::string& valuePath, RegView view, Data& data) {
     auto vp = split(valuePath);
-    if (!vp) return std::nullopt;
+    if (!vp) return ERROR_FILE_NOT_FOUND;
     UniqueKey key;
-    if (RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put()) != ERROR_SUCCESS)
-        return std::nullopt;
+    LSTATUS r = RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put());
+    if (r != ERROR_SUCCESS) return r;
     const wchar_t* name = vp->value.empty() ? nullptr : vp->value.c_str();
-    DWORD type = 0, size = 0;
+    DWORD size = 0;
     // An expandable string comes back expanded (REG_SZ): what it names is what opens.
-    LSTATUS r = RegGetValueW(key.get(), nullptr, name, RRF_RT_ANY, &type, nullptr, &size);
-    if (r != ERROR_SUCCESS) return std::nullopt;
+    r = RegGetValueW(key.get(), nullptr, name, RRF_RT_ANY, &data.type, nullptr, &size);
+    if (r != ERROR_SUCCESS) return r;
     // The value may grow between the two calls: try again with the new size.
-    std::vector<unsigned char> buf;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        buf.assign(size + sizeof(wchar_t) * 2, 0);
-        size = static_cast<DWORD>(buf.size() - sizeof(wchar_t));
-        r = RegGetValueW(key.get(), nullptr, name, RRF_RT_ANY, &type, buf.data(), &size);
+        data.bytes.assign(size + sizeof(wchar_t) * 2, 0);
+        size = static_cast<DWORD>(data.bytes.size() - sizeof(wchar_t));
+        r = RegGetValueW(key.get(), nullptr, name, RRF_RT_ANY, &data.type, data.bytes.data(), &size);
         if (r != ERROR_MORE_DATA) break;
     }
-    if (r != ERROR_SUCCESS) return std::nullopt;
-    switch (type) {
-        case REG_SZ:
-        case REG_EXPAND_SZ: {
-            // The stored string may lack its terminating zero, or carry several.
-            std::wstring text(reinterpret_cast<const wchar_t*>(buf.data()), size / sizeof(wchar_t));
-            auto nul = text.find(L'\0');
-            if (nul != std::wstring::npos) text.resize(nul);
-            return narrow(text);
-        }
+    data.bytes.resize(size);
+    return r;
+}
+
+bool isString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
+
+// The stored string may lack its terminating zero, or carry several.
+std::string textOf(const Data& data) {
+    std::wstring text(reinterpret_cast<const wchar_t*>(data.bytes.data()), data.bytes.size() / sizeof(wchar_t));
+    auto nul = text.find(L'\0');
+    if (nul != std::wstring::npos) text.resize(nul);
+    return narrow(text);
+}
+
+}  // namespace
+
+std::optional<std::string> Win32Registry::regRead(const std::string& valuePath, RegView view) {
+    Data data;
+    if (readValue(valuePath, view, data) != ERROR_SUCCESS) return std::nullopt;
+    if (isString(data.type)) return textOf(data);
+    switch (data.type) {
         case REG_DWORD:
-            if (size < 4) return std::nullopt;
-            return std::to_string(*reinterpret_cast<const std::uint32_t*>(buf.data()));
+            if (data.bytes.size() < 4) return std::nullopt;
+            return std::to_string(*reinterpret_cast<const std::uint32_t*>(data.bytes.data()));
         case REG_QWORD:
-            if (size < 8) return std::nullopt;
-            return std::to_string(*reinterpret_cast<const std::uint64_t*>(buf.data()));
+            if (data.bytes.size() < 8) return std::nullopt;
+            return std::to_string(*reinterpret_cast<const std::uint64_t*>(data.bytes.data()));
         default: return std::nullopt;
     }
+}
+
+std::int32_t Win32Registry::regReadString(const std::string& valuePath, RegView view, std::string& text) {
+    Data data;
+    const LSTATUS r = readValue(valuePath, view, data);
+    if (r != ERROR_SUCCESS) return static_cast<std::int32_t>(r);
+    if (!isString(data.type)) return ERROR_UNSUPPORTED_TYPE;
+    text = textOf(data);
+    return ERROR_SUCCESS;
 }
 
 bool Win32Registry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {

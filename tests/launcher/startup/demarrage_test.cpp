@@ -359,6 +359,221 @@ TEST(Sources, AFailedDeletionSaysWhy) {
     EXPECT_EQ(r.boites().back().buttons, platform::MsgButtons::Ok);
 }
 
+// Only a string value holds a command: for anything else the box says none
+// was found, the transfer is withdrawn, and even a click on it does nothing.
+TEST(Sources, ARunValueWithoutAStringOffersNoTransfer) {
+    struct Cas {
+        const char* nom;
+        std::function<void(fake::FakeRegistry&)> preparer;   // before the listing
+        std::function<void(fake::FakeRegistry&)> ensuite;    // after it
+    };
+    const std::string bizarre = kRunHklm + "\\Bizarre";
+    const std::vector<Cas> cas{
+        {"bytes", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "43 3a 5c", "REG_BINARY"); }, nullptr},
+        {"a list of strings", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "C:\\x.exe", "REG_MULTI_SZ"); },
+         nullptr},
+        {"a number", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "5", "REG_DWORD"); }, nullptr},
+        {"a value that cannot be read", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "C:\\x.exe"); },
+         [&](fake::FakeRegistry& reg) { reg.failRead(bizarre); }},
+        {"a value gone since the listing", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "C:\\x.exe"); },
+         [&](fake::FakeRegistry& reg) { reg.erase(bizarre); }},
+        // Listed under its trimmed name, which names no value.
+        {"a name that ends with a blank", [&](fake::FakeRegistry& reg) { reg.set(bizarre + " ", "C:\\x.exe"); },
+         nullptr},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sources r;
+        c.preparer(r.fake.registry());
+        ASSERT_TRUE(r.complet());
+        if (c.ensuite) c.ensuite(r.fake.registry());
+        r.choisirRegistre("Agenda");
+        r.choisirRegistre("Bizarre");
+        EXPECT_EQ(r.ed().txtChemin->caption(), "Impossible de trouver le .exe");
+        EXPECT_FALSE(r.ed().cmdTransf->visible());
+
+        const std::size_t avant = r.boites().size();
+        r.ed().cmdTransf->setVisible(true);
+        r.fake.ui().click(*r.ed().cmdTransf);
+        EXPECT_EQ(r.boites().size(), avant);
+        EXPECT_EQ(r.entrees(), Noms{"C:\\a.exe"});
+        EXPECT_TRUE(r.fake.registry().get(kRunHklm + "\\Agenda"));
+    }
+}
+
+// After the deletion, the value looked for is the one deleted, in its own
+// view: not its twin with a blank more, nor its namesake in the other view.
+TEST(Sources, TheCheckAfterTheDeletionLooksForTheValueDeletedOnly) {
+    struct Cas {
+        const char* nom;
+        std::string valeur, jumeau;
+        int rang;       // the value's row; the native view's rows come first
+    };
+    const std::vector<Cas> cas{
+        {"a twin whose name ends with a blank", kRunHklm + "\\Outil", kRunHklm + "\\Outil ", 0},
+        {"a twin whose name starts with a blank", kRunHklm + "\\Outil", kRunHklm + "\\ Outil", 0},
+        {"a namesake in the 32-bit view", kRunHklm + "\\Outil", kRun32 + "\\Outil", 0},
+        {"a namesake in the native view", kRun32 + "\\Outil", kRunHklm + "\\Outil", 1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sources r;
+        auto& reg = r.fake.registry();
+        for (const std::string& v : {kRunHklm + "\\Agenda", kRunHklm + "\\Sync", kRun32 + "\\Vieux"}) reg.erase(v);
+        reg.set(c.valeur, "C:\\Outils\\outil.exe");
+        reg.set(c.jumeau, "C:\\Outils\\jumeau.exe");
+        ASSERT_TRUE(r.complet());
+        ASSERT_EQ(r.registre(), (Noms{"Outil", "Outil"}));
+        r.fake.ui().select(*r.ed().listProgReg, c.rang);
+        ASSERT_EQ(r.ed().txtChemin->caption(), "C:\\Outils\\outil.exe");
+        r.fake.ui().answerNext(MsgAnswer::Yes);
+        const std::size_t avant = r.boites().size();
+        r.fake.ui().click(*r.ed().cmdTransf);
+
+        ASSERT_EQ(r.boites().size(), avant + 1);   // the confirmation, no failure
+        EXPECT_EQ(r.entrees(), (Noms{"C:\\a.exe", "C:\\Outils\\outil.exe"}));
+        EXPECT_FALSE(reg.get(c.valeur));
+        EXPECT_EQ(reg.get(c.jumeau), "C:\\Outils\\jumeau.exe");
+        EXPECT_EQ(r.registre(), Noms{"Outil"});
+    }
+}
+
+// What the list could not take is never taken out of Windows' start-up.
+TEST(Sources, AnItemTheListCannotTakeStaysWhereItIs) {
+    struct Cas {
+        const char* nom;
+        std::function<void(Sources&)> preparer;    // once the lists are filled: select the item
+        int confirmations;
+        std::string raison, valeur, fichier;
+    };
+    const std::string pleine = "La liste de démarrage est pleine.";
+    const std::string controle = "Le chemin contient un caractère de contrôle (un saut de ligne, par exemple).";
+    const auto remplir = [](Sources& r) {
+        auto& e = r.ed().liste.entrees;
+        while (static_cast<int>(e.size()) < ListeLancement::kMaxEntrees) e.push_back({"C:\\p.exe", 20, 1, "20"});
+    };
+    const std::vector<Cas> cas{
+        {"a Run value into a full list",
+         [&](Sources& r) {
+             remplir(r);
+             r.choisirRegistre("Agenda");
+         },
+         1, pleine, kRunHklm + "\\Agenda", ""},
+        {"a shortcut into a full list",
+         [&](Sources& r) {
+             remplir(r);
+             r.choisirDossier("Outils.lnk");
+         },
+         1, pleine, "", kCommun + "\\Outils.lnk"},
+        {"a Run value holding a line feed",
+         [](Sources& r) {
+             r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Outils\\agenda.exe\nC:\\Outils\\autre.exe");
+             r.choisirRegistre("Agenda");
+         },
+         1, controle, kRunHklm + "\\Agenda", ""},
+        {"a Run value holding a carriage return",
+         [](Sources& r) {
+             r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Outils\\agenda.exe\r");
+             r.choisirRegistre("Agenda");
+         },
+         2, controle, kRunHklm + "\\Agenda", ""},
+        {"a path box given a tab",
+         [](Sources& r) {
+             r.choisirRegistre("Agenda");
+             r.fake.ui().type(*r.ed().txtChemin, "C:\\Outils\\\tagenda.exe");
+         },
+         1, controle, kRunHklm + "\\Agenda", ""},
+        {"a path box given a NUL",
+         [](Sources& r) {
+             r.choisirDossier("Outils.lnk");
+             r.fake.ui().type(*r.ed().txtChemin, std::string("C:\\Outils\\a\0.exe", 17));
+         },
+         1, controle, "", kCommun + "\\Outils.lnk"},
+        {"a shortcut given the lowest control character",
+         [](Sources& r) {
+             r.choisirDossier("Outils.lnk");
+             r.fake.ui().type(*r.ed().txtChemin, "C:\\Outils\\\x01.exe");
+         },
+         1, controle, "", kCommun + "\\Outils.lnk"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sources r;
+        ASSERT_TRUE(r.complet());
+        c.preparer(r);
+        const std::size_t taille = r.ed().liste.entrees.size();
+        const std::size_t avant = r.boites().size();
+        for (int i = 0; i < c.confirmations; ++i) r.fake.ui().answerNext(MsgAnswer::Yes);
+        r.fake.ui().click(*r.ed().cmdTransf);
+
+        ASSERT_EQ(r.boites().size(), avant + c.confirmations + 1);
+        EXPECT_EQ(r.boites().back().title, "Startivella");
+        EXPECT_EQ(r.boites().back().text, "Erreur pendant le transfert.\n" + c.raison);
+        EXPECT_EQ(r.ed().liste.entrees.size(), taille);
+        if (!c.valeur.empty()) {
+            EXPECT_TRUE(r.fake.registry().get(c.valeur));
+        }
+        if (!c.fichier.empty()) {
+            EXPECT_TRUE(r.fake.files().get(c.fichier));
+        }
+    }
+}
+
+// Every box the transfer may show, whole: title, text, buttons and icon.
+TEST(Sources, TheBoxesOfTheTransferWhole) {
+    struct Cas {
+        const char* nom;
+        std::function<void(Sources&)> preparer;
+        std::size_t boite;      // which of the boxes the click shows, from 0
+        fake::MessageBoxCall attendue;
+    };
+    const auto oui = platform::MsgButtons::YesNo;
+    const auto ok = platform::MsgButtons::Ok;
+    const std::vector<Cas> cas{
+        {"the shortcut's confirmation", [](Sources& r) { r.choisirDossier("Outils.lnk"); }, 0,
+         {.text = "Transférer le fichier ci-dessous et supprimer le raccourci ?\nOutils.lnk\n\n"
+                  "Valeur à ajouter dans la liste de démarrage de Startivella : \n"
+                  "C:\\Program Files\\Outils\\outils.exe",
+          .title = "Startivella : Transférer", .buttons = oui, .icon = platform::MsgIcon::None}},
+        {"the arguments warning", [](Sources& r) { r.choisirRegistre("Sync"); }, 0,
+         {.text = "Cette clé de registre lance une application avec des arguments.\n"
+                  "Startivella ne pourra pas lancer correctement cette commande\n"
+                  "Etes-vous sûr(e) de vouloir continuer ?",
+          .title = "Startivella : Transférer (Registre)", .buttons = oui, .icon = platform::MsgIcon::Warning}},
+        {"the Run value's confirmation", [](Sources& r) { r.choisirRegistre("Agenda"); }, 0,
+         {.text = "Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\nAgenda\n\n"
+                  "Valeur à ajouter dans la liste de démarrage de Startivella : \n"
+                  "C:\\Program Files\\Outils\\agenda.exe",
+          .title = "Startivella : Transférer (Registre)", .buttons = oui, .icon = platform::MsgIcon::None}},
+        {"the failure",
+         [](Sources& r) {
+             r.fake.files().lock(kCommun + "\\Outils.lnk");
+             r.choisirDossier("Outils.lnk");
+         },
+         1,
+         {.text = "Erreur pendant le transfert.\nLe processus ne peut pas accéder au fichier car ce fichier est "
+                  "utilisé par un autre processus.",
+          .title = "Startivella", .buttons = ok, .icon = platform::MsgIcon::None}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Sources r;
+        ASSERT_TRUE(r.complet());
+        c.preparer(r);
+        const std::size_t avant = r.boites().size();
+        r.fake.ui().answerNext(MsgAnswer::Yes);
+        r.fake.ui().answerNext(MsgAnswer::Yes);
+        r.fake.ui().click(*r.ed().cmdTransf);
+        ASSERT_GT(r.boites().size(), avant + c.boite);
+        const fake::MessageBoxCall& b = r.boites()[avant + c.boite];
+        EXPECT_EQ(b.title, c.attendue.title);
+        EXPECT_EQ(b.text, c.attendue.text);
+        EXPECT_EQ(b.buttons, c.attendue.buttons);
+        EXPECT_EQ(b.icon, c.attendue.icon);
+        EXPECT_EQ(b.ownerName, "frmLancer");
+    }
+}
+
 // --- the registration ---
 
 TEST(Sources, TheLoadShowsTheRegistrationAndChangesNothing) {

@@ -393,6 +393,55 @@ TEST(FakeFiles, ListFitsTheAttributeMaskAsDirDoes) {
     EXPECT_EQ(names(platform::kAttrDirectory), (V{"Sub", "normal.lnk"}));
 }
 
+// As on Windows: text for strings and numbers only, and names kept to the
+// last blank, in the listing as in the deletion.
+TEST(FakeRegistry, ValuesKeepTheirTypeAndTheirExactName) {
+    struct Cas {
+        const char* type;
+        std::optional<std::string> lu;   // regRead
+        std::int32_t resultat;           // regReadString
+    };
+    const std::vector<Cas> cas{
+        {"REG_SZ", "5", platform::kRegSuccess},
+        {"REG_EXPAND_SZ", "5", platform::kRegSuccess},
+        {"REG_DWORD", "5", platform::kRegUnsupportedType},
+        {"REG_QWORD", "5", platform::kRegUnsupportedType},
+        {"REG_BINARY", std::nullopt, platform::kRegUnsupportedType},
+        {"REG_MULTI_SZ", std::nullopt, platform::kRegUnsupportedType},
+        {"REG_NONE", std::nullopt, platform::kRegUnsupportedType},
+    };
+    const std::string cle = "HKEY_CURRENT_USER\\Software\\Essai";
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.type);
+        fake::FakePlatform fp;
+        auto& reg = fp.registry();
+        reg.set(cle + "\\v", "5", c.type);
+        EXPECT_EQ(reg.regRead(cle + "\\v"), c.lu);
+        std::string texte = "avant";
+        EXPECT_EQ(reg.regReadString(cle + "\\v", platform::RegView::Native, texte), c.resultat);
+        EXPECT_EQ(texte, c.resultat == platform::kRegSuccess ? "5" : "avant");
+    }
+
+    fake::FakePlatform fp;
+    auto& reg = fp.registry();
+    reg.set(cle + "\\Outil ", "C:\\b.exe");
+    std::string texte;
+    EXPECT_EQ(reg.regReadString(cle + "\\Outil", platform::RegView::Native, texte), platform::kRegFileNotFound);
+    EXPECT_EQ(reg.regReadString(cle + "\\absent\\v", platform::RegView::Native, texte), platform::kRegFileNotFound);
+    reg.set(cle + "\\Outil", "C:\\a.exe");
+    platform::RegKey k = 0;
+    ASSERT_EQ(reg.openKey(platform::kHkeyCurrentUser, "Software\\Essai", platform::RegView::Native, k),
+              platform::kRegSuccess);
+    std::string nom;
+    ASSERT_EQ(reg.enumValue(k, 0, nom), platform::kRegSuccess);
+    EXPECT_EQ(nom, "Outil ");
+    EXPECT_EQ(reg.deleteValue(k, "OUTIL"), platform::kRegSuccess);
+    ASSERT_EQ(reg.enumValue(k, 0, nom), platform::kRegSuccess);
+    EXPECT_EQ(nom, "Outil ");
+    EXPECT_EQ(reg.enumValue(k, 1, nom), platform::kRegNoMoreItems);
+    reg.closeKey(k);
+}
+
 TEST(FakeRegistry, ValuePathsIgnoreCaseAndRefusedWritesStoreNothing) {
     fake::FakePlatform fp;
     auto& reg = fp.registry();
