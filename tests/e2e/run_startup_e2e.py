@@ -2,9 +2,12 @@
 """End-to-end test of the editor's start-up sources under Wine, on a headless
 X display: Windows' own start-up (the Run keys of both roots, the Startup
 folders of both scopes) shown in the full layout, the transfer of a Run value
-and of a shortcut into the launch list, and the launcher's own registration.
+and of a shortcut into the launch list, the Run values no transfer may take for
+another (bytes, a name's twin with a blank more, a line feed in the data), and
+the launcher's own registration.
 
-One Wine prefix of its own. The Run values are added with `wine reg add`, the
+One Wine prefix of its own. The Run values are added with `wine reg add` (the
+one holding a line feed through a registry file), the
 shortcuts are written by tests/data/lnk/mklnk.c (Wine's shell-link object).
 The launcher runs in editor mode from a folder whose path holds a blank. The
 checks print PASS/FAIL lines; the last line is the tally.
@@ -62,6 +65,7 @@ CTRL = {
     "cmdTransfReg": (5040, 4680, 1095, 495),
     "listProgDem": (120, 5520, 4575, 1035),
     "cmdTransfDem": (5040, 5400, 1095, 495),
+    "cmdRefresh": (2640, 3480, 2055, 375),
 }
 REG_FORE = (255, 255, 192)      # listProgReg's text colour, on brown
 
@@ -309,6 +313,114 @@ def transfer_run_value(ctx, editor, keys, label, picture=None):
     return key, name, command
 
 
+def reg_import(ctx, key, values):
+    """Values {name: text} written as REG_SZ through a registry file, which can
+    hold any character in a string's data."""
+    lines = ["Windows Registry Editor Version 5.00", "", f"[{key}]"]
+    for name, text in values.items():
+        data = (text + "\0").encode("utf-16-le")
+        lines.append(f'"{name}"=hex(1):' + ",".join(f"{b:02x}" for b in data))
+    reg = ctx.work / "values.reg"
+    reg.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
+    ctx.wine.run("wine", "regedit", "/s", str(reg))
+
+
+def reg_query_raw(ctx, key, name):
+    """What `reg query` prints of one value, or None when it is not there."""
+    r = ctx.wine.run("wine", "reg", "query", key, "/v", name, capture=True)
+    return r.stdout.decode("latin-1") if r.returncode == 0 else None
+
+
+def transfer_offered(ctx, editor, label):
+    """Whether the transfer button beside the Run-value list is up."""
+    shot = ctx.screen.screenshot(label)
+    button = pixels(shot, editor.client_box("cmdTransfReg", inset=4))
+    return sum(1 for line in button for p in line if max(p) < 100) > 20
+
+
+def odd_run_values(ctx, editor):
+    """Run values the transfer must not take for another: one that holds bytes,
+    a name and its twin with a blank more, data that holds a line feed. Each
+    case alone in the all-users key (which the transfers above have emptied),
+    the lists refilled, the first row chosen and the button pressed all the same."""
+    s = ctx.screen
+    w = ctx.wine
+    key = "HKEY_LOCAL_MACHINE\\" + RUN
+    added = []
+
+    def refill_and_choose(label, expected):
+        """Whether the transfer is offered, waiting a little for the expected
+        answer: the list's tool tip, over the button, goes once the mouse has."""
+        editor.click("cmdRefresh")
+        time.sleep(1)
+        editor.click_row("listProgReg", 0)
+        s.xdotool("mousemove", "0", "0")
+        seen = []
+        wait_for(lambda: seen.append(transfer_offered(ctx, editor, label)) or seen[-1] == expected, 4, 0.5)
+        return seen[-1]
+
+    def press_anyway():
+        """The button's place clicked; how many boxes of any of the transfer's titles came."""
+        editor.click("cmdTransfReg")
+        boxes = answer_boxes(s, r"^Startivella : Transférer \(Registre\)$", first_wait=3)
+        return boxes, dismiss_failure(ctx, "odd")
+
+    # Bytes: no command, so no transfer, and the value stays.
+    w.reg_add(HKLM_RUN, "Binaire", "43003a005c00", "REG_BINARY")
+    if check("odd values: a REG_BINARY value is in the all-users key", reg_query_raw(ctx, HKLM_RUN, "Binaire")):
+        offered = refill_and_choose("binary-chosen", False)
+        boxes, failure = press_anyway()
+        check("odd values: a REG_BINARY value offers no transfer, and its button's place does nothing",
+              not offered and boxes == 0 and not failure,
+              f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else ""))
+        check("odd values: the REG_BINARY value is still there", reg_query_raw(ctx, HKLM_RUN, "Binaire"))
+    w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Binaire", "/f")
+
+    # Twins: "Outil" goes, "Outil " stays; its row, listed as "Outil" too,
+    # names no value and offers no transfer.
+    w.reg_add(HKLM_RUN, "Outil", r"C:\Outils\outil.exe")
+    w.reg_add(HKLM_RUN, "Outil ", r"C:\Outils\jumeau.exe")
+    both = run_values(ctx, (HKLM_RUN,))
+    if check("odd values: \"Outil\" and \"Outil \" are in the all-users key",
+             set(both) == {(HKLM_RUN, "Outil"), (HKLM_RUN, "Outil ")}, f"{sorted(both)}"):
+        offered = refill_and_choose("twins-chosen", True)
+        boxes, failure = press_anyway()
+        after = run_values(ctx, (HKLM_RUN,))
+        check("odd values: the transfer of \"Outil\" deletes it and keeps its twin \"Outil \"",
+              offered and boxes == 1 and not failure and set(after) == {(HKLM_RUN, "Outil ")},
+              f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else "") + f", left {sorted(after)}")
+        if offered and boxes == 1 and not failure:
+            added.append(r"C:\Outils\outil.exe")
+        offered = refill_and_choose("twin-chosen", False)
+        boxes, failure = press_anyway()
+        check("odd values: the twin's row offers no transfer, and its button's place does nothing",
+              not offered and boxes == 0 and not failure,
+              f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else ""))
+        check("odd values: \"Outil \" is still there", set(run_values(ctx, (HKLM_RUN,))) == {(HKLM_RUN, "Outil ")})
+    w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Outil ", "/f")
+
+    # A line feed in the data: the confirmation, then the failure box; the value stays.
+    reg_import(ctx, key, {"Saut": "C:\\Outils\\saut.exe\nC:\\Outils\\autre.exe"})
+    shown = reg_query_raw(ctx, HKLM_RUN, "Saut")
+    if check("odd values: a value whose data holds a line feed is in the all-users key",
+             shown and "saut.exe" in shown, repr(shown)):
+        offered = refill_and_choose("line-feed-chosen", True)
+        editor.click("cmdTransfReg")
+        boxes = answer_boxes(s, r"^Startivella : Transférer \(Registre\)$")
+        box = wait_for(lambda: s.find_window("^Startivella$"), 5)
+        if box:
+            time.sleep(0.3)
+            s.screenshot("line-feed-failure")
+            s.xdotool("key", "Return")
+        check("odd values: the line feed's value is offered, confirmed, then refused by the failure box",
+              offered and boxes >= 1 and box, f"offered {offered}, {boxes} boxes" + ("" if box else ", no failure box"))
+        check("odd values: the value with the line feed is still there", reg_query_raw(ctx, HKLM_RUN, "Saut") == shown)
+    w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Saut", "/f")
+    editor.click("cmdRefresh")
+    time.sleep(1)
+    return added
+
+
 def run_editor(ctx):
     s = ctx.screen
     w = ctx.wine
@@ -421,6 +533,11 @@ def run_editor(ctx):
     if got:
         added.append(got[2])
         check("transfer of a user Run value: it came from the current user's key", got[0] == HKCU_RUN, got[0])
+
+    # Back to the all-users scope, now empty, for the values no transfer may take.
+    editor.click("Option1_0", dx=6)
+    time.sleep(1)
+    added += odd_run_values(ctx, editor)
 
     # The launcher's own registration: always the all-users key, whatever the scope.
     expected = "Z:" + str(ctx.exe).replace("/", "\\")
