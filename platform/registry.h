@@ -36,8 +36,8 @@ public:
     virtual ~Registry() = default;
 
     // The value's data as text (numbers in decimal, an expandable string
-    // expanded); nullopt when the key or the value does not exist or cannot
-    // be read.
+    // expanded); nullopt when the key or the value does not exist, cannot be
+    // read, or holds no text nor number (bytes, a list of strings).
     virtual std::optional<std::string> regRead(const std::string& valuePath, RegView view = RegView::Native) = 0;
     // The data of a string value (REG_SZ; REG_EXPAND_SZ expanded) into text,
     // and kRegSuccess; kRegUnsupportedType when the value holds anything else
