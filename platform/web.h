@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/trust.h"
+
 namespace platform {
 
 class WebOperation {
@@ -66,11 +68,10 @@ public:
     virtual std::unique_ptr<WebOperation> download(const std::string& address, const std::string& path,
                                                    std::function<void(bool complete)> onDone) = 0;
 
-    // True when the file carries a valid code signature whose certificate
-    // chain is trusted for code signing and whose signer's name (the
-    // certificate's subject common name) is publisher, exactly.
-    virtual std::unique_ptr<WebOperation> verifySignature(const std::string& path, const std::string& publisher,
-                                                          std::function<void(bool trusted)> onDone) = 0;
+    // Opens the file, holds it (see HeldFile) and checks its code signature
+    // through the held handle; onDone gets what was found, the hold with it.
+    virtual std::unique_ptr<WebOperation> verifySignature(const std::string& path,
+                                                          std::function<void(Verification)> onDone) = 0;
 };
 
 }  // namespace platform

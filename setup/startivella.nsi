@@ -53,6 +53,16 @@ InstallDir "$PROGRAMFILES64\Startivella"
 InstallDirRegKey HKLM "${UNINST_KEY}" "InstallLocation"
 BrandingText "${PRODUCT} ${VERSION}"
 
+; This setup's version as two 32-bit numbers, as a version resource holds it.
+!searchparse /noerrors "${VERSION}" "" VER_1 "." VER_2 "." VER_3 "." VER_4
+!ifndef VER_4
+  !error "VERSION must have four numbers"
+!endif
+!define /math VER_MS_HIGH ${VER_1} << 16
+!define /math VER_MS ${VER_MS_HIGH} | ${VER_2}
+!define /math VER_LS_HIGH ${VER_3} << 16
+!define /math VER_LS ${VER_LS_HIGH} | ${VER_4}
+
 VIProductVersion "${VERSION}"
 VIFileVersion "${VERSION}"
 VIAddVersionKey /LANG=1036 "ProductName" "${PRODUCT}"
@@ -78,6 +88,7 @@ Var NoReg
 Var OptionsBox
 
 !insertmacro MUI_PAGE_WELCOME
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom OptionsShow OptionsLeave
 !insertmacro MUI_PAGE_INSTFILES
@@ -183,6 +194,38 @@ Function .onInit
   ${EndIf}
 FunctionEnd
 
+; Sets $0 to 1 when $INSTDIR holds a newer Startivella than this setup's
+; (by the launcher's version resource), and $1 to that version.
+Function NewerInstalled
+  StrCpy $0 0
+  ClearErrors
+  GetDLLVersion "$INSTDIR\${LAUNCHER}" $R0 $R1
+  IfErrors done
+  IntCmpU $R0 ${VER_MS} 0 done newer
+  IntCmpU $R1 ${VER_LS} done done newer
+  newer:
+    StrCpy $0 1
+    IntOp $R2 $R0 >> 16
+    IntOp $R2 $R2 & 0xFFFF
+    IntOp $R3 $R0 & 0xFFFF
+    IntOp $R4 $R1 >> 16
+    IntOp $R4 $R4 & 0xFFFF
+    IntOp $R5 $R1 & 0xFFFF
+    StrCpy $1 "$R2.$R3.$R4.$R5"
+  done:
+FunctionEnd
+
+!define NEWER_TEXT "Une version plus récente de Startivella ($1) est déjà installée dans $INSTDIR.$\r$\n$\r$\nCette installation de la version ${VERSION} ne la remplacera pas."
+
+; An older setup never replaces a newer Startivella: choose another folder, or leave.
+Function DirectoryLeave
+  Call NewerInstalled
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${NEWER_TEXT}"
+    Abort
+  ${EndIf}
+FunctionEnd
+
 ; Looks at $INSTDIR once it is final: is Startivella there already, and is
 ; it registered at log-on? Sets the box's default from that.
 Function Detect
@@ -282,16 +325,48 @@ Function LauncherCommand
   ${Loop}
 FunctionEnd
 
+; What the folder holds runs in every user's session: only administrators
+; (and the system) may change it, users may read and run it. A folder
+; outside Program Files (/D=) inherits rights that let any user write, and
+; one made beforehand by a user is that user's: so the owner becomes the
+; Administrators group, rights set by hand are dropped, and the folder stops
+; inheriting from its parent. The groups are named by their well-known SIDs,
+; whose names differ from one language of Windows to another. $0: 0 when done.
+Function ProtectFolder
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /setowner *S-1-5-32-544 /T /C /Q'
+  Pop $0
+  ${If} $0 != 0
+    Return
+  ${EndIf}
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /reset /T /C /Q'
+  Pop $0
+  ${If} $0 != 0
+    Return
+  ${EndIf}
+  nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$INSTDIR" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX /C /Q'
+  Pop $0
+FunctionEnd
+
 Section "Startivella"
   SetRegView 64
   SetShellVarContext all
+  ; Silent, the refusal is told by the exit code only.
+  Call NewerInstalled
+  ${If} $0 == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${NEWER_TEXT}" /SD IDOK
+    SetErrorLevel 3
+    Quit
+  ${EndIf}
   Call Detect
   Call EndPrograms
 
-  ; The folder keeps the rights it inherits from Program Files: only
-  ; administrators may change it. Nothing is granted to the Users group, since
-  ; the programs and the list decide what runs in every user's session.
   SetOutPath "$INSTDIR"
+  Call ProtectFolder
+  ${If} $0 != 0
+    MessageBox MB_OK|MB_ICONSTOP "Startivella n'a pas pu être installé : les droits du dossier $INSTDIR n'ont pas pu être protégés." /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
   SetOverwrite on
   ; Only the programs are written: the launch list, the date of the last
   ; update check and updater.ini are never touched.

@@ -5,6 +5,7 @@
 
 #include "common/windowutil/windowutil.h"
 #include "updater/ModFileDownload.h"
+#include "updater/modAuthenticite.h"
 #include "updater/modKillProcessGood.h"
 
 namespace startivella {
@@ -41,13 +42,16 @@ std::string champ(const std::vector<std::string>& champs, std::size_t i) {
 
 }  // namespace
 
+const char* const kEmpreinteDefaut = STARTIVELLA_PUBLISHER_PIN;
+
 Reglages lireReglages(platform::Profile& profile, const std::string& dossier) {
     const std::string fichier = dossier + "\\updater.ini";
     auto lire = [&](const char* cle, const char* defaut) {
         const std::optional<std::string> valeur = profile.readString(fichier, "updater", cle);
         return valeur && !valeur->empty() ? *valeur : std::string(defaut);
     };
-    return {lire("adresseBase", kAdresseBaseDefaut), lire("editeur", kEditeurDefaut)};
+    return {lire("adresseBase", kAdresseBaseDefaut), lire("editeur", kEditeurDefaut),
+            lire("empreinte", kEmpreinteDefaut)};
 }
 
 Form1::Form1(platform::Platform& p, platform::Profile& profile)
@@ -66,6 +70,7 @@ void Form1::Form_Load() {
     const Reglages reglages = lireReglages(profile_, p_.ui.programFolder());
     adresseBase = reglages.adresseBase;
     editeur = reglages.editeur;
+    empreinte = reglages.empreinte;
 
     const std::string ligne = p_.ui.commandLine();
     if (ligne.empty()) {
@@ -129,6 +134,7 @@ void Form1::analyserPage() {
     cheminSetup = p_.ui.programFolder() + "\\" + examen.nomFichier;
     if (!ModFileDownload::fichierPresent(p_.files, cheminSetup))
         cheminSetup = ModFileDownload::dossierSetup(p_.files, p_.ui.programFolder()) + "\\" + examen.nomFichier;
+    revisionMaj = examen.revision;
     labMess->setCaption(pageMaj::texteNotice(argsMaj[2], examen.revision));
     if (!ModFileDownload::fichierPresent(p_.files, cheminSetup))
         telechargement_ = ModFileDownload::telechargerFichier(p_.web, p_.files, adresseBase + examen.nomFichier,
@@ -169,17 +175,24 @@ void Form1::labMess_Click() { installerMiseAJour(); }
 void Form1::installerMiseAJour() {
     ++verificationsEnCours_;
     verifications_.push_back(
-        p_.web.verifySignature(cheminSetup, editeur, [this](bool authentique) { verdictSignature(authentique); }));
+        p_.web.verifySignature(cheminSetup, [this](platform::Verification v) { verdictSignature(std::move(v)); }));
 }
 
-void Form1::verdictSignature(bool authentique) {
+// The verification holds the file: the setup is started by its path while
+// nothing can replace it, and let go once its process exists, so the file
+// that runs is the one that was checked.
+void Form1::verdictSignature(platform::Verification verification) {
     --verificationsEnCours_;
+    const bool authentique = modAuthenticite::setupAuthentique(
+        verification, {editeur, empreinte, revisionMaj, champ(argsMaj, 1)});
     if (authentique) {
         TimerSplash->setInterval(pageMaj::kDescente);
         TimerSplash->setEnabled(!finApresVerdict_);
         modKillProcessGood::arreterProcessusNomme(p_.processes, argsMaj[3]);
         ouvrirDocument(cheminSetup);
+        verification.file.reset();
     } else {
+        verification.file.reset();  // let go, or it could not be deleted
         p_.files.remove(cheminSetup);
         // Told once. The notice waits under the message, also when the verdict
         // of another click comes meanwhile, and slides out once it is read.

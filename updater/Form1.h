@@ -21,9 +21,11 @@ namespace startivella {
 struct Reglages {
     std::string adresseBase;    // the maker's add-ons folder, ending in "zk_addons/"
     std::string editeur;        // the signer's name every setup must carry
+    std::string empreinte;      // the signer's key, when pinned (SHA-256 in hex)
 };
 inline constexpr const char* kAdresseBaseDefaut = "https://www.startivella.example/zk_addons/";
 inline constexpr const char* kEditeurDefaut = "Startivella";
+extern const char* const kEmpreinteDefaut;     // the release's pin; empty in a build without one
 Reglages lireReglages(platform::Profile& profile, const std::string& dossier);
 
 // A page that has not come in this time will not come: the page-not-found message.
@@ -41,7 +43,9 @@ public:
     std::vector<std::string> argsMaj;
     std::string adresseBase;
     std::string editeur;
+    std::string empreinte;
     std::string titreMaj;
+    std::string revisionMaj;    // the revision the page offers
     std::string cheminSetup;
     bool pageChargee = false;
     int compteurAttente = 0;
@@ -60,7 +64,7 @@ protected:
 private:
     void pageIntrouvable();
     void ouvrirDocument(const std::string& texte);
-    void verdictSignature(bool authentique);
+    void verdictSignature(platform::Verification verification);
     void finir();
 
     platform::Platform& p_;

@@ -135,6 +135,11 @@ public:
     void setDiskFull(bool full);    // writes fail after part of the bytes went to the new file
     // Another program holds the file open without sharing: it cannot be replaced.
     void lock(const std::string& path, bool locked = true);
+    // A program of ours holds the file open, sharing reading only, until it
+    // lets go: neither writes nor removes pass meanwhile. Holds add up.
+    void hold(const std::string& path);
+    void release(const std::string& path);
+    bool held(const std::string& path) const;
     int writes() const { return writes_; }
 
 private:
@@ -145,6 +150,7 @@ private:
     std::map<std::string, Entry> files_;    // key: lower-cased path
     std::map<std::string, std::string> names_;  // key: lower-cased path -> path as given
     std::set<std::string> folders_, unreadable_, unwritableFolders_, locked_;
+    std::multiset<std::string> held_;
     bool diskFull_ = false;
     platform::FileError lastError_;
     bool refused(const std::string& path);

@@ -110,7 +110,7 @@ bool FakeFiles::refused(const std::string& path) {
         lastError_ = {platform::kErrorAccessDenied, "Accès refusé."};
         return true;
     }
-    if (locked_.count(asciiLower(path))) {
+    if (locked_.count(asciiLower(path)) || held_.count(asciiLower(path))) {
         lastError_ = {platform::kErrorSharingViolation,
                       "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus."};
         return true;
@@ -244,6 +244,14 @@ void FakeFiles::lock(const std::string& path, bool locked) {
     else
         locked_.erase(asciiLower(path));
 }
+
+void FakeFiles::hold(const std::string& path) { held_.insert(asciiLower(path)); }
+
+void FakeFiles::release(const std::string& path) {
+    if (auto it = held_.find(asciiLower(path)); it != held_.end()) held_.erase(it);
+}
+
+bool FakeFiles::held(const std::string& path) const { return held_.count(asciiLower(path)) > 0; }
 
 // --- FakeShell and its tray icon ---
 

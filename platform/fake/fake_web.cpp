@@ -48,7 +48,29 @@ void FakeWeb::serve(const std::string& address, std::optional<std::string> conte
 
 void FakeWeb::serveBroken(const std::string& address, int afterMs) { answers_[address] = {"MZ", afterMs, true}; }
 
-void FakeWeb::sign(const std::string& bytes, const std::string& publisher) { signatures_[bytes] = publisher; }
+void FakeWeb::sign(const std::string& bytes, const std::string& publisher) {
+    sign(bytes, platform::Signer{{publisher}, kMakerKeySha256});
+}
+
+void FakeWeb::sign(const std::string& bytes, platform::Signer signer, bool chainTrusted) {
+    signatures_[bytes] = {std::move(signer), chainTrusted};
+}
+
+void FakeWeb::setVersion(const std::string& bytes, std::array<std::uint16_t, 4> version) { versions_[bytes] = version; }
+
+namespace {
+
+class HeldFile final : public platform::HeldFile {
+public:
+    HeldFile(FakeFiles& files, std::string path) : files_(files), path_(std::move(path)) { files_.hold(path_); }
+    ~HeldFile() override { files_.release(path_); }
+
+private:
+    FakeFiles& files_;
+    std::string path_;
+};
+
+}  // namespace
 
 // As the Win32 backend: an address that is not secure is refused without a
 // connection, and an address nobody serves fails after a moment.
@@ -73,14 +95,21 @@ std::unique_ptr<platform::WebOperation> FakeWeb::download(const std::string& add
     });
 }
 
-std::unique_ptr<platform::WebOperation> FakeWeb::verifySignature(const std::string& path, const std::string& publisher,
-                                                                 std::function<void(bool)> onDone) {
-    calls_.push_back({owner_.now(), "verify", path, publisher});
-    // The file is read when the check starts, as the backend's thread reads it then.
-    const std::optional<std::string> bytes = owner_.files().get(path);
-    auto it = bytes ? signatures_.find(*bytes) : signatures_.end();
-    const bool trusted = it != signatures_.end() && it->second == publisher;
-    return later(verifyMs_, [trusted, onDone = std::move(onDone)] { onDone(trusted); });
+std::unique_ptr<platform::WebOperation> FakeWeb::verifySignature(
+    const std::string& path, std::function<void(platform::Verification)> onDone) {
+    calls_.push_back({owner_.now(), "verify", path, {}});
+    // As the backend's thread: the file is opened and held when the check
+    // starts, and what is judged is what it held then.
+    auto found = std::make_shared<platform::Verification>();
+    if (const std::optional<std::string> bytes = owner_.files().get(path)) {
+        found->file = std::make_unique<HeldFile>(owner_.files(), path);
+        if (auto it = signatures_.find(*bytes); it != signatures_.end()) {
+            found->signer = it->second.signer;
+            found->chainTrusted = it->second.chainTrusted;
+        }
+        if (auto it = versions_.find(*bytes); it != versions_.end()) found->version = it->second;
+    }
+    return later(verifyMs_, [found, onDone = std::move(onDone)] { onDone(std::move(*found)); });
 }
 
 }  // namespace fake

@@ -4,6 +4,7 @@
 // report comes as a dispatched event, as the Win32 backend posts it to the
 // user-interface thread.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -17,11 +18,14 @@ namespace fake {
 
 class FakePlatform;
 
+// The public key's hash of the signatures that sign(bytes, publisher) makes.
+inline constexpr const char* kMakerKeySha256 = "6b1c0f6a4d3e2f7a8b9c0d1e2f3a4b5c6d7e8f9a0b1c2d3e4f5a6b7c8d9e0f1a";
+
 struct WebCall {
     double at = 0;                  // virtual seconds
     std::string kind;               // "page", "download", "verify"
     std::string address;            // the address, or the verified file's path
-    std::string path;               // downloads: the target; checks: the publisher asked for
+    std::string path;               // downloads: the target
 };
 
 class FakeWeb final : public platform::Web {
@@ -33,8 +37,8 @@ public:
         const std::string& address, std::function<void(std::optional<std::string>)> onDone) override;
     std::unique_ptr<platform::WebOperation> download(const std::string& address, const std::string& path,
                                                      std::function<void(bool)> onDone) override;
-    std::unique_ptr<platform::WebOperation> verifySignature(const std::string& path, const std::string& publisher,
-                                                            std::function<void(bool)> onDone) override;
+    std::unique_ptr<platform::WebOperation> verifySignature(const std::string& path,
+                                                            std::function<void(platform::Verification)> onDone) override;
 
     // --- test set-up ---
     // What the server gives for an address (addresses compare exactly).
@@ -43,8 +47,13 @@ public:
     void serve(const std::string& address, std::optional<std::string> content, int afterMs = 200);
     // A transfer that breaks off: part of the bytes came, then the connection dropped.
     void serveBroken(const std::string& address, int afterMs = 200);
-    // File contents signed by a publisher, with a chain trusted for code signing.
+    // File contents signed by a publisher (its one common name, the maker's
+    // key kMakerKeySha256), with a chain trusted for code signing.
     void sign(const std::string& bytes, const std::string& publisher);
+    // File contents with a signature as given.
+    void sign(const std::string& bytes, platform::Signer signer, bool chainTrusted = true);
+    // The version resource of file contents (none unless given).
+    void setVersion(const std::string& bytes, std::array<std::uint16_t, 4> version);
     void setVerifyMs(int ms) { verifyMs_ = ms; }    // how long a check takes (default 500)
 
     // --- inspection ---
@@ -63,7 +72,12 @@ private:
 
     FakePlatform& owner_;
     std::map<std::string, Answer> answers_;
-    std::map<std::string, std::string> signatures_;     // content -> publisher
+    struct Signature {
+        platform::Signer signer;
+        bool chainTrusted = true;
+    };
+    std::map<std::string, Signature> signatures_;     // content -> its signature
+    std::map<std::string, std::array<std::uint16_t, 4>> versions_;
     std::vector<WebCall> calls_;
     std::vector<Operation*> live_;
     int verifyMs_ = 500;

@@ -1,4 +1,4 @@
-// The code-signature check: the signature, the chain, the signer's name.
+// The code-signature check: the signature, the chain, the signer, the version.
 #include "platform/win32/trust_win32.h"
 
 #define CERT_CHAIN_PARA_HAS_EXTRA_FIELDS
@@ -9,67 +9,66 @@
 
 #include <vector>
 
+#include "platform/win32/text.h"
+
 namespace platform::win32 {
 
 namespace {
 
-// The file's signature and content agree: not tampered, not unsigned. On
-// Windows this also checks the chain; Wine's accepts any signer, so the
-// chain is checked again below.
-bool signatureValid(const std::wstring& path) {
-    WINTRUST_FILE_INFO file{};
-    file.cbStruct = sizeof file;
-    file.pcwszFilePath = path.c_str();
-    WINTRUST_DATA data{};
-    data.cbStruct = sizeof data;
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;  // the chain check below looks revocation up, within a time limit
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &file;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    data.dwProvFlags = WTD_SAFER_FLAG;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    return status == ERROR_SUCCESS;
-}
-
-struct Signature {
-    HCERTSTORE store = nullptr;
-    HCRYPTMSG message = nullptr;
-    PCCERT_CONTEXT signer = nullptr;
-    ~Signature() {
-        if (signer) CertFreeCertificateContext(signer);
-        if (message) CryptMsgClose(message);
-        if (store) CertCloseStore(store, 0);
-    }
+class Win32HeldFile final : public HeldFile {
+public:
+    explicit Win32HeldFile(HANDLE h) : handle(h) {}
+    ~Win32HeldFile() override { CloseHandle(handle); }
+    Win32HeldFile(const Win32HeldFile&) = delete;
+    Win32HeldFile& operator=(const Win32HeldFile&) = delete;
+    const HANDLE handle;
 };
 
-// The signer's certificate, found in the certificates the signature carries.
-bool readSigner(const std::wstring& path, Signature& s) {
-    DWORD encoding = 0, contentType = 0, formatType = 0;
-    if (!CryptQueryObject(CERT_QUERY_OBJECT_FILE, path.c_str(), CERT_QUERY_CONTENT_FLAG_PKCS7_SIGNED_EMBED,
-                          CERT_QUERY_FORMAT_FLAG_BINARY, 0, &encoding, &contentType, &formatType, &s.store, &s.message,
-                          nullptr))
-        return false;
-    DWORD size = 0;
-    if (!CryptMsgGetParam(s.message, CMSG_SIGNER_INFO_PARAM, 0, nullptr, &size) || size == 0) return false;
-    std::vector<unsigned char> buffer(size);
-    if (!CryptMsgGetParam(s.message, CMSG_SIGNER_INFO_PARAM, 0, buffer.data(), &size)) return false;
-    const auto* info = reinterpret_cast<const CMSG_SIGNER_INFO*>(buffer.data());
-    CERT_INFO wanted{};
-    wanted.Issuer = info->Issuer;
-    wanted.SerialNumber = info->SerialNumber;
-    s.signer = CertFindCertificateInStore(s.store, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, CERT_FIND_SUBJECT_CERT,
-                                          &wanted, nullptr);
-    return s.signer != nullptr;
-}
+// WinVerifyTrust's state, kept open while the signer it found is used.
+class TrustState {
+public:
+    TrustState(const std::wstring& path, HANDLE file) {
+        file_.cbStruct = sizeof file_;
+        file_.pcwszFilePath = path.c_str();
+        file_.hFile = file;
+        data_.cbStruct = sizeof data_;
+        data_.dwUIChoice = WTD_UI_NONE;
+        data_.fdwRevocationChecks = WTD_REVOKE_NONE;  // the chain check looks revocation up, within a time limit
+        data_.dwUnionChoice = WTD_CHOICE_FILE;
+        data_.pFile = &file_;
+        data_.dwStateAction = WTD_STATEACTION_VERIFY;
+        data_.dwProvFlags = WTD_SAFER_FLAG;
+        status_ = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+    }
+    ~TrustState() {
+        data_.dwStateAction = WTD_STATEACTION_CLOSE;
+        WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+    }
+    TrustState(const TrustState&) = delete;
+    TrustState& operator=(const TrustState&) = delete;
 
-// A chain to a trusted root, valid for code signing now, under the
-// Authenticode policy. A certificate known to be revoked fails; a look-up
-// that cannot be made in time (offline, no revocation list) does not.
-bool chainTrusted(const Signature& s) {
+    // The signature and the content agree: not tampered, not unsigned. On
+    // Windows this also checks a chain (the user's engine); Wine's accepts
+    // any signer, so the chain is built again with the machine's.
+    bool valid() const { return status_ == ERROR_SUCCESS; }
+    CRYPT_PROVIDER_DATA* provider() const { return WTHelperProvDataFromStateData(data_.hWVTStateData); }
+    CRYPT_PROVIDER_SGNR* signer() const {
+        CRYPT_PROVIDER_DATA* p = provider();
+        return p ? WTHelperGetProvSignerFromChain(p, 0, FALSE, 0) : nullptr;
+    }
+
+private:
+    WINTRUST_FILE_INFO file_{};
+    WINTRUST_DATA data_{};
+    GUID action_ = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    LONG status_ = -1;
+};
+
+// A chain to a root that the machine (not only this user) trusts, valid for
+// code signing at the given time, under the Authenticode policy. A
+// certificate known to be revoked fails; a look-up that cannot be made in
+// time (offline, no revocation list) does not.
+bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at) {
     LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_CODE_SIGNING)};
     CERT_CHAIN_PARA para{};
     para.cbSize = sizeof para;
@@ -78,7 +77,7 @@ bool chainTrusted(const Signature& s) {
     para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
     para.dwUrlRetrievalTimeout = kRevocationLookupMs;
     PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(nullptr, s.signer, nullptr, s.store, &para,
+    if (!CertGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
                                  CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, &chain))
         return false;
     CERT_CHAIN_POLICY_PARA policy{};
@@ -94,21 +93,98 @@ bool chainTrusted(const Signature& s) {
     return ok;
 }
 
-std::wstring commonName(PCCERT_CONTEXT cert) {
-    const DWORD n = CertGetNameStringW(cert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_COMMON_NAME), nullptr, 0);
-    if (n <= 1) return {};
-    std::wstring name(n, L'\0');
-    CertGetNameStringW(cert, CERT_NAME_ATTR_TYPE, 0, const_cast<char*>(szOID_COMMON_NAME), name.data(), n);
-    name.resize(n - 1);
-    return name;
+// Every CN of the subject, multi-valued parts included.
+std::vector<std::string> commonNames(PCCERT_CONTEXT cert) {
+    std::vector<std::string> names;
+    CERT_NAME_INFO* info = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_NAME, cert->pCertInfo->Subject.pbData,
+                             cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &info, &size))
+        return names;
+    for (DWORD i = 0; i < info->cRDN; ++i)
+        for (DWORD j = 0; j < info->rgRDN[i].cRDNAttr; ++j) {
+            CERT_RDN_ATTR& attr = info->rgRDN[i].rgRDNAttr[j];
+            if (std::string_view(attr.pszObjId) != szOID_COMMON_NAME) continue;
+            const DWORD n = CertRDNValueToStrW(attr.dwValueType, &attr.Value, nullptr, 0);
+            std::wstring value(n, L'\0');
+            CertRDNValueToStrW(attr.dwValueType, &attr.Value, value.data(), n);
+            value.resize(n > 0 ? n - 1 : 0);
+            names.push_back(narrow(value));
+        }
+    LocalFree(info);
+    return names;
+}
+
+// SHA-256 of the DER SubjectPublicKeyInfo, as `openssl pkey -pubin -outform der` writes it.
+std::string publicKeySha256(PCCERT_CONTEXT cert) {
+    BYTE* der = nullptr;
+    DWORD size = 0;
+    if (!CryptEncodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &cert->pCertInfo->SubjectPublicKeyInfo,
+                             CRYPT_ENCODE_ALLOC_FLAG, nullptr, &der, &size))
+        return {};
+    BYTE digest[32];
+    DWORD length = sizeof digest;
+    const BOOL hashed = CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, der, size, digest, &length);
+    LocalFree(der);
+    if (!hashed || length != sizeof digest) return {};
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (BYTE b : digest) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
+
+// The fixed file version of the version resource. The file is held, so
+// reading it by its path reads the held file.
+std::optional<std::array<std::uint16_t, 4>> fileVersion(const std::wstring& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return std::nullopt;
+    std::vector<BYTE> block(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::nullopt;
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
+        length < sizeof *fixed || fixed->dwSignature != VS_FFI_SIGNATURE)
+        return std::nullopt;
+    return std::array<std::uint16_t, 4>{HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
+                                        HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
 }
 
 }  // namespace
 
-bool signedBy(const std::wstring& path, const std::wstring& publisher) {
-    if (publisher.empty() || !signatureValid(path)) return false;
-    Signature s;
-    return readSigner(path, s) && chainTrusted(s) && commonName(s.signer) == publisher;
+Verification verifyFile(const std::wstring& path) {
+    Verification v;
+    // Others may read (the system loads the program from it) but neither
+    // write, nor rename, nor delete it while it is held.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return v;
+    v.file = std::make_unique<Win32HeldFile>(h);
+
+    {
+        TrustState trust(path, h);
+        CRYPT_PROVIDER_DATA* provider = trust.provider();
+        CRYPT_PROVIDER_SGNR* signer = trust.signer();
+        if (trust.valid() && provider && signer && signer->csCertChain > 0 && signer->pasCertChain[0].pCert) {
+            PCCERT_CONTEXT cert = signer->pasCertChain[0].pCert;
+            v.signer = Signer{commonNames(cert), publicKeySha256(cert)};
+            // A signature timestamped by a time-stamp authority the
+            // verification trusted is judged at that time, so a release
+            // outlives its certificate; without one, now.
+            const FILETIME* at = signer->csCounterSigners > 0 ? &signer->sftVerifyAsOf : nullptr;
+            // The intermediate certificates the signature carries.
+            HCERTSTORE carried = provider->hMsg ? CertOpenStore(CERT_STORE_PROV_MSG, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
+                                                                0, 0, provider->hMsg)
+                                                : nullptr;
+            v.chainTrusted = chainTrusted(cert, carried, at);
+            if (carried) CertCloseStore(carried, 0);
+        }
+    }
+    v.version = fileVersion(path);
+    return v;
 }
 
 }  // namespace platform::win32

@@ -3,13 +3,16 @@
 
 #include <string>
 
+#include "platform/trust.h"
+
 namespace platform::win32 {
 
-// True when the file's Authenticode signature is valid (WinVerifyTrust), its
-// signer's chain is trusted for code signing under the Authenticode chain
-// policy, and the signer certificate's common name is publisher, exactly.
+// Opens the file once, denying writes and deletes to every other opener, and
+// checks everything through that handle: the Authenticode signature
+// (WinVerifyTrust), the signer it found, its chain under the Authenticode
+// policy with the machine's chain engine, and the version resource.
 // May take a while (revocation look-ups): call it off the user-interface thread.
-bool signedBy(const std::wstring& path, const std::wstring& publisher);
+Verification verifyFile(const std::wstring& path);
 
 // How long one revocation look-up may take, in ms.
 inline constexpr unsigned kRevocationLookupMs = 15000;

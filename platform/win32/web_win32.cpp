@@ -232,11 +232,11 @@ std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, con
         [result, onDone = std::move(onDone)] { onDone(*result); });
 }
 
-std::unique_ptr<WebOperation> Win32Web::verifySignature(const std::string& path, const std::string& publisher,
-                                                        std::function<void(bool)> onDone) {
-    auto result = std::make_shared<bool>(false);
-    return runInBackground([path, publisher, result] { *result = signedBy(widen(path), widen(publisher)); },
-                           [result, onDone = std::move(onDone)] { onDone(*result); });
+std::unique_ptr<WebOperation> Win32Web::verifySignature(const std::string& path,
+                                                        std::function<void(Verification)> onDone) {
+    auto result = std::make_shared<Verification>();
+    return runInBackground([path, result] { *result = verifyFile(widen(path)); },
+                           [result, onDone = std::move(onDone)] { onDone(std::move(*result)); });
 }
 
 }  // namespace platform::win32

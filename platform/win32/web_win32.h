@@ -20,8 +20,8 @@ public:
                                             std::function<void(std::optional<std::string>)> onDone) override;
     std::unique_ptr<WebOperation> download(const std::string& address, const std::string& path,
                                            std::function<void(bool)> onDone) override;
-    std::unique_ptr<WebOperation> verifySignature(const std::string& path, const std::string& publisher,
-                                                  std::function<void(bool)> onDone) override;
+    std::unique_ptr<WebOperation> verifySignature(const std::string& path,
+                                                  std::function<void(Verification)> onDone) override;
 };
 
 // The page's bytes as UTF-8 (bytes that are no UTF-8 are taken as the

@@ -55,9 +55,9 @@ struct NoWeb final : platform::Web {
         if (onDone) onDone(false);
         return nullptr;
     }
-    std::unique_ptr<WebOperation> verifySignature(const std::string&, const std::string&,
-                                                  std::function<void(bool)> onDone) override {
-        if (onDone) onDone(false);
+    std::unique_ptr<WebOperation> verifySignature(const std::string&,
+                                                  std::function<void(platform::Verification)> onDone) override {
+        if (onDone) onDone({});
         return nullptr;
     }
 };

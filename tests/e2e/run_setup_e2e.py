@@ -73,6 +73,19 @@ class Machine(Desktop):
         assert windows_path[:3].upper() == "C:\\"
         return self.prefix / "drive_c" / windows_path[3:].replace("\\", "/")
 
+    def record_icacls(self, stub):
+        """icacls.exe of the prefix replaced by a stub that notes each command line in C:\\icacls.log
+        (Wine's own changes nothing, and says so by nothing)."""
+        shutil.copy(stub, self.prefix / "drive_c" / "windows" / "system32" / "icacls.exe")
+        self.env["WINEDLLOVERRIDES"] += ";icacls.exe=n"
+
+    def icacls_commands(self):
+        """The stub's command lines, without the program's own path."""
+        log = self.prefix / "drive_c" / "icacls.log"
+        if not log.exists():
+            return []
+        return [re.sub(r'^("[^"]*"|\S+)\s*', "", line) for line in log.read_text(encoding="utf-8").splitlines()]
+
     @property
     def install(self):
         return self.path(INSTALL_WIN)
@@ -186,14 +199,15 @@ def make_certificate(d):
     return d / "sign.pem", d / "sign.key"
 
 
-def build_setup(ctx, revision, signed=True, cert=None, key=None, label=""):
+def build_setup(ctx, revision, signed=True, cert=None, key=None, label="", launcher=None):
     """setup_startivella<revision>.exe by the build's own script, signed with the run's certificate."""
     out_dir = ctx.work / f"setup-{revision}{'' if signed else '-unsigned'}{label}"
     shutil.rmtree(out_dir, ignore_errors=True)
     out_dir.mkdir(parents=True)
     out = out_dir / f"setup_startivella{revision}.exe"
     args = ["cmake", "-DMAKENSIS=makensis", f"-DNSI={ROOT / 'setup' / 'startivella.nsi'}",
-            f"-DVERSION={ctx.major_minor}.0.{revision}", f"-DLAUNCHER={ctx.exe}", f"-DUPDATER={ctx.updater}",
+            f"-DVERSION={ctx.major_minor}.0.{revision}", f"-DLAUNCHER={launcher or ctx.exe}",
+            f"-DUPDATER={ctx.updater}",
             f"-DICON={ROOT / 'launcher' / 'res' / 'startivella.ico'}", f"-DWORK={out_dir}", f"-DOUT={out}"]
     if signed:
         args += [f"-DSIGN_CERT={cert or ctx.cert}", f"-DSIGN_KEY={key or ctx.key}"]
@@ -431,6 +445,100 @@ def test_failure(ctx):
         m.close()
 
 
+def protection(folder):
+    """What the setup has icacls do to its folder: the owner, the rights set by hand dropped, then
+    Administrators and SYSTEM full control, Users read and run, nothing inherited."""
+    return [f'"{folder}" /setowner *S-1-5-32-544 /T /C /Q', f'"{folder}" /reset /T /C /Q',
+            f'"{folder}" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F '
+            '*S-1-5-32-545:(OI)(CI)RX /C /Q']
+
+
+def test_protected_folder(ctx):
+    """Rights are not enforced under Wine: what is checked is the command the setup runs, for /D= as for
+    Program Files, and that a folder it could not protect fails the install."""
+    for name, folder, fails in (("acl-program-files", INSTALL_WIN, False), ("acl-folder", "C:\\Outils\\Start", False),
+                                ("acl-refused", "C:\\Partage\\Startivella", True)):
+        m = Machine(ctx, name)
+        try:
+            m.record_icacls(ctx.icacls_stub)
+            if fails:
+                (m.prefix / "drive_c" / "icacls.fail").write_text("")
+            rc = m.setup(ctx.setup, "/S", *([] if folder == INSTALL_WIN else ["/D=" + folder]))
+            commands = m.icacls_commands()
+            if fails:
+                check(f"{name}: a folder that cannot be protected fails the install", rc == 2, str(rc))
+                check(f"{name}: no program is written there", not (m.path(folder) / "_startivella.exe").exists())
+                check(f"{name}: no Add/Remove Programs entry is written", m.reg_values(UNINST_KEY) is None)
+            else:
+                check(f"{name}: exit code 0", rc == 0, str(rc))
+                check(f"{name}: the folder is given to administrators, users may read and run it",
+                      commands == protection(folder), repr(commands))
+        finally:
+            m.close()
+
+
+def test_newer_installed(ctx):
+    """An older setup never replaces a newer installed version: silently an exit code, with its pages a
+    message on the folder page."""
+    m = Machine(ctx, "newer")
+    try:
+        rc = m.setup(ctx.newer_setup, "/S")
+        check("newer installed: the newer version installs", rc == 0, str(rc))
+        installed = (m.install / "_startivella.exe").read_bytes()
+        rc = m.setup(ctx.setup, "/S")
+        check("newer installed: the older setup ends with exit code 3", rc == 3, str(rc))
+        check("newer installed: the newer programs stay", (m.install / "_startivella.exe").read_bytes() == installed)
+        check("newer installed: Add/Remove Programs keeps the newer version",
+              (m.reg_values(UNINST_KEY) or {}).get("DisplayVersion") == f"{ctx.major_minor}.0.{ctx.revision + 2}")
+        m.start("wine", str(ctx.setup))
+        win = wait_for(lambda: m.find_window(SETUP_TITLE), 30)
+        if not check("newer installed: the older setup's pages come up", win):
+            return
+        time.sleep(1)
+        m.next_page(win, "newer-folder")
+        m.xdotool("key", "--window", win, "Return")
+        # The message's caption is the setup's, and may end with a blank.
+        box = wait_for(lambda: next((w for w in m.xdotool("search", "--onlyvisible", "--name",
+                                                          "^Installation de Startivella ?$").split() if w != win),
+                                    None), 15)
+        if not check("newer installed: on the folder page, a message says a newer version is there", box):
+            m.screenshot("newer-no-message")
+        if box:
+            time.sleep(0.5)
+            m.screenshot("newer-message")
+            m.xdotool("key", "--window", box, "Return")
+            time.sleep(1)
+            check("newer installed: the setup stays on the folder page",
+                  wait_for(lambda: m.xdotool("search", "--onlyvisible", "--name",
+                                             "^Installation de Startivella ?$").split() == [win], 10)
+                  and (m.install / "_startivella.exe").read_bytes() == installed)
+    finally:
+        m.close()
+
+
+def build_icacls_stub(work):
+    """Notes its command line, as UTF-8, in C:\\icacls.log; fails when C:\\icacls.fail exists."""
+    src = work / "icacls.c"
+    src.write_text(r"""#include <windows.h>
+int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) {
+    (void)a; (void)b; (void)c; (void)d;
+    char line[8192];
+    int n = WideCharToMultiByte(CP_UTF8, 0, GetCommandLineW(), -1, line, sizeof line - 2, NULL, NULL);
+    if (n <= 0) return 1;
+    lstrcpyA(line + n - 1, "\r\n");
+    HANDLE f = CreateFileA("C:\\icacls.log", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+    DWORD w;
+    WriteFile(f, line, (DWORD)lstrlenA(line), &w, NULL);
+    CloseHandle(f);
+    return GetFileAttributesA("C:\\icacls.fail") == INVALID_FILE_ATTRIBUTES ? 0 : 5;
+}
+""")
+    out = work / "icacls.exe"
+    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(src))
+    return out
+
+
 def notice_window(m):
     """The updater's notice once on screen: (id, w, h); positions are doubled by xdotool."""
     for wid in m.xdotool("search", "--onlyvisible", "--class", "^updater.exe$").split():
@@ -514,7 +622,7 @@ def test_update_through_updater(ctx):
 
 
 TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure,
-         test_update_through_updater]
+         test_protected_folder, test_newer_installed, test_update_through_updater]
 
 
 def prepare_prefix(ctx):
@@ -552,6 +660,12 @@ def main():
     try:
         ctx.setup = build_setup(ctx, ctx.revision)
         ctx.next_setup = build_setup(ctx, ctx.next_revision)
+        # Two revisions on, with a launcher that carries that version, as a real release's does.
+        sys.path.insert(0, str(HERE))
+        import run_updater_e2e as update
+        newer_launcher = update.build_setup(ctx.work, ctx.revision + 2, "newer-launcher")
+        ctx.newer_setup = build_setup(ctx, ctx.revision + 2, label="-newer", launcher=newer_launcher)
+        ctx.icacls_stub = build_icacls_stub(ctx.work)
     except subprocess.CalledProcessError as e:
         sys.stdout.write(e.stdout.decode(errors="replace") + e.stderr.decode(errors="replace"))
         check("the setups under test are built and signed", False)

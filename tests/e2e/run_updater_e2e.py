@@ -11,6 +11,7 @@ does for users. The checks print PASS/FAIL lines; the last line is the tally.
 
 import atexit
 import functools
+import hashlib
 import http.server
 import re
 import shutil
@@ -40,8 +41,9 @@ def openssl(*args, cwd):
     run("openssl", *args, cwd=cwd)
 
 
-def make_certificates(d):
-    """A TLS certificate for localhost; two code-signing roots, one trusted; publishers under them."""
+def make_certificates(d, crl_port=None):
+    """A TLS certificate for localhost; two code-signing roots, one trusted; publishers under them.
+    With crl_port, "slow" names a revocation list there, whose look-up answers only when the test lets it."""
     d.mkdir(parents=True, exist_ok=True)
     openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "tls.key", "-out", "tls.pem", "-days", "3",
             "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
@@ -53,22 +55,59 @@ def make_certificates(d):
                 cwd=d)
     (d / "leaf.ext").write_text("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\n"
                                 "extendedKeyUsage=codeSigning\n")
-    for name, cn, root in (("good", "Startivella", "trusted"), ("other", "Autre Editeur", "trusted"),
-                           ("rogue", "Startivella", "rogue")):
+    leaves = [("good", "/CN=Startivella", "trusted", "leaf.ext"), ("other", "/CN=Autre Editeur", "trusted", "leaf.ext"),
+              ("rogue", "/CN=Startivella", "rogue", "leaf.ext"),
+              ("twocn", "/CN=Startivella/CN=Startivella Bis", "trusted", "leaf.ext")]
+    if crl_port:
+        (d / "slow.ext").write_text((d / "leaf.ext").read_text() +
+                                    f"crlDistributionPoints=URI:http://127.0.0.1:{crl_port}/slow.crl\n")
+        leaves.append(("slow", "/CN=Startivella", "trusted", "slow.ext"))
+    for name, subject, root, ext in leaves:
         openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{name}.key", "-out", f"{name}.csr",
-                "-subj", f"/CN={cn}", cwd=d)
+                "-subj", subject, cwd=d)
         openssl("x509", "-req", "-in", f"{name}.csr", "-CA", f"{root}-root.pem", "-CAkey", f"{root}-root.key",
-                "-CAcreateserial", "-out", f"{name}.pem", "-days", "3", "-extfile", "leaf.ext", cwd=d)
+                "-CAcreateserial", "-out", f"{name}.pem", "-days", "3", "-extfile", ext, cwd=d)
         (d / f"{name}-chain.pem").write_text((d / f"{name}.pem").read_text() + (d / f"{root}-root.pem").read_text())
     for pem in ("tls", "trusted-root"):
         openssl("x509", "-in", f"{pem}.pem", "-outform", "DER", "-out", f"{pem}.der", cwd=d)
 
 
-def build_setup(work):
-    """The stand-in setup: recorder.c notes '<its name> <ms>' in log.txt beside itself."""
-    out = work / "setup.exe"
-    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(HERE / "recorder.c"))
+def build_setup(work, revision, name="setup"):
+    """The stand-in setup: recorder.c notes '<its name> <ms>' in log.txt beside itself; its version
+    resource's fourth number is the revision."""
+    out = work / f"{name}.exe"
+    rc, res = work / f"{name}.rc", work / f"{name}-res.o"
+    rc.write_text(f"1 VERSIONINFO\nFILEVERSION 1,0,0,{revision}\nPRODUCTVERSION 1,0,0,{revision}\n"
+                  "BEGIN\nEND\n")
+    run("x86_64-w64-mingw32-windres", str(rc), "-O", "coff", "-o", str(res))
+    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(HERE / "recorder.c"), str(res))
     return out
+
+
+def build_planted(work):
+    """What an attacker puts in the setup's place: it notes 'planted' in log.txt beside itself."""
+    src = work / "planted.c"
+    src.write_text('#include <windows.h>\n'
+                   'int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) {\n'
+                   '    (void)a; (void)b; (void)c; (void)d;\n'
+                   '    char path[MAX_PATH]; DWORD n = GetModuleFileNameA(NULL, path, MAX_PATH);\n'
+                   '    while (n > 0 && path[n - 1] != 0x5c) --n;\n'
+                   '    lstrcpyA(path + n, "log.txt");\n'
+                   '    HANDLE f = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,\n'
+                   '                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);\n'
+                   '    DWORD w; WriteFile(f, "planted\\r\\n", 9, &w, NULL); CloseHandle(f); return 0;\n'
+                   '}\n')
+    out = work / "planted.exe"
+    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(src))
+    return out
+
+
+def key_pin(certs, name):
+    """The SHA-256 of a certificate's public key, as a release computes its pin."""
+    pub = run("openssl", "x509", "-in", str(certs / f"{name}.pem"), "-pubkey", "-noout").stdout
+    der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "DER"], input=pub, stdout=subprocess.PIPE,
+                         check=True).stdout
+    return hashlib.sha256(der).hexdigest()
 
 
 def sign(certs, name, unsigned, out):
@@ -119,6 +158,35 @@ class Server:
             c.close()
 
 
+class SlowCrl:
+    """A plain http server on 127.0.0.1 whose revocation list comes only once the test releases it
+    (then as 404: no list, which the check takes as a look-up that could not be made)."""
+
+    def __init__(self):
+        self.asked = threading.Event()
+        self.release = threading.Event()
+        outer = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                outer.asked.set()
+                outer.release.wait(60)
+                self.send_error(404)
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.port = self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        atexit.register(self.stop)
+
+    def stop(self):
+        self.release.set()
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
 class Quiet(http.server.SimpleHTTPRequestHandler):
     """The site's files; under /moved/ every address answers with a redirect to /good/."""
 
@@ -138,7 +206,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 # --- one scenario: a program folder and the launcher that starts the updater ---
 
 class Scenario(Desktop):
-    def __init__(self, ctx, name, base_address):
+    def __init__(self, ctx, name, base_address, settings=""):
         self.ctx, self.name = ctx, name
         self.dir = ctx.work / name
         if self.dir.exists():
@@ -152,7 +220,7 @@ class Scenario(Desktop):
         self.prog.mkdir()
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
         shutil.copy(ctx.updater, self.prog / "updater.exe")
-        (self.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base_address}\r\n")
+        (self.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base_address}\r\n{settings}")
         (self.prog / "datakeys_launch.dat").write_bytes(b"0\r\n")
         self.procs = []
 
@@ -252,13 +320,20 @@ def test_update_path(ctx):
 
 
 def test_refused_setups(ctx):
-    for variant, why in (("unsigned", "an unsigned setup"), ("tampered", "a setup changed after signing"),
-                         ("rogue", "a setup signed under an untrusted root"),
-                         ("other", "a setup signed by another publisher")):
-        s = Scenario(ctx, variant, f"https://localhost:{ctx.server.port}/{variant}/zk_addons/")
+    other_pin = f"empreinte={key_pin(ctx.certs, 'other')}\r\n"
+    for variant, why, site, settings, rev in (
+            ("unsigned", "an unsigned setup", "unsigned", "", ctx.next_rev),
+            ("tampered", "a setup changed after signing", "tampered", "", ctx.next_rev),
+            ("rogue", "a setup signed under an untrusted root", "rogue", "", ctx.next_rev),
+            ("other", "a setup signed by another publisher", "other", "", ctx.next_rev),
+            ("twocn", "a setup whose signer's subject has two common names", "twocn", "", ctx.next_rev),
+            ("pinned", "a setup of the publisher's name signed with another key than the pinned one", "good",
+             other_pin, ctx.next_rev),
+            ("older", "a signed setup of the installed version offered under a newer name", "older", "", 999999)):
+        s = Scenario(ctx, variant, f"https://localhost:{ctx.server.port}/{site}/zk_addons/", settings)
         try:
             s.end_run()
-            setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+            setup = s.prog / f"setup_startivella{rev}.exe"
             got = wait_for(setup.exists, 20)
             check(f"{variant}: {why} is downloaded", got)
             (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
@@ -284,6 +359,45 @@ def test_refused_setups(ctx):
             check(f"{variant}: the launcher still runs", running.poll() is None)
         finally:
             s.close()
+
+
+def test_swap_during_check(ctx):
+    """The setup passes a check that waits on its revocation look-up; meanwhile another program tries to put
+    its own file in the setup's place. Signed by the pinned publisher's key, so the pin passes too."""
+    pin = f"empreinte={key_pin(ctx.certs, 'slow').upper()}\r\n"
+    s = Scenario(ctx, "swap", f"https://localhost:{ctx.server.port}/slow/zk_addons/", pin)
+    try:
+        ctx.crl.asked.clear()
+        ctx.crl.release.clear()
+        s.end_run()
+        setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+        check("swap: the setup is downloaded", wait_for(setup.exists, 20))
+        (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        notice = wait_for(s.notice_window, 20)
+        if not check("swap: the notice comes up", notice):
+            return
+        time.sleep(2.5)
+        wid, x, y, w, h = s.notice_window()
+        s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        asked = ctx.crl.asked.wait(20)
+        check("swap: the check waits on the revocation look-up", asked)
+        shutil.copy(ctx.planted, s.prog / "planted.exe")
+        win = lambda p: "Z:" + str(p).replace("/", "\\")
+        copied = s.wine.run("wine", "cmd", "/c", "copy", "/y", win(s.prog / "planted.exe"), win(setup), timeout=60)
+        moved = s.wine.run("wine", "cmd", "/c", "move", "/y", win(setup), win(s.prog / "moved.exe"), timeout=60)
+        check("swap: the setup cannot be replaced or moved while it is checked",
+              setup.exists() and setup.read_bytes() == ctx.slow_setup.read_bytes()
+              and not (s.prog / "moved.exe").exists(),
+              f"copy {copied.returncode}, move {moved.returncode}")
+        ctx.crl.release.set()
+        check("swap: the checked setup runs", wait_for(s.setup_ran, 30))
+        time.sleep(1)
+        check("swap: the planted file never ran", "planted" not in (s.prog / "log.txt").read_text()
+              if (s.prog / "log.txt").exists() else True)
+        check("swap: the notice slides out and the updater ends", wait_for(lambda: not s.notice_window(), 15))
+    finally:
+        ctx.crl.release.set()
+        s.close()
 
 
 def test_silent_server(ctx):
@@ -338,7 +452,8 @@ def test_manual_start(ctx):
         s.close()
 
 
-TESTS = [test_update_path, test_refused_setups, test_silent_server, test_redirect, test_manual_start]
+TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_silent_server, test_redirect,
+         test_manual_start]
 
 
 def prepare_prefix(ctx):
@@ -351,20 +466,24 @@ def prepare_prefix(ctx):
     return prefix
 
 
-def prepare_site(ctx, setup):
-    """/<variant>/zk_addons/: the page and the setup of the next revision, as each variant signs it."""
+def prepare_site(ctx, setup, installed):
+    """/<variant>/zk_addons/: the page and the setup of the next revision, as each variant signs it;
+    "older" offers revision 999999 and serves the installed version's setup, signed, under that name."""
     site = ctx.work / "site"
     if site.exists():
         shutil.rmtree(site)
-    name = f"setup_startivella{ctx.next_rev}.exe"
-    page = ("<HTML><HEAD><TITLE>Modules</TITLE></HEAD><BODY><P>Modules de Startivella</P>\r\n"
-            f"<P><A href=\"{name}\">Startivella, r\u00e9vision {ctx.next_rev}</A></P></BODY></HTML>\r\n")
-    for variant in ("good", "unsigned", "tampered", "rogue", "other"):
+    for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "older"):
+        rev = 999999 if variant == "older" else ctx.next_rev
+        name = f"setup_startivella{rev}.exe"
+        page = ("<HTML><HEAD><TITLE>Modules</TITLE></HEAD><BODY><P>Modules de Startivella</P>\r\n"
+                f"<P><A href=\"{name}\">Startivella, r\u00e9vision {rev}</A></P></BODY></HTML>\r\n")
         d = site / variant / "zk_addons"
         d.mkdir(parents=True)
         (d / "zk_addons.htm").write_text(page, encoding="utf-8")
         target = d / name
-        if variant == "unsigned":
+        if variant == "older":
+            sign(ctx.certs, "good", installed, target)
+        elif variant == "unsigned":
             shutil.copy(setup, target)
         elif variant == "tampered":
             sign(ctx.certs, "good", setup, site / "signed.exe")
@@ -391,8 +510,12 @@ def main():
     ctx.next_rev = args.revision + 1
 
     ctx.certs = ctx.work / "certs"
-    make_certificates(ctx.certs)
-    ctx.site = prepare_site(ctx, build_setup(ctx.work))
+    ctx.crl = SlowCrl()
+    make_certificates(ctx.certs, ctx.crl.port)
+    ctx.site = prepare_site(ctx, build_setup(ctx.work, ctx.next_rev),
+                            build_setup(ctx.work, args.revision, "installed"))
+    ctx.slow_setup = ctx.site / "slow" / "zk_addons" / f"setup_startivella{ctx.next_rev}.exe"
+    ctx.planted = build_planted(ctx.work)
     ctx.server = Server(ctx.site, ctx.certs)
     ctx.display = Display(ctx.work)
     ctx.base_prefix = prepare_prefix(ctx)

@@ -236,18 +236,42 @@ TEST(UpdaterPage, SettingsChooseTheAddressAndOnlySecureOnesAreLoaded) {
     }
 }
 
+// The settings name the publisher, and may pin its key: a setup passes
+// when its signer is that one.
 TEST(UpdaterPage, SettingsGiveThePublisherEverySetupIsCheckedAgainst) {
-    const std::vector<std::optional<std::string>> editeurs{std::nullopt, "Éditions Mistral"};
-    for (const std::optional<std::string>& editeur : editeurs) {
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> editeur, empreinte;
+        platform::Signer signataire;
+        bool installe;
+    };
+    const std::string autreCle(64, 'c');
+    const std::vector<Cas> cas{
+        {"no settings, the default publisher", std::nullopt, std::nullopt, {{"Startivella"}, fake::kMakerKeySha256},
+         true},
+        {"a publisher set, the default one signed", "Éditions Mistral", std::nullopt,
+         {{"Startivella"}, fake::kMakerKeySha256}, false},
+        {"a publisher set and signing", "Éditions Mistral", std::nullopt,
+         {{"Éditions Mistral"}, fake::kMakerKeySha256}, true},
+        {"the key pinned", std::nullopt, fake::kMakerKeySha256, {{"Startivella"}, fake::kMakerKeySha256}, true},
+        {"another key pinned", std::nullopt, autreCle, {{"Startivella"}, fake::kMakerKeySha256}, false},
+        {"an empty pin keeps the default", std::nullopt, "", {{"Startivella"}, fake::kMakerKeySha256}, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
         UpdaterFixture r;
-        if (editeur) r.profile.set("C:\\Startivella\\updater.ini", "UPDATER", "EDITEUR", *editeur);
+        if (c.editeur) r.profile.set("C:\\Startivella\\updater.ini", "UPDATER", "EDITEUR", *c.editeur);
+        if (c.empreinte) r.profile.set("C:\\Startivella\\updater.ini", "updater", "empreinte", *c.empreinte);
         r.servirRevision26();
+        r.fake.web().sign(testing::kOctetsSetup, c.signataire);
         r.demarrer();
         ASSERT_TRUE(r.jusquALaNotice());
+        r.fake.ui().answerNext(MsgAnswer::Ok, 1000);
         r.fake.ui().click(*r.fake.ui().form("Form1"));
+        r.fake.advance(20000);
         ASSERT_EQ(r.appels("verify").size(), 1u);
         EXPECT_EQ(r.appels("verify")[0].address, testing::kSetup26);
-        EXPECT_EQ(r.appels("verify")[0].path, editeur ? *editeur : std::string(kEditeurDefaut));
+        EXPECT_EQ(r.fake.shell().calls().size(), c.installe ? 1u : 0u);
     }
 }
 

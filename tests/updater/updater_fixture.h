@@ -33,6 +33,7 @@ struct UpdaterFixture {
         fake.web().serve(kPage, pageAvecLien("setup_startivella26.exe"));
         fake.web().serve(kBase + "setup_startivella26.exe", kOctetsSetup);
         fake.web().sign(kOctetsSetup, kEditeurDefaut);
+        fake.web().setVersion(kOctetsSetup, {1, 0, 0, 26});
     }
     std::vector<fake::WebCall> appels(const std::string& genre) {
         std::vector<fake::WebCall> out;

@@ -1,0 +1,47 @@
+#pragma once
+// What the code-signature check of a downloaded program found. The backend
+// reports facts; whether they make a setup of the maker's is the updater's
+// decision.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A file held open from its check to its start: as long as this object
+// lives, no program can write, replace, rename or delete the file, so the
+// file started by its path is the one that was checked. Reading stays open
+// to all, so the system can load the program.
+class HeldFile {
+public:
+    virtual ~HeldFile() = default;
+};
+
+struct Signer {
+    // The common names (CN) of the signer certificate's subject, in order:
+    // a subject may carry several.
+    std::vector<std::string> commonNames;
+    // SHA-256 of the certificate's public key (its DER SubjectPublicKeyInfo),
+    // in lower-case hexadecimal.
+    std::string publicKeySha256;
+};
+
+struct Verification {
+    // Held when the file could be opened, whatever else was found.
+    std::unique_ptr<HeldFile> file;
+    // The signature matches the file and its chain, built by the machine's own
+    // engine, leads to a root the machine trusts for code signing, at the
+    // time of a trusted timestamp when the signature carries one, else now.
+    bool chainTrusted = false;
+    // The signer, when the signature could be read.
+    std::optional<Signer> signer;
+    // The four numbers of the file's version resource (its fixed file
+    // version), when it has one.
+    std::optional<std::array<std::uint16_t, 4>> version;
+};
+
+}  // namespace platform
