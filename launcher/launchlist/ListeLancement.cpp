@@ -180,7 +180,7 @@ bool lire(Lignes& lignes, Liste& liste) {
 
     // A count line that is no count (the list then reads as empty) loses
     // nothing only when it and the rest are blank.
-    bool entiere = compte ? count >= 0 : sansBlancs(line).empty() && !lignes.resteQuelqueChose();
+    bool entiere = compte || (sansBlancs(line).empty() && !lignes.resteQuelqueChose());
     for (int k = 0; k < count; ++k) {
         std::string_view entry, delayLine;
         if (!lignes.suivante(entry, entryBuffer)) {
