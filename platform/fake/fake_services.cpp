@@ -97,6 +97,16 @@ bool FakeFiles::writeReplace(const std::string& path, std::string_view bytes) {
     ++writes_;
     const std::string key = asciiLower(path);
     if (refused(path)) return false;
+    // As on Windows: the new files that saves of this file left behind when
+    // the process ended before their rename go first.
+    for (auto it = files_.lower_bound(key + ".~"); it != files_.end() && it->first.starts_with(key + ".~");) {
+        if (it->first.ends_with(".tmp") && it->first.find('\\', key.size()) == std::string::npos) {
+            names_.erase(it->first);
+            it = files_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // A full disk: the new file beside the old one was partly written and
     // then removed; the old file never was touched.
     if (diskFull_) {
