@@ -505,17 +505,21 @@ void frmLancer::chargerListe() {
     std::string octets;
     if (ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets)) return;
     // The save writes the list as loaded, and would lose the rest: the file
-    // as it was is kept beside it first. An older copy holding something
-    // else is kept too, under a dated name.
+    // as it was is kept beside it first.
     ancienFichier_ = std::move(octets);
-    cheminCopie_ = cheminDonnees() + ".bak";
-    if (files.exists(cheminCopie_) && files.read(cheminCopie_) != ancienFichier_) {
-        const platform::LocalDateTime t = app_.p.clock.localNow();
-        cheminCopie_ = cheminDonnees() + "." + std::to_string(t.year) + "-" + deuxChiffres(t.month) + "-" +
-                       deuxChiffres(t.day) + "-" + deuxChiffres(t.hour) + deuxChiffres(t.minute) +
-                       deuxChiffres(t.second) + ".bak";
-    }
+    cheminCopie_ = nomDeCopie(app_.p.ui.programFolder());
     avertirLecture_ = true;
+}
+
+// The copy's name in that folder: an older copy holding something else is
+// kept, the new one then takes a dated name.
+std::string frmLancer::nomDeCopie(const std::string& dossier) const {
+    platform::Files& files = app_.p.files;
+    const std::string base = dossier + "\\" + ListeLancement::kFileName;
+    if (!files.exists(base + ".bak") || files.read(base + ".bak") == ancienFichier_) return base + ".bak";
+    const platform::LocalDateTime t = app_.p.clock.localNow();
+    return base + "." + std::to_string(t.year) + "-" + deuxChiffres(t.month) + "-" + deuxChiffres(t.day) + "-" +
+           deuxChiffres(t.hour) + deuxChiffres(t.minute) + deuxChiffres(t.second) + ".bak";
 }
 
 bool frmLancer::garderAncienFichier() {
@@ -526,8 +530,9 @@ bool frmLancer::garderAncienFichier() {
         // folder then keeps the copy, and the save can go on elevated.
         if (files.lastError().code != platform::kErrorAccessDenied) return false;
         const std::string dossier = files.userFolder();
-        const std::string ailleurs = dossier + cheminCopie_.substr(cheminCopie_.rfind('\\'));
-        if (dossier.empty() || !files.writeReplace(ailleurs, *ancienFichier_)) return false;
+        if (dossier.empty()) return false;
+        const std::string ailleurs = nomDeCopie(dossier);
+        if (!files.writeReplace(ailleurs, *ancienFichier_)) return false;
         cheminCopie_ = ailleurs;
     }
     ancienFichier_.reset();

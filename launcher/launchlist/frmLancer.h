@@ -132,6 +132,7 @@ private:
     // A list the load could not read whole: the file's bytes, kept beside it
     // (cheminCopie_) by the first save, and told to the user at the first show.
     bool garderAncienFichier();
+    std::string nomDeCopie(const std::string& dossier) const;
     std::optional<std::string> ancienFichier_;
     std::string cheminCopie_;
     bool avertirLecture_ = false;

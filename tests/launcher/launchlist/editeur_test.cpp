@@ -537,15 +537,31 @@ TEST(Editeur, WithoutItsCopyTheListIsNotSaved) {
 // folder, and the list to the elevated save.
 TEST(Editeur, ACopyTheProgramsFolderRefusesGoesToTheUsersFolder) {
     const std::string partielle = "1\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n";
-    Edition r;
-    r.fake.files().put(kDonnees, partielle);
-    r.fake.files().failWriteIn("C:\\Startivella");
-    ASSERT_TRUE(r.demarrer());
-    r.fake.ui().answerNext(MsgAnswer::No);     // no elevated save
-    r.fake.ui().closeByUser(r.fenetre());
-    EXPECT_EQ(r.fake.files().get("C:\\Users\\Marie\\AppData\\Local\\Startivella\\datakeys_launch.dat.bak"),
-              partielle);
-    EXPECT_EQ(r.fichier(), partielle);
+    const std::string dossier = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\";
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> avant;   // a copy already in the user's folder
+        std::string chemin;
+    };
+    const std::vector<Cas> cas{
+        {"none there yet", std::nullopt, dossier + "datakeys_launch.dat.bak"},
+        {"an older one there", "ancienne copie", dossier + "datakeys_launch.dat.2026-03-07-090000.bak"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Edition r;
+        r.fake.files().put(kDonnees, partielle);
+        if (c.avant) r.fake.files().put(dossier + "datakeys_launch.dat.bak", *c.avant);
+        r.fake.files().failWriteIn("C:\\Startivella");
+        ASSERT_TRUE(r.demarrer());
+        r.fake.ui().answerNext(MsgAnswer::No);     // no elevated save
+        r.fake.ui().closeByUser(r.fenetre());
+        EXPECT_EQ(r.fake.files().get(c.chemin), partielle);
+        if (c.avant) {
+            EXPECT_EQ(r.fake.files().get(dossier + "datakeys_launch.dat.bak"), c.avant);
+        }
+        EXPECT_EQ(r.fichier(), partielle);
+    }
 }
 
 TEST(Editeur, AListNotReadWholeAtLogOnIsToldOnlyWhenTheEditorIsOpened) {
