@@ -7,7 +7,9 @@ and applied, an entry disabled, the window closed; then the data file beside
 the program is read, the program started again and its rows looked at. The
 layouts are switched, a save is refused while another program holds the list
 open, and both layouts are photographed at 100 % and 150 % scaling (each
-scaling in a Wine prefix of its own). The checks print PASS/FAIL lines; the
+scaling in a Wine prefix of its own). A hand-edited list that does not read
+whole is told and kept beside the list; a file whose name holds a line feed
+is refused. The checks print PASS/FAIL lines; the
 last line is the tally.
 """
 
