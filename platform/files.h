@@ -33,9 +33,20 @@ struct DirEntry {
 class CodePage {
 public:
     virtual ~CodePage() = default;
-    // UTF-8 to the code page; nullopt when a character has no exact place in it.
+    // UTF-8 to the code page; nullopt when a character has no exact place in
+    // it. Where the code page is UTF-8 itself, text beyond ASCII has none
+    // either: 8-bit text reads so only on such a system, and the old lists of
+    // the same user are in Windows-1252.
     virtual std::optional<std::string> toAnsi(std::string_view utf8) const = 0;
+    // The code page's bytes in UTF-8; bytes it has no character for become U+FFFD.
     virtual std::string fromAnsi(std::string_view ansi) const = 0;
+    // The same, but nullopt when any byte is not valid in the code page:
+    // nothing is ever replaced.
+    virtual std::optional<std::string> fromAnsiStrict(std::string_view ansi) const = 0;
+    // Windows-1252 bytes in UTF-8, whatever the system's code page: every
+    // byte has a character (its five holes are the C1 controls, as Windows
+    // maps them).
+    virtual std::string fromWindows1252(std::string_view bytes) const = 0;
 };
 
 class Files : public CodePage {

@@ -70,10 +70,12 @@ bool ascii(std::string_view text) {
 // and a line feed is never part of a double-byte character.
 class Lignes {
 public:
-    Lignes(const platform::CodePage& codePage, std::string_view bytes, bool ansi)
-        : codePage_(codePage), rest_(bytes), ansi_(ansi) {}
+    enum class Forme { Utf8, CodePage, Windows1252 };
+    Lignes(const platform::CodePage& codePage, std::string_view bytes, Forme forme)
+        : codePage_(codePage), rest_(bytes), forme_(forme) {}
 
-    // The line stays valid until the next call with the same buffer.
+    // The line stays valid until the next call with the same buffer. False at
+    // the end, and for a line the code page has no characters for (invalid()).
     bool suivante(std::string_view& line, std::string& buffer) {
         if (rest_.empty()) return false;
         auto end = rest_.find('\n');
@@ -85,17 +87,32 @@ public:
             rest_.remove_prefix(end + 1);
         }
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (ansi_ && !ascii(line)) {
-            buffer = codePage_.fromAnsi(line);
+        if (forme_ != Forme::Utf8 && !ascii(line)) {
+            if (forme_ == Forme::Windows1252) {
+                buffer = codePage_.fromWindows1252(line);
+            } else if (auto converted = codePage_.fromAnsiStrict(line)) {
+                buffer = std::move(*converted);
+            } else {
+                invalid_ = true;
+                return false;
+            }
             line = buffer;
         }
         return true;
+    }
+    bool invalid() const { return invalid_; }
+    // Whether what is left holds anything but line ends and blanks.
+    bool resteQuelqueChose() const {
+        for (char c : rest_)
+            if (c != '\r' && c != '\n' && !isBlank(c)) return true;
+        return false;
     }
 
 private:
     const platform::CodePage& codePage_;
     std::string_view rest_;
-    bool ansi_;
+    Forme forme_;
+    bool invalid_ = false;
 };
 
 // Length in characters of UTF-8 text: the row's columns count characters.
@@ -148,22 +165,28 @@ std::string Simple(std::string_view path, std::string_view delayText, std::int32
 
 std::string ligne(const Entree& entree) { return Simple(entree.chemin, entree.texteDelai, entree.actif); }
 
-void decode(const platform::CodePage& codePage, std::string_view bytes, Liste& liste) {
+namespace {
+
+// The list the lines hold; true when they were taken in whole.
+bool lire(Lignes& lignes, Liste& liste) {
     liste.entrees.clear();
     liste.aOuvrir.clear();
-    const bool utf8 = bytes.starts_with(kBom);
-    if (utf8) bytes.remove_prefix(kBom.size());
-    Lignes lignes(codePage, bytes, !utf8);
-
     std::string entryBuffer, delayBuffer;
     std::string_view line;
-    if (!lignes.suivante(line, entryBuffer)) return;
-    const int count = lireNombre<std::int16_t>(line).value_or(0);
+    if (!lignes.suivante(line, entryBuffer)) return !lignes.invalid();
+    const auto compte = lireNombre<std::int16_t>(line);
+    const int count = compte.value_or(0);
     if (count > 0) liste.entrees.reserve(static_cast<std::size_t>(count));
 
+    // A count line that is no count (the list then reads as empty) loses
+    // nothing only when it and the rest are blank.
+    bool entiere = compte || (sansBlancs(line).empty() && !lignes.resteQuelqueChose());
     for (int k = 0; k < count; ++k) {
         std::string_view entry, delayLine;
-        if (!lignes.suivante(entry, entryBuffer)) break;
+        if (!lignes.suivante(entry, entryBuffer)) {
+            entiere = false;
+            break;
+        }
         // The entry whose delay line the file lacks keeps its path, with no delay.
         const bool hasDelay = lignes.suivante(delayLine, delayBuffer);
 
@@ -187,8 +210,31 @@ void decode(const platform::CodePage& codePage, std::string_view bytes, Liste& l
         e.delai = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
         e.texteDelai.assign(delayLine);
         if (e.actif == 1) liste.aOuvrir.push_back({e.chemin, e.delai});
-        if (!hasDelay) break;
+        if (!hasDelay) {
+            entiere = false;
+            break;
+        }
     }
+    return entiere && !lignes.invalid() && !lignes.resteQuelqueChose();
+}
+
+}  // namespace
+
+bool decode(const platform::CodePage& codePage, std::string_view bytes, Liste& liste) {
+    using Forme = Lignes::Forme;
+    if (bytes.starts_with(kBom)) {
+        Lignes lignes(codePage, bytes.substr(kBom.size()), Forme::Utf8);
+        return lire(lignes, liste);
+    }
+    Lignes lignes(codePage, bytes, Forme::CodePage);
+    const bool entiere = lire(lignes, liste);
+    if (!lignes.invalid()) return entiere;
+    // Bytes the system's code page has no characters for (a list of the old
+    // 8-bit code page on a system switched to UTF-8): read as Windows-1252,
+    // the code page of every list this program wrote in 8 bits, so that no
+    // byte is replaced.
+    Lignes enWindows1252(codePage, bytes, Forme::Windows1252);
+    return lire(enWindows1252, liste);
 }
 
 namespace {
@@ -225,10 +271,12 @@ std::string encode(const platform::CodePage& codePage, const Liste& liste) {
     return text;
 }
 
-void chargerListe(platform::Files& files, const std::string& path, Liste& liste) {
+bool chargerListe(platform::Files& files, const std::string& path, Liste& liste, std::string* bytesRead) {
     auto bytes = files.read(path);
-    if (!bytes) return;
-    decode(files, *bytes, liste);
+    if (!bytes) return true;
+    const bool entiere = decode(files, *bytes, liste);
+    if (bytesRead) *bytesRead = std::move(*bytes);
+    return entiere;
 }
 
 bool enregistrerListe(platform::Files& files, const std::string& path, const Liste& liste) {
@@ -255,7 +303,7 @@ bool placeLibre(const Liste& liste) {
 }
 
 bool Ajouter(const std::string& path, Liste& liste) {
-    if (path.empty()) return false;
+    if (path.empty() || !cheminValide(path)) return false;
     // The file's count line is a 16-bit number: one entry more would be
     // written as a count the next load cannot read, losing the whole list.
     if (!placeLibre(liste)) return false;
@@ -267,6 +315,8 @@ std::optional<std::int32_t> lireDelai(std::string_view text, std::string_view de
     // The row's delay column holds 7 characters: a longer text would shift
     // the entry's name, which the notices and the removal read from it.
     if (longueur(text) > 7) return std::nullopt;
+    // Nor can the row or the file take a control character (a pasted tab or line end).
+    if (!cheminValide(text)) return std::nullopt;
     text = sansBlancs(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {

@@ -48,13 +48,17 @@ std::string Simple(std::string_view path, std::string_view delayText, std::int32
 std::string ligne(const Entree& entree);
 
 // The file's bytes for the list, and the list held by some bytes (which
-// replaces the list's entries and its to-open list).
+// replaces the list's entries and its to-open list). decode is true when it
+// took the bytes in whole: false for a count line that is no count, fewer or
+// more entries than counted, or anything left after them, which a save of
+// the list would lose.
 std::string encode(const platform::CodePage& codePage, const Liste& liste);
-void decode(const platform::CodePage& codePage, std::string_view bytes, Liste& liste);
+bool decode(const platform::CodePage& codePage, std::string_view bytes, Liste& liste);
 
 // Reads the data file into the list. A missing, unreadable or malformed file
-// loads what it can; nothing is reported.
-void chargerListe(platform::Files& files, const std::string& path, Liste& liste);
+// loads what it can, without a word; the result is decode's (true when there
+// is no file), and the bytes read go to bytesRead when given.
+bool chargerListe(platform::Files& files, const std::string& path, Liste& liste, std::string* bytesRead = nullptr);
 
 // Writes the whole list, replacing the file only once the new one is
 // complete. False when it could not be written: the old file is then intact.
@@ -75,8 +79,9 @@ bool cheminValide(std::string_view path);
 bool placeLibre(const Liste& liste);
 
 // Appends an entry: delay 20 s, active. Not added to the to-open list.
-// Returns false (and does nothing) for an empty path, and when the list
-// already holds as many entries as the file's count line can say.
+// Returns false (and does nothing) for an empty path, one the file cannot
+// hold (cheminValide), and when the list already holds as many entries as
+// the file's count line can say.
 bool Ajouter(const std::string& path, Liste& liste);
 
 // The delay as the user typed it: blanks around it, a sign, the user's

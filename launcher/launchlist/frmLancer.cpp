@@ -124,12 +124,18 @@ constexpr platform::Rgb kCouleurListe = kCyan;
 constexpr std::size_t kDebutNom = 9;    // a row's name starts at its 10th character
 
 const char* const kTitreEnregistrement = "Startivella : Enregistrement de la liste";
+const char* const kTitreLecture = "Startivella : Lecture de la liste";
+const char* const kTitreAjout = "Startivella : Ajout à la liste";
+
+std::string deuxChiffres(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
 // Why the list could not be written, as the user can act on it.
 std::string raisonEchec(const platform::FileError& erreur) {
     if (erreur.code == platform::kErrorAccessDenied)
         return "Il faut les droits d'administrateur pour modifier ce fichier.";
     if (!erreur.text.empty()) return erreur.text;
+    // A failure the system gave no code for: the file is as it was, which is what the user needs to know.
+    if (erreur.code == 0) return "Le fichier n'a pas pu être écrit en entier.";
     return "Erreur " + std::to_string(erreur.code) + ".";
 }
 
@@ -169,6 +175,19 @@ void frmLancer::show() {
         form()->setTop(std::max(0, (ui.screenHeight() - form()->height()) / 2));
     }
     form()->show();
+    app_.editeurAffiche = true;
+    // Said once, when the user first sees the list: a log-on run that only
+    // launches it has no one to tell.
+    if (avertirLecture_) {
+        avertirLecture_ = false;
+        app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être lue en entier dans le fichier :") +
+                                 "\n" + cheminDonnees() + "\n\n" +
+                                 "Seules les entrées lues sont affichées. A la fermeture de la fenêtre, la liste "
+                                 "sera enregistrée telle qu'elle est affichée, et l'ancien fichier sera conservé "
+                                 "tel quel sous le nom :" +
+                                 "\n" + cheminCopie_,
+                             kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+    }
 }
 
 void frmLancer::Form_Load() {
@@ -200,6 +219,16 @@ void frmLancer::Form_Unload() {
 
 void frmLancer::fermerEditeur() {
     if (transmissionEnCours_) return;
+    // The old file first: without its copy, the save would lose what the load could not read.
+    if (!garderAncienFichier()) {
+        app_.p.ui.messageBox(std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé sous "
+                                         "le nom :") +
+                                 "\n" + cheminCopie_ + "\n\n" + raisonEchec(app_.p.files.lastError()) + "\n\n" +
+                                 "La liste n'a pas été enregistrée et vos modifications sont conservées : fermez de "
+                                 "nouveau la fenêtre pour réessayer.",
+                             kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+        return;
+    }
     if (!enregistrerListe() && !enregistrerEnAdministrateur()) {
         // The edits are the user's work: the window stays, with all of them,
         // and the next close tries again.
@@ -283,7 +312,27 @@ bool frmLancer::ListSimple_KeyDown(int key) {
     return true;
 }
 
-void frmLancer::cmdAdd_Click() { Ajouter(app_.main.ouvrirFichier()); }
+void frmLancer::cmdAdd_Click() {
+    const std::string chemin = app_.main.ouvrirFichier();
+    if (chemin.empty()) return;
+    // The dialog belongs to the hidden main window: a refusal gives the
+    // focus back here, or the editor would stay inactive.
+    std::string refus;
+    if (!ListeLancement::cheminValide(chemin))
+        refus = "Ce chemin contient un caractère de contrôle (un retour à la ligne, par exemple) que la liste de "
+                "démarrage ne peut pas garder :\n" +
+                chemin + "\n\nIl n'a pas été ajouté.";
+    else if (!ListeLancement::placeLibre(liste))
+        refus = "La liste de démarrage est pleine : elle ne peut pas contenir plus de " +
+                std::to_string(ListeLancement::kMaxEntrees) + " entrées.\n\n" + chemin +
+                "\nn'a pas été ajouté. Supprimez d'abord une entrée de la liste.";
+    if (refus.empty()) {
+        Ajouter(chemin);
+        return;
+    }
+    app_.p.ui.messageBox(refus, kTitreAjout, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+    cmdAdd->setFocus();
+}
 
 void frmLancer::cmdDel_Click() {
     const auto i = selection();
@@ -304,6 +353,13 @@ void frmLancer::cmdDel_Click() {
     const int suivante = static_cast<int>(*i) < n ? static_cast<int>(*i) : n - 1;
     ListSimple->setListIndex(suivante);
     cmdDel->setVisible(false);
+    if (n == 0) {
+        // Nothing is selected any more: nothing of the removed entry stays on show.
+        txtChemin->setCaption("");
+        txtChemin->setToolTip("");
+        TxtTempo->setCaption("");
+        cmdDesactiv->setVisible(false);
+    }
 }
 
 void frmLancer::cmdDesactiv_Click() {
@@ -444,9 +500,48 @@ std::string frmLancer::Simple(std::string_view path, std::string_view delayText,
     return ListeLancement::Simple(path, delayText, flag);
 }
 
-void frmLancer::chargerListe() { ListeLancement::chargerListe(app_.p.files, cheminDonnees(), liste); }
+void frmLancer::chargerListe() {
+    platform::Files& files = app_.p.files;
+    std::string octets;
+    if (ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets)) return;
+    // The save writes the list as loaded, and would lose the rest: the file
+    // as it was is kept beside it first.
+    ancienFichier_ = std::move(octets);
+    cheminCopie_ = nomDeCopie(app_.p.ui.programFolder());
+    avertirLecture_ = true;
+}
 
-bool frmLancer::enregistrerListe() { return ListeLancement::enregistrerListe(app_.p.files, cheminDonnees(), liste); }
+// The copy's name in that folder: an older copy holding something else is
+// kept, the new one then takes a dated name.
+std::string frmLancer::nomDeCopie(const std::string& dossier) const {
+    platform::Files& files = app_.p.files;
+    const std::string base = dossier + "\\" + ListeLancement::kFileName;
+    if (!files.exists(base + ".bak") || files.read(base + ".bak") == ancienFichier_) return base + ".bak";
+    const platform::LocalDateTime t = app_.p.clock.localNow();
+    return base + "." + std::to_string(t.year) + "-" + deuxChiffres(t.month) + "-" + deuxChiffres(t.day) + "-" +
+           deuxChiffres(t.hour) + deuxChiffres(t.minute) + deuxChiffres(t.second) + ".bak";
+}
+
+bool frmLancer::garderAncienFichier() {
+    if (!ancienFichier_) return true;
+    platform::Files& files = app_.p.files;
+    if (!files.writeReplace(cheminCopie_, *ancienFichier_)) {
+        // The machine's folder, which the user may not write: the user's own
+        // folder then keeps the copy, and the save can go on elevated.
+        if (files.lastError().code != platform::kErrorAccessDenied) return false;
+        const std::string dossier = files.userFolder();
+        if (dossier.empty()) return false;
+        const std::string ailleurs = nomDeCopie(dossier);
+        if (!files.writeReplace(ailleurs, *ancienFichier_)) return false;
+        cheminCopie_ = ailleurs;
+    }
+    ancienFichier_.reset();
+    return true;
+}
+
+bool frmLancer::enregistrerListe() {
+    return garderAncienFichier() && ListeLancement::enregistrerListe(app_.p.files, cheminDonnees(), liste);
+}
 
 std::string frmLancer::cheminDonnees() const {
     return app_.p.ui.programFolder() + "\\" + ListeLancement::kFileName;

@@ -129,6 +129,13 @@ private:
     // launcher; true once the list is written.
     bool enregistrerEnAdministrateur();
     bool transmissionEnCours_ = false;
+    // A list the load could not read whole: the file's bytes, kept beside it
+    // (cheminCopie_) by the first save, and told to the user at the first show.
+    bool garderAncienFichier();
+    std::string nomDeCopie(const std::string& dossier) const;
+    std::optional<std::string> ancienFichier_;
+    std::string cheminCopie_;
+    bool avertirLecture_ = false;
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;
     Launcher& app_;

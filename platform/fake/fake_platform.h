@@ -121,9 +121,14 @@ public:
         makeFolder("C:\\Users\\Marie\\AppData\\Local\\Startivella");
         return "C:\\Users\\Marie\\AppData\\Local\\Startivella";
     }
-    // Code page 1252: characters outside it have no place (nullopt).
+    // Code page 1252 unless set to UTF-8 (65001), as Windows has them:
+    // characters outside the code page have no place (nullopt).
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;
+    std::optional<std::string> fromAnsiStrict(std::string_view ansi) const override;
+    std::string fromWindows1252(std::string_view bytes) const override;
+    // The system's code page: 1252, or 65001 ("Use Unicode UTF-8 for worldwide language support").
+    void setAnsiCodePage(unsigned codePage) { utf8Ansi_ = codePage == 65001; }
 
     // Test set-up and inspection. Paths compare without regard to ASCII case.
     void put(const std::string& path, std::string bytes, unsigned attributes = platform::kAttrArchive);
@@ -152,6 +157,7 @@ private:
     std::set<std::string> folders_, unreadable_, unwritableFolders_, locked_;
     std::multiset<std::string> held_;
     bool diskFull_ = false;
+    bool utf8Ansi_ = false;
     platform::FileError lastError_;
     bool refused(const std::string& path);
     int writes_ = 0;

@@ -41,8 +41,13 @@ void appendUtf8(std::string& out, char32_t cp) {
     } else if (cp < 0x800) {
         out += static_cast<char>(0xC0 | (cp >> 6));
         out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
+    } else if (cp < 0x10000) {
         out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
@@ -92,6 +97,16 @@ bool FakeFiles::writeReplace(const std::string& path, std::string_view bytes) {
     ++writes_;
     const std::string key = asciiLower(path);
     if (refused(path)) return false;
+    // As on Windows: the new files that saves of this file left behind when
+    // the process ended before their rename go first.
+    for (auto it = files_.lower_bound(key + ".~"); it != files_.end() && it->first.starts_with(key + ".~");) {
+        if (it->first.ends_with(".tmp") && it->first.find('\\', key.size()) == std::string::npos) {
+            names_.erase(it->first);
+            it = files_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // A full disk: the new file beside the old one was partly written and
     // then removed; the old file never was touched.
     if (diskFull_) {
@@ -176,6 +191,7 @@ std::optional<std::string> FakeFiles::toAnsi(std::string_view utf8) const {
         }
         auto cp = nextCodePoint(utf8, i);
         if (!cp) return std::nullopt;
+        if (utf8Ansi_) return std::nullopt;
         auto b = toByte(*cp);
         if (!b) return std::nullopt;
         out += static_cast<char>(*b);
@@ -184,6 +200,26 @@ std::optional<std::string> FakeFiles::toAnsi(std::string_view utf8) const {
 }
 
 std::string FakeFiles::fromAnsi(std::string_view ansi) const {
+    if (!utf8Ansi_) return fromWindows1252(ansi);
+    // Each invalid sequence becomes U+FFFD, as MultiByteToWideChar without MB_ERR_INVALID_CHARS has it.
+    std::string out;
+    for (std::size_t i = 0; i < ansi.size();) {
+        if (auto cp = nextCodePoint(ansi, i))
+            appendUtf8(out, *cp);
+        else
+            appendUtf8(out, 0xFFFD), ++i;
+    }
+    return out;
+}
+
+std::optional<std::string> FakeFiles::fromAnsiStrict(std::string_view ansi) const {
+    if (!utf8Ansi_) return fromWindows1252(ansi);
+    for (std::size_t i = 0; i < ansi.size();)
+        if (!nextCodePoint(ansi, i)) return std::nullopt;
+    return std::string(ansi);
+}
+
+std::string FakeFiles::fromWindows1252(std::string_view ansi) const {
     std::string out;
     out.reserve(ansi.size());
     for (std::size_t i = 0; i < ansi.size();) {

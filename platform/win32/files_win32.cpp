@@ -20,13 +20,47 @@ std::wstring hex(unsigned long v) {
     return out;
 }
 
-bool writeAll(HANDLE h, std::string_view bytes) {
+// 0 once every byte is written, else why not. A write that reports success
+// but takes nothing in would loop for ever, and has no code of its own.
+DWORD writeAll(HANDLE h, std::string_view bytes) {
     while (!bytes.empty()) {
         DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20)), written = 0;
-        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+        if (written == 0) return ERROR_WRITE_FAULT;
         bytes.remove_prefix(written);
     }
-    return true;
+    return 0;
+}
+
+// The code of the call that just failed; one that failed without saying why
+// still fails.
+DWORD lastCode(DWORD fallback = ERROR_WRITE_FAULT) {
+    const DWORD code = GetLastError();
+    return code ? code : fallback;
+}
+
+// The new files that saves of this file left behind when the process ended
+// between their creation and the rename: nothing ever reads them. One that
+// another save holds open is not removed (no sharing), nor is it ours.
+void removeLeftovers(const std::wstring& target) {
+    const auto slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
+    const std::wstring prefix = name + L".~";
+    WIN32_FIND_DATAW fd;
+    UniqueFind find(FindFirstFileExW((target + L".~*.tmp").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
+                                     nullptr, 0));
+    if (!find) return;
+    do {
+        std::wstring_view found = fd.cFileName;
+        // The pattern also matches short names: only the long one counts.
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || found.size() <= prefix.size() + 4 ||
+            CompareStringOrdinal(found.data(), static_cast<int>(prefix.size()), prefix.data(),
+                                 static_cast<int>(prefix.size()), TRUE) != CSTR_EQUAL ||
+            !found.ends_with(L".tmp"))
+            continue;
+        DeleteFileW((folder + std::wstring(found)).c_str());
+    } while (FindNextFileW(find.get(), &fd));
 }
 
 }  // namespace
@@ -51,21 +85,24 @@ std::optional<std::string> Win32Files::read(const std::string& path) {
 
 bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
     std::wstring target = widen(path);
+    removeLeftovers(target);
     // A new file beside the old one, so that the final move stays on one volume.
     std::wstring temp;
     UniqueFile f;
     for (unsigned attempt = 0; attempt < 100 && !f; ++attempt) {
         temp = target + L".~" + hex(GetCurrentProcessId()) + L"-" + hex(GetTickCount() + attempt) + L".tmp";
         f.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!f && GetLastError() != ERROR_FILE_EXISTS) return fail(GetLastError());
+        if (!f && GetLastError() != ERROR_FILE_EXISTS) return fail(lastCode());
     }
     if (!f) return fail(ERROR_FILE_EXISTS);
-    bool ok = writeAll(f.get(), bytes) && FlushFileBuffers(f.get());
-    DWORD code = ok ? 0 : GetLastError();
-    f.reset();
+    DWORD code = writeAll(f.get(), bytes);
+    if (!code && !FlushFileBuffers(f.get())) code = lastCode();
+    // The close may be where the system reports that the bytes did not all reach the disk.
+    if (!CloseHandle(f.release()) && !code) code = lastCode();
+    bool ok = code == 0;
     if (ok && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         ok = false;
-        code = GetLastError();
+        code = lastCode();
         // Replacing a file that another program holds open is refused as an
         // access denial too; tell it apart from a lack of rights.
         if (code == ERROR_ACCESS_DENIED) {
@@ -147,7 +184,11 @@ std::optional<std::string> Win32Files::toAnsi(std::string_view utf8) const {
     if (utf8.empty()) return std::string();
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     if (n <= 0) return std::nullopt;
-    if (GetACP() == CP_UTF8) return std::string(utf8);
+    if (GetACP() == CP_UTF8) {
+        for (unsigned char c : utf8)
+            if (c >= 0x80) return std::nullopt;
+        return std::string(utf8);
+    }
     std::wstring wide = widen(utf8);
     BOOL usedDefault = FALSE;
     int m = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
@@ -160,13 +201,32 @@ std::optional<std::string> Win32Files::toAnsi(std::string_view utf8) const {
     return out;
 }
 
-std::string Win32Files::fromAnsi(std::string_view ansi) const {
-    if (ansi.empty()) return {};
-    int n = MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), nullptr, 0);
-    if (n <= 0) return {};
+namespace {
+
+// 8-bit text in UTF-8; with MB_ERR_INVALID_CHARS, nullopt for a byte the
+// code page has no character for instead of U+FFFD.
+std::optional<std::string> fromCodePage(UINT codePage, DWORD flags, std::string_view bytes) {
+    if (bytes.empty()) return std::string();
+    int n = MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (n <= 0) return std::nullopt;
     std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), wide.data(), n);
+    if (MultiByteToWideChar(codePage, flags, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n) != n)
+        return std::nullopt;
     return narrow(wide);
+}
+
+}  // namespace
+
+std::string Win32Files::fromAnsi(std::string_view ansi) const {
+    return fromCodePage(CP_ACP, 0, ansi).value_or(std::string());
+}
+
+std::optional<std::string> Win32Files::fromAnsiStrict(std::string_view ansi) const {
+    return fromCodePage(CP_ACP, MB_ERR_INVALID_CHARS, ansi);
+}
+
+std::string Win32Files::fromWindows1252(std::string_view bytes) const {
+    return fromCodePage(1252, 0, bytes).value_or(std::string());
 }
 
 }  // namespace platform::win32

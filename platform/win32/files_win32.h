@@ -14,6 +14,8 @@ public:
     std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) override;
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;
+    std::optional<std::string> fromAnsiStrict(std::string_view ansi) const override;
+    std::string fromWindows1252(std::string_view bytes) const override;
     FileError lastError() const override { return lastError_; }
     std::string tempFolder() override;
     std::string userFolder() override;

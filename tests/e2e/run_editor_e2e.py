@@ -7,7 +7,9 @@ and applied, an entry disabled, the window closed; then the data file beside
 the program is read, the program started again and its rows looked at. The
 layouts are switched, a save is refused while another program holds the list
 open, and both layouts are photographed at 100 % and 150 % scaling (each
-scaling in a Wine prefix of its own). The checks print PASS/FAIL lines; the
+scaling in a Wine prefix of its own). A hand-edited list that does not read
+whole is told and kept beside the list; a file whose name holds a line feed
+is refused. The checks print PASS/FAIL lines; the
 last line is the tally.
 """
 
@@ -29,6 +31,8 @@ TITLE = "^Startivella : Lanceur de programmes$"
 SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
 WARNING_TITLE = "^Startivella$"
 DELETE_TITLE = r"^Startivella : Supprimer \?$"
+READ_TITLE = "^Startivella : Lecture de la liste$"
+ADD_TITLE = "^Startivella : Ajout à la liste$"
 # Wine's open dialog in the machine's (English) locale.
 OPEN_TITLE = "^Open$"
 
@@ -413,6 +417,101 @@ def test_edit_and_reload(ctx):
     check("the file holds the edit made before the refused save", got == expected, repr(got))
 
 
+def test_list_not_read_whole(ctx):
+    """A hand-edited list whose count is no count: the editor says so, and
+    its close keeps the file as it was beside the list; the new file left by
+    a save that never got to its rename goes at the next save."""
+    s = Session(ctx, "partial", ctx.prefix100)
+    old = b"2 entries\r\n1C:\\windows\\notepad.exe\r\n20\r\n1C:\\windows\\regedit.exe\r\n5\r\n"
+    s.data_file.write_bytes(old)
+    leftover = s.prog / "datakeys_launch.dat.~1f2c-5e7a1b.tmp"
+    leftover.write_bytes(b"1\r\n1C:\\half")
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("partial: an argument shows the editor", wid):
+        return
+    box = s.wait_window(READ_TITLE, 10)
+    check("partial: the editor says the list was not read whole", box)
+    s.screenshot("not-read-whole")
+    check("partial: nothing is written while the editor is open",
+          s.data_file.read_bytes() == old and not (s.prog / "datakeys_launch.dat.bak").exists())
+    check("partial: Return answers it", box and s.answer(READ_TITLE, "Return"))
+    s.activate(wid)
+    s.key("alt+F4")
+    check("partial: the close hides the window", s.wait_gone(TITLE, 10))
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("partial: the close ends the program", rc == 0, f"exit code {rc}")
+    bak = s.prog / "datakeys_launch.dat.bak"
+    check("partial: the old file is kept byte for byte as datakeys_launch.dat.bak",
+          bak.exists() and bak.read_bytes() == old, repr(bak.exists() and bak.read_bytes()))
+    check("partial: the list is saved as it was shown", s.data_file.read_bytes() == b"0\r\n",
+          repr(s.data_file.read_bytes()))
+    check("partial: the save removed the new file an earlier save left behind", not leftover.exists(),
+          str(sorted(x.name for x in s.prog.iterdir())))
+
+
+def test_line_feed_in_a_path(ctx):
+    """A file whose name holds a line feed (Wine shows Unix names as they
+    are), chosen in the open dialog from its list: it is not added, the user
+    is told, and the file saved by the close holds the list as it was."""
+    s = Session(ctx, "linefeed", ctx.prefix100)
+    entries = [(1, r"C:\windows\notepad.exe", 20)]
+    s.write_list(entries)
+    folder = ctx.prefix100.path / "drive_c/users/Public/Saut"
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / "Devis\nmars.txt").write_bytes(b"devis\r\n")
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("line feed: an argument shows the editor", wid):
+        return
+    s.click_control(wid, CMD_ADD)
+    dialog = s.wait_window(OPEN_TITLE)
+    if not check("line feed: '+' opens the open dialog", dialog):
+        return
+    # The folder typed into the name box opens it; the file is then taken
+    # from the list. Keys sent while the dialog is busy are lost under Wine:
+    # the whole is done again while no answer comes.
+    refused = None
+    for _ in range(3):
+        g = s.geometry(dialog)
+        if not g:
+            break
+        s.xdotool("mousemove", "--window", dialog, str(min(375, g[2] // 2)), str(g[3] - 59))
+        time.sleep(0.3)
+        s.xdotool("click", "1")
+        time.sleep(0.3)
+        s.key("End", "shift+Home", "BackSpace")
+        s.xdotool("type", "--delay", "20", r"C:\users\Public\Saut" + "\\")
+        s.key("Return")
+        time.sleep(0.5)
+        s.key("shift+Tab")
+        time.sleep(0.3)
+        s.key("Home", "space")
+        time.sleep(0.3)
+        s.key("Return")
+        refused = s.wait_window(ADD_TITLE, 10)
+        if refused:
+            break
+    s.screenshot("refused")
+    check("line feed: the path is refused aloud", refused)
+    check("line feed: OK closes the box", refused and s.answer(ADD_TITLE, "Return"))
+    s.wait_gone(OPEN_TITLE, 5)
+    # The dialog belongs to the hidden main window: after the refusal the
+    # editor must have the keys again, or this Alt+F4 is lost.
+    s.key("alt+F4")
+    check("line feed: after the refusal the editor takes the keys: Alt+F4 closes it", s.wait_gone(TITLE, 10))
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("line feed: the close ends the program", rc == 0, f"exit code {rc}")
+    got = s.data_file.read_bytes()
+    check("line feed: the file holds the list as it was", got == crlf_list(entries), repr(got))
+
+
 def test_scaled(ctx):
     """At 150 %: the window keeps the table's proportions; both layouts photographed."""
     s = Session(ctx, "scaled", ctx.prefix150)
@@ -450,7 +549,7 @@ def test_scaled(ctx):
     check("150 %: the close ends the program", rc == 0, f"exit code {rc}")
 
 
-TESTS = [test_edit_and_reload, test_scaled]
+TESTS = [test_edit_and_reload, test_list_not_read_whole, test_line_feed_in_a_path, test_scaled]
 
 
 def build_holdopen(work):

@@ -46,7 +46,7 @@ const std::string kFichier = "C:\\Startivella\\datakeys_launch.dat";
 struct Banc {
     Banc() { fp.files().makeFolder(kDossier); }
 
-    void charger() { LL::chargerListe(fp.files(), kFichier, liste); }
+    bool charger() { return LL::chargerListe(fp.files(), kFichier, liste); }
     bool enregistrer() { return LL::enregistrerListe(fp.files(), kFichier, liste); }
     Vues listes() const { return vues(liste); }
 
@@ -87,6 +87,7 @@ struct LoadCase {
     const char* what;
     std::string bytes;
     Items lancer, simple, temp;
+    bool entiere = true;    // false: the file holds what the list could not take in
 };
 
 TEST(ListeLancement, LoadsWhatTheFileHolds) {
@@ -99,11 +100,16 @@ TEST(ListeLancement, LoadsWhatTheFileHolds) {
          {{"      20 agenda.exe", 1}, {"*     45 Devis, juin.xls", 0}},
          {{agenda, 20}}},
         {"count 1 with three entries", "1\r\n1a.exe\r\n5\r\n1b.exe\r\n6\r\n1c.exe\r\n7\r\n",
-         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}},
+         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}, false},
         {"count larger than the file", "3\r\n1a.exe\r\n5\r\n",
-         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}},
+         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}, false},
         {"the file ends after an entry line", "2\r\n1a.exe\r\n5\r\n1b.exe\r\n",
-         {{"a.exe", 5}, {"b.exe", 0}}, {{"       5 a.exe", 1}, {"         b.exe", 1}}, {{"a.exe", 5}, {"b.exe", 0}}},
+         {{"a.exe", 5}, {"b.exe", 0}}, {{"       5 a.exe", 1}, {"         b.exe", 1}}, {{"a.exe", 5}, {"b.exe", 0}},
+         false},
+        {"a blank line after the last entry", "1\r\n1a.exe\r\n5\r\n\r\n \r\n",
+         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}},
+        {"text after the last entry", "1\r\n1a.exe\r\n5\r\n\r\n1b.exe\r\n",
+         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}, false},
         {"a non-digit flag", "1\r\nxC:\\a.exe\r\n5\r\n",
          {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 0}}, {}},
         {"a non-digit flag of two bytes", "1\r\n\xE9" "C:\\a.exe\r\n5\r\n",
@@ -118,10 +124,12 @@ TEST(ListeLancement, LoadsWhatTheFileHolds) {
          {{"a.exe", -15}, {"b.exe", INT32_MIN}},
          {{"    -15\t a.exe", 1}, {" -2147483648 b.exe", 1}},
          {{"a.exe", -15}, {"b.exe", INT32_MIN}}},
-        {"a first line that is no number", "x\r\n1a.exe\r\n5\r\n", {}, {}, {}},
-        {"a first line with more than a number", "1x\r\n1a.exe\r\n5\r\n", {}, {}, {}},
-        {"a negative first line", "-1\r\n1a.exe\r\n5\r\n", {}, {}, {}},
-        {"a first line past 16 bits", "32768\r\n1a.exe\r\n5\r\n", {}, {}, {}},
+        {"a first line that is no number", "x\r\n1a.exe\r\n5\r\n", {}, {}, {}, false},
+        {"a first line with more than a number", "2 entries\r\n1a.exe\r\n5\r\n", {}, {}, {}, false},
+        {"an empty first line", "\r\n1a.exe\r\n5\r\n", {}, {}, {}, false},
+        {"a first line alone and blank", " \r\n", {}, {}, {}},
+        {"a negative first line", "-1\r\n1a.exe\r\n5\r\n", {}, {}, {}, false},
+        {"a first line past 16 bits", "40000\r\n1a.exe\r\n5\r\n", {}, {}, {}, false},
         {"LF line ends", "2\n1a.exe\n5\n0C:\\b\\\n6",
          {{"a.exe", 5}, {"C:\\b\\", 6}}, {{"       5 a.exe", 1}, {"*      6 b\\", 0}}, {{"a.exe", 5}}},
         {"an empty file", "", {}, {}, {}},
@@ -139,7 +147,7 @@ TEST(ListeLancement, LoadsWhatTheFileHolds) {
         SCOPED_TRACE(c.what);
         Banc fresh;
         fresh.fp.files().put(kFichier, c.bytes);
-        fresh.charger();
+        EXPECT_EQ(fresh.charger(), c.entiere);
         auto l = fresh.listes();
         EXPECT_EQ(l.lancer, c.lancer);
         EXPECT_EQ(l.simple, c.simple);
@@ -149,7 +157,7 @@ TEST(ListeLancement, LoadsWhatTheFileHolds) {
 
 TEST(ListeLancement, NoFileOrAnUnreadableOneLeavesTheListsEmpty) {
     Banc b;
-    b.charger();
+    EXPECT_TRUE(b.charger());
     EXPECT_TRUE(b.liste.entrees.empty());
     EXPECT_TRUE(b.liste.aOuvrir.empty());
     ASSERT_TRUE(b.enregistrer());
@@ -218,6 +226,53 @@ TEST(ListeLancement, AddedPathsAreWrittenInTheCodePageWhenTheyFitAndAsUtf8Otherw
               "\xEF\xBB\xBF" "2\r\n1C:\\caf\xC3\xA9.exe\r\n20\r\n1C:\\\xC5\x81" "a.exe\r\n20\r\n");
 }
 
+// The system's code page switched to UTF-8: the lists written before are in
+// Windows-1252, and no byte of theirs may turn into a replacement character.
+TEST(ListeLancement, AListTheCodePageCannotReadIsReadAsWindows1252AndSavedToReadTheSame) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> chemins;   // as read, under UTF-8
+        std::string saved;
+    };
+    const std::string cafe = "C:\\caf\xC3\xA9.exe";
+    const Case cases[] = {
+        {"an old 8-bit list", "1\r\n1C:\\caf\xE9.exe\r\n5\r\n", {cafe},
+         "\xEF\xBB\xBF" "1\r\n1" + cafe + "\r\n5\r\n"},
+        // One line that happens to be valid UTF-8 does not make the file UTF-8.
+        {"an 8-bit list with a line that reads as UTF-8", "2\r\n1C:\\\xC3\xA9\r\n5\r\n1C:\\caf\xE9.exe\r\n6\r\n",
+         {"C:\\\xC3\x83\xC2\xA9", cafe},
+         "\xEF\xBB\xBF" "2\r\n1C:\\\xC3\x83\xC2\xA9\r\n5\r\n1" + cafe + "\r\n6\r\n"},
+        {"the five holes of 1252", "1\r\n1C:\\\x81\x8D\x8F\x90\x9D\r\n5\r\n", {"C:\\\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+         "\xEF\xBB\xBF" "1\r\n1C:\\\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\r\n5\r\n"},
+        {"8-bit text in UTF-8", "1\r\n1" + cafe + "\r\n5\r\n", {cafe}, "\xEF\xBB\xBF" "1\r\n1" + cafe + "\r\n5\r\n"},
+        {"ASCII only", "1\r\n1C:\\a.exe\r\n5\r\n", {"C:\\a.exe"}, "1\r\n1C:\\a.exe\r\n5\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Banc b;
+        b.fp.files().setAnsiCodePage(65001);
+        b.fp.files().put(kFichier, c.bytes);
+        EXPECT_TRUE(b.charger());
+        std::vector<std::string> chemins;
+        for (const auto& e : b.liste.entrees) chemins.push_back(e.chemin);
+        EXPECT_EQ(chemins, c.chemins);
+        ASSERT_TRUE(b.enregistrer());
+        EXPECT_EQ(b.fp.files().get(kFichier), c.saved);
+
+        // The saved file reads the same whatever the system's code page.
+        for (unsigned codePage : {65001u, 1252u}) {
+            Banc again;
+            again.fp.files().setAnsiCodePage(codePage);
+            again.fp.files().put(kFichier, *b.fp.files().get(kFichier));
+            again.charger();
+            std::vector<std::string> relus;
+            for (const auto& e : again.liste.entrees) relus.push_back(e.chemin);
+            EXPECT_EQ(relus, c.chemins) << "code page " << codePage;
+        }
+    }
+}
+
 TEST(ListeLancement, AFailedSaveLeavesTheOldFileAndSaysSo) {
     Banc b;
     const std::string old = "1\r\n1a.exe\r\n5\r\n";
@@ -248,6 +303,11 @@ TEST(ListeLancement, AjouterAddsAnActiveEntryOfTwentySecondsOutsideTheRunsList) 
     EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.liste));
     EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.liste));
     EXPECT_FALSE(LL::Ajouter("", b.liste));
+    // One line per field: a control character would split or cut the entry.
+    const std::vector<std::string> controles{"C:\\a\nb.exe", "C:\\a\rb.exe", std::string("C:\\a\0b.exe", 9),
+                                             "C:\\a\tb.exe", "\x1F" "C:\\b.exe", "C:\\b.exe\x01"};
+    for (const std::string& chemin : controles)
+        EXPECT_FALSE(LL::Ajouter(chemin, b.liste)) << chemin;
 
     EXPECT_EQ(b.listes().lancer, (Items{{"a.exe", 5}, {"C:\\Outils\\x.exe", 20}, {"C:\\Outils\\x.exe", 20}}));
     EXPECT_EQ(b.listes().simple, (Items{{"       5 a.exe", 1}, {"      20 x.exe", 1}, {"      20 x.exe", 1}}));

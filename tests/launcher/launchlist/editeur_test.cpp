@@ -67,14 +67,18 @@ TEST(Editeur, RemovalAsksThenSelectsTheFollowingRow) {
         MsgAnswer reponse;
         std::vector<std::string> apres;
         int selection;
+        std::string chemin, delai;  // what the boxes show afterwards
     };
     const std::vector<Cas> cas{
         {"a middle row: the next one is selected", {{"C:\\a.exe", 1}, {kAgenda, 2}, {"C:\\c.exe", 3}}, 1,
-         MsgAnswer::Yes, {"       1 a.exe", "       3 c.exe"}, 1},
+         MsgAnswer::Yes, {"       1 a.exe", "       3 c.exe"}, 1, "C:\\c.exe", "3"},
+        {"the second of five: the third, not the last", {{"C:\\a.exe", 1}, {kAgenda, 2}, {"C:\\c.exe", 3},
+         {"C:\\d.exe", 4}, {"C:\\e.exe", 5}}, 1, MsgAnswer::Yes,
+         {"       1 a.exe", "       3 c.exe", "       4 d.exe", "       5 e.exe"}, 1, "C:\\c.exe", "3"},
         {"the last row: the new last one is selected", {{"C:\\a.exe", 1}, {"C:\\b.exe", 2}, {kAgenda, 3}}, 2,
-         MsgAnswer::Yes, {"       1 a.exe", "       2 b.exe"}, 1},
-        {"the only row: nothing is left selected", {{kAgenda, 4}}, 0, MsgAnswer::Yes, {}, -1},
-        {"No changes nothing", {{kAgenda, 4}}, 0, MsgAnswer::No, {"       4 agenda.exe"}, 0},
+         MsgAnswer::Yes, {"       1 a.exe", "       2 b.exe"}, 1, "C:\\b.exe", "2"},
+        {"the only row: nothing is left selected, nor shown", {{kAgenda, 4}}, 0, MsgAnswer::Yes, {}, -1, "", ""},
+        {"No changes nothing", {{kAgenda, 4}}, 0, MsgAnswer::No, {"       4 agenda.exe"}, 0, kAgenda, "4"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -90,6 +94,10 @@ TEST(Editeur, RemovalAsksThenSelectsTheFollowingRow) {
         EXPECT_EQ(r.boites()[0].buttons, platform::MsgButtons::YesNo);
         EXPECT_EQ(r.lignes(), c.apres);
         EXPECT_EQ(r.ed().ListSimple->listIndex(), c.selection);
+        EXPECT_EQ(r.ed().txtChemin->caption(), c.chemin);
+        EXPECT_EQ(r.ed().txtChemin->toolTip(), c.chemin);
+        EXPECT_EQ(r.ed().TxtTempo->caption(), c.delai);
+        EXPECT_EQ(r.ed().cmdDesactiv->visible(), c.selection >= 0);
         EXPECT_EQ(r.ed().cmdDel->visible(), c.reponse == MsgAnswer::No);
         EXPECT_EQ(r.ed().liste.aOuvrir.size(), c.liste.size());  // the run's own list is not touched
     }
@@ -134,6 +142,7 @@ TEST(Editeur, DelayTextsAsTheUserTypesThem) {
         {"2,5", ".", std::nullopt}, {"abc", ",", std::nullopt}, {"", ",", std::nullopt},  {"-", ",", std::nullopt},
         {"1 2", ",", std::nullopt}, {"9999999", ",", 9999999}, {"12345678", ",", std::nullopt},
         {"99999999999", ",", std::nullopt}, {",5", ",", 0},   {"-0,5", ",", 0},           {"-1,5", ",", -2},
+        {"30\n", ",", std::nullopt}, {"\t30", ",", std::nullopt}, {"3\r0", ",", std::nullopt}, {"\x01" "5", ",", std::nullopt},
     };
     for (const Cas& c : cas) {
         EXPECT_EQ(ListeLancement::lireDelai(c.texte, c.separateur), c.delai) << "[" << c.texte << "] " << c.separateur;
@@ -192,6 +201,56 @@ TEST(Editeur, AddTakesTheChosenFileAndACancelAddsNothing) {
     EXPECT_EQ(r.fenetre().focused(), "TxtTempo");
     EXPECT_TRUE(r.fenetre().focusedAllSelected());
     EXPECT_EQ(r.ed().liste.aOuvrir.size(), 2u);
+}
+
+// The dialog runs a loop of its own: what was pending runs before it opens,
+// not under it.
+TEST(Editeur, PendingEventsRunBeforeTheOpenDialogOpens) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    std::optional<std::size_t> dialoguesOuverts;
+    r.fake.post(0, [&] { dialoguesOuverts = r.fake.ui().openDialogs().size(); });
+    r.fake.ui().pickNext("C:\\x.exe", 1000);
+    r.fake.ui().click(*r.ed().cmdAdd);
+    EXPECT_EQ(dialoguesOuverts, 0u);
+}
+
+TEST(Editeur, APathTheListCannotHoldOrOnePastItsRoomIsRefusedAloud) {
+    struct Cas {
+        const char* nom;
+        std::string chemin;
+        bool pleine;
+        std::string texte;
+    };
+    const std::string saut = "C:\\Jeux\nC:\\b.exe";
+    const std::string refusCaractere =
+        "Ce chemin contient un caractère de contrôle (un retour à la ligne, par exemple) que la liste de "
+        "démarrage ne peut pas garder :\n";
+    const std::vector<Cas> cas{
+        {"a line feed", saut, false, refusCaractere + saut + "\n\nIl n'a pas été ajouté."},
+        {"a carriage return", "C:\\a\r.exe", false, refusCaractere + "C:\\a\r.exe\n\nIl n'a pas été ajouté."},
+        {"a tab", "C:\\a\t.exe", false, refusCaractere + "C:\\a\t.exe\n\nIl n'a pas été ajouté."},
+        {"a full list", "C:\\x.exe", true,
+         "La liste de démarrage est pleine : elle ne peut pas contenir plus de 32767 entrées.\n\nC:\\x.exe\n"
+         "n'a pas été ajouté. Supprimez d'abord une entrée de la liste."},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Edition r({{kAgenda, 20}});
+        ASSERT_TRUE(r.demarrer());
+        if (c.pleine) r.ed().liste.entrees.resize(ListeLancement::kMaxEntrees, {"C:\\a.exe", 1, 1, "1"});
+        const auto avant = r.ed().liste.entrees.size();
+        r.ed().txtChemin->setFocus();
+        r.fake.ui().pickNext(c.chemin);
+        r.fake.ui().click(*r.ed().cmdAdd);
+        EXPECT_EQ(r.ed().liste.entrees.size(), avant);
+        ASSERT_EQ(r.boites().size(), 1u);
+        EXPECT_EQ(r.boites()[0].title, "Startivella : Ajout à la liste");
+        EXPECT_EQ(r.boites()[0].text, c.texte);
+        EXPECT_EQ(r.boites()[0].icon, platform::MsgIcon::Warning);
+        // The dialog's owner is the hidden main window: the editor takes the focus back.
+        EXPECT_EQ(r.fenetre().focused(), "cmdAdd");
+    }
 }
 
 TEST(Editeur, AnEntryAddedDuringARunIsNotOpenedByIt) {
@@ -381,6 +440,158 @@ TEST(Editeur, ASaveThatFailsKeepsTheWindowAndTheEditsUntilOneSucceeds) {
         EXPECT_EQ(r.boites().size(), offre ? 2u : 1u);
         EXPECT_FALSE(r.fake.advance(6000));
     }
+}
+
+// A list the load could not read whole: the user is told when the editor
+// opens, and the first save keeps the file as it was beside the list.
+TEST(Editeur, AListNotReadWholeIsToldAndKeptBesideAtTheFirstSave) {
+    struct Cas {
+        const char* nom;
+        std::string octets;
+        std::string enregistre;
+    };
+    const std::string trois = "1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n1C:\\c.exe\r\n7\r\n";
+    const std::vector<Cas> cas{
+        {"a count past 16 bits", "40000\r\n" + trois, "0\r\n"},
+        {"a count with words", "2 entries\r\n" + trois, "0\r\n"},
+        {"an empty count", "\r\n" + trois, "0\r\n"},
+        {"fewer counted than there are", "2\r\n" + trois, "2\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n"},
+        {"more counted than there are", "4\r\n" + trois,
+         "3\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n1C:\\c.exe\r\n7\r\n"},
+    };
+    const std::string copie = std::string(kDonnees) + ".bak";
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Edition r;
+        r.fake.files().put(kDonnees, c.octets);
+        ASSERT_TRUE(r.demarrer());
+        ASSERT_EQ(r.boites().size(), 1u);
+        EXPECT_EQ(r.boites()[0].title, "Startivella : Lecture de la liste");
+        EXPECT_EQ(r.boites()[0].icon, platform::MsgIcon::Warning);
+        EXPECT_EQ(r.boites()[0].text,
+                  std::string("La liste de démarrage n'a pas pu être lue en entier dans le fichier :\n") + kDonnees +
+                      "\n\nSeules les entrées lues sont affichées. A la fermeture de la fenêtre, la liste sera "
+                      "enregistrée telle qu'elle est affichée, et l'ancien fichier sera conservé tel quel sous le "
+                      "nom :\n" + copie);
+        EXPECT_TRUE(r.fenetre().visible());
+        EXPECT_FALSE(r.fake.files().exists(copie));
+
+        r.fake.ui().closeByUser(r.fenetre());
+        EXPECT_EQ(r.fake.files().get(copie), c.octets);
+        EXPECT_EQ(r.fichier(), c.enregistre);
+        EXPECT_EQ(r.boites().size(), 1u);
+    }
+}
+
+TEST(Editeur, ACopyKeptBeforeIsNeverWrittenOver) {
+    const std::string copie = std::string(kDonnees) + ".bak";
+    const std::string partielle = "1\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n";
+    struct Cas {
+        const char* nom;
+        std::string avant;      // the copy already there
+        std::string chemin;     // where the new one goes
+    };
+    const std::vector<Cas> cas{
+        {"the same bytes: the copy is the same", partielle, copie},
+        {"other bytes: a dated name", "ancienne copie", std::string(kDonnees) + ".2026-03-07-090000.bak"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Edition r;
+        r.fake.files().put(kDonnees, partielle);
+        r.fake.files().put(copie, c.avant);
+        ASSERT_TRUE(r.demarrer());
+        ASSERT_EQ(r.boites().size(), 1u);
+        EXPECT_TRUE(r.boites()[0].text.ends_with("\n" + c.chemin)) << r.boites()[0].text;
+        r.fake.ui().closeByUser(r.fenetre());
+        EXPECT_EQ(r.fake.files().get(c.chemin), partielle);
+        EXPECT_EQ(r.fake.files().get(copie), c.avant);
+        EXPECT_EQ(r.fichier(), "1\r\n1C:\\a.exe\r\n5\r\n");
+    }
+}
+
+TEST(Editeur, WithoutItsCopyTheListIsNotSaved) {
+    const std::string partielle = "1\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n";
+    Edition r;
+    r.fake.files().put(kDonnees, partielle);
+    ASSERT_TRUE(r.demarrer());
+    r.fake.files().setDiskFull(true);
+    r.fake.ui().closeByUser(r.fenetre());
+    ASSERT_EQ(r.boites().size(), 2u);
+    EXPECT_EQ(r.boites()[1].title, "Startivella : Enregistrement de la liste");
+    EXPECT_EQ(r.boites()[1].text, std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé "
+                                              "sous le nom :\n") +
+                                      kDonnees + ".bak\n\nEspace insuffisant sur le disque.\n\nLa liste n'a pas "
+                                                 "été enregistrée et vos modifications sont conservées : fermez de "
+                                                 "nouveau la fenêtre pour réessayer.");
+    EXPECT_EQ(r.fichier(), partielle);
+    EXPECT_TRUE(r.fenetre().visible());
+
+    r.fake.files().setDiskFull(false);
+    r.fake.ui().closeByUser(r.fenetre());
+    EXPECT_EQ(r.fake.files().get(std::string(kDonnees) + ".bak"), partielle);
+    EXPECT_EQ(r.fichier(), "1\r\n1C:\\a.exe\r\n5\r\n");
+}
+
+// The program's folder is the machine's: the copy goes to the user's own
+// folder, and the list to the elevated save.
+TEST(Editeur, ACopyTheProgramsFolderRefusesGoesToTheUsersFolder) {
+    const std::string partielle = "1\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n";
+    const std::string dossier = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\";
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> avant;   // a copy already in the user's folder
+        std::string chemin;
+    };
+    const std::vector<Cas> cas{
+        {"none there yet", std::nullopt, dossier + "datakeys_launch.dat.bak"},
+        {"an older one there", "ancienne copie", dossier + "datakeys_launch.dat.2026-03-07-090000.bak"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Edition r;
+        r.fake.files().put(kDonnees, partielle);
+        if (c.avant) r.fake.files().put(dossier + "datakeys_launch.dat.bak", *c.avant);
+        r.fake.files().failWriteIn("C:\\Startivella");
+        ASSERT_TRUE(r.demarrer());
+        r.fake.ui().answerNext(MsgAnswer::No);     // no elevated save
+        r.fake.ui().closeByUser(r.fenetre());
+        EXPECT_EQ(r.fake.files().get(c.chemin), partielle);
+        if (c.avant) {
+            EXPECT_EQ(r.fake.files().get(dossier + "datakeys_launch.dat.bak"), c.avant);
+        }
+        EXPECT_EQ(r.fichier(), partielle);
+    }
+}
+
+TEST(Editeur, AListNotReadWholeAtLogOnIsToldOnlyWhenTheEditorIsOpened) {
+    testing::LauncherFixture r;
+    r.ecrireTempo("1");
+    const std::string partielle = "1\r\n1C:\\a.exe\r\n30\r\n1C:\\b.exe\r\n40\r\n";
+    r.fake.files().put(kDonnees, partielle);
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(10000));
+    EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+
+    r.fake.run([&] { r.app.main.menuLancer_Click(); });
+    ASSERT_TRUE(r.fake.advance(300));
+    ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+    EXPECT_EQ(r.fake.ui().messageBoxes()[0].title, "Startivella : Lecture de la liste");
+    fake::FakeForm& f = *r.fake.ui().form("frmLancer");
+    r.fake.ui().answerNext(MsgAnswer::No);
+    r.fake.ui().closeByUser(f);
+    EXPECT_EQ(r.fake.files().get(std::string(kDonnees) + ".bak"), partielle);
+
+    // Shown again: nothing more to tell, nothing more to keep.
+    r.fake.files().put(std::string(kDonnees) + ".bak", "effacée");
+    r.fake.run([&] { r.app.main.menuLancer_Click(); });
+    ASSERT_TRUE(r.fake.advance(300));
+    r.fake.ui().answerNext(MsgAnswer::No);
+    r.fake.ui().closeByUser(f);
+    // Past the reading's box, only the question whether to quit, once per close.
+    ASSERT_EQ(r.fake.ui().messageBoxes().size(), 3u);
+    EXPECT_EQ(r.fake.ui().messageBoxes()[2].title, "Startivella : Fin du programme");
+    EXPECT_EQ(r.fake.files().get(std::string(kDonnees) + ".bak"), "effacée");
 }
 
 // An administrator without elevation: the save goes through an elevated
