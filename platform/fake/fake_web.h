@@ -22,6 +22,7 @@ struct WebCall {
     std::string kind;               // "page", "download", "verify"
     std::string address;            // the address, or the verified file's path
     std::string path;               // downloads: the target; checks: the publisher asked for
+    platform::DownloadLimits limits{};  // downloads: what the caller allowed
 };
 
 class FakeWeb final : public platform::Web {
@@ -32,6 +33,7 @@ public:
     std::unique_ptr<platform::WebOperation> fetchPage(
         const std::string& address, std::function<void(std::optional<std::string>)> onDone) override;
     std::unique_ptr<platform::WebOperation> download(const std::string& address, const std::string& path,
+                                                     const platform::DownloadLimits& limits,
                                                      std::function<void(bool)> onDone) override;
     std::unique_ptr<platform::WebOperation> verifySignature(const std::string& path, const std::string& publisher,
                                                             std::function<void(bool)> onDone) override;
@@ -41,6 +43,8 @@ public:
     // nullopt content: no answer that counts (no connection, an error status).
     // afterMs < 0: the server takes the connection and never answers.
     void serve(const std::string& address, std::optional<std::string> content, int afterMs = 200);
+    // The address answers with a redirect whose Location header is location.
+    void redirect(const std::string& address, const std::string& location);
     // A transfer that breaks off: part of the bytes came, then the connection dropped.
     void serveBroken(const std::string& address, int afterMs = 200);
     // File contents signed by a publisher, with a chain trusted for code signing.
@@ -56,7 +60,10 @@ private:
         std::optional<std::string> content;
         int afterMs = 200;
         bool broken = false;
+        std::optional<std::string> location;    // a redirect
     };
+    // The answer at the end of the redirects, as the backend follows them.
+    Answer answerFor(const std::string& address) const;
     class Operation;
     friend class Operation;
     std::unique_ptr<platform::WebOperation> later(int afterMs, std::function<void()> report);
