@@ -65,7 +65,10 @@ Reglages lireReglages(platform::Profile& profile, const std::string& dossier, co
 }
 
 Form1::Form1(platform::Platform& p, platform::Profile& profile, std::string adresseIntegree)
-    : FormHost(p.ui, kForm, kControls, kTimers), p_(p), profile_(profile), adresseIntegree_(std::move(adresseIntegree)) {}
+    : FormHost(p.ui, kForm, kControls, kTimers),
+      p_(p),
+      profile_(profile),
+      adresseIntegree_(std::move(adresseIntegree)) {}
 Form1::~Form1() = default;
 
 void Form1::wire() {

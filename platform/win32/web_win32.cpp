@@ -93,7 +93,9 @@ DWORD remainingMs(std::uint64_t deadline, int capMs) {
     return static_cast<DWORD>(left < static_cast<std::uint64_t>(capMs) ? left : capMs);
 }
 
-bool isRedirect(DWORD status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool isRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 // One GET. Redirects are followed here, at most kMaxRedirects of them and
 // each to a secureAddress() (WinHTTP's own policy would check only the
@@ -251,7 +253,8 @@ std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
 std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, const std::string& path,
                                                  const DownloadLimits& limits, std::function<void(bool)> onDone) {
     auto result = std::make_shared<bool>(false);
-    const std::uint64_t deadline = GetTickCount64() + static_cast<std::uint64_t>(limits.deadlineMs > 0 ? limits.deadlineMs : 0);
+    const std::uint64_t deadline =
+        GetTickCount64() + static_cast<std::uint64_t>(limits.deadlineMs > 0 ? limits.deadlineMs : 0);
     return runInBackground(
         [address, path, limits, deadline, result] {
             const std::wstring target = widen(path);

@@ -471,6 +471,32 @@ def test_no_address(ctx):
         s.close()
 
 
+def test_one_updater(ctx):
+    """A second updater of the session ends at once while the first one waits for its page."""
+    s = Scenario(ctx, "two-updaters", f"https://localhost:{ctx.server.mute_port}/zk_addons/")
+    try:
+        line = "setup_startivella\t1\tStartivella\t_startivella.exe"
+        start = lambda: subprocess.Popen(["wine", str(s.prog / "updater.exe"), line], env=s.wine.env,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+        first = start()
+        s.procs.append(first)
+        check("two updaters: the first one waits for its page", wait_for(s.updater_running, 20) and
+              first.poll() is None)
+        time.sleep(1)
+        second = start()
+        s.procs.append(second)
+        try:
+            second.wait(10)
+        except subprocess.TimeoutExpired:
+            pass
+        check("two updaters: the second one ends at once, silently", second.poll() == 0 and
+              not s.find_window("^Mise à jour de Startivella$"), str(second.poll()))
+        check("two updaters: the first one still works", first.poll() is None)
+    finally:
+        s.close()
+
+
 def test_manual_start(ctx):
     s = Scenario(ctx, "manual", f"https://localhost:{ctx.server.port}/good/zk_addons/")
     try:
@@ -494,7 +520,7 @@ def test_manual_start(ctx):
 
 
 TESTS = [test_update_path, test_refused_setups, test_silent_server, test_redirect, test_redirect_refused,
-         test_download_limits, test_no_address, test_manual_start]
+         test_download_limits, test_no_address, test_one_updater, test_manual_start]
 
 
 def prepare_prefix(ctx):
