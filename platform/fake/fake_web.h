@@ -41,7 +41,8 @@ public:
     // --- test set-up ---
     // What the server gives for an address (addresses compare exactly).
     // nullopt content: no answer that counts (no connection, an error status).
-    // afterMs < 0: the server takes the connection and never answers.
+    // afterMs < 0: the server takes the connection and never answers. A
+    // download fails at its deadline when its answer would come later.
     void serve(const std::string& address, std::optional<std::string> content, int afterMs = 200);
     // The address answers with a redirect whose Location header is location.
     void redirect(const std::string& address, const std::string& location);
