@@ -7,6 +7,7 @@
 // keeps answering meanwhile. Destroying the returned operation abandons it:
 // its report never comes.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,23 +50,44 @@ inline bool secureAddress(std::string_view address) {
     return scheme == "http" && (host == "localhost" || host == "127.0.0.1" || host == "[::1]");
 }
 
+// A redirect is followed by hand, each hop held to secureAddress(), and
+// only so many times: a server that keeps sending elsewhere gives no page.
+inline constexpr int kMaxRedirects = 5;
+
+// Where a redirect from the address "from" leads, its Location header
+// resolved against it (absolute, "//host/...", "/path" or relative to
+// from's folder), the fragment dropped; nullopt when that is no
+// secureAddress() or the header holds a blank or a control character.
+std::optional<std::string> redirectTarget(std::string_view from, std::string_view location);
+
+// What one download may take. Past either bound the transfer fails and
+// leaves nothing: a server can neither fill the disk nor hold the program.
+struct DownloadLimits {
+    std::uint64_t maxBytes = 0;     // announced or received
+    int deadlineMs = 0;             // from the call until the file is in place
+};
+
 class Web {
 public:
     virtual ~Web() = default;
 
-    // Loads the page at the address, following redirects (never from https
-    // to http). onDone gets the response's text as UTF-8, or nullopt when no
-    // page came: no connection, an error status, an address that is not
-    // secureAddress(), or no answer within the backend's own time-outs.
+    // Loads the page at the address, following at most kMaxRedirects
+    // redirects, each to a secureAddress(). onDone gets the response's text
+    // as UTF-8, or nullopt when no page came: no connection, an error
+    // status, an address that is not secureAddress() (the first one or a
+    // hop), or no answer within the backend's own time-outs.
     virtual std::unique_ptr<WebOperation> fetchPage(const std::string& address,
                                                     std::function<void(std::optional<std::string> html)> onDone) = 0;
 
-    // Downloads the resource at the address to path. The bytes go to a
-    // temporary file beside path, which is renamed into place only once the
-    // transfer completed (with the announced length, where one was announced);
-    // a file already at path is replaced then. onDone(true) when the file is
-    // at path; on failure nothing is left of the transfer.
+    // Downloads the resource at the address to path, redirects followed as
+    // for pages. The bytes go to a temporary file beside path, which is
+    // renamed into place only once the transfer completed (with the
+    // announced length, where one was announced) within the limits; a file
+    // already at path is replaced then. onDone(true) when the file is at
+    // path; on failure nothing is left of the transfer. onDone comes by the
+    // deadline at the latest (give or take a second).
     virtual std::unique_ptr<WebOperation> download(const std::string& address, const std::string& path,
+                                                   const DownloadLimits& limits,
                                                    std::function<void(bool complete)> onDone) = 0;
 
     // Opens the file, holds it (see HeldFile) and checks its code signature

@@ -2,6 +2,7 @@
 #include "updater/Form1.h"
 
 #include <array>
+#include <charconv>
 
 #include "common/windowutil/windowutil.h"
 #include "updater/ModFileDownload.h"
@@ -44,18 +45,34 @@ std::string champ(const std::vector<std::string>& champs, std::size_t i) {
 
 const char* const kEmpreinteDefaut = STARTIVELLA_PUBLISHER_PIN;
 
-Reglages lireReglages(platform::Profile& profile, const std::string& dossier) {
+#ifndef STARTIVELLA_UPDATE_ADDRESS
+#define STARTIVELLA_UPDATE_ADDRESS ""
+#endif
+std::string adresseBaseIntegree() { return STARTIVELLA_UPDATE_ADDRESS; }
+
+Reglages lireReglages(platform::Profile& profile, const std::string& dossier, const std::string& adresseIntegree) {
     const std::string fichier = dossier + "\\updater.ini";
-    auto lire = [&](const char* cle, const char* defaut) {
+    auto lire = [&](const char* cle, const std::string& defaut) {
         const std::optional<std::string> valeur = profile.readString(fichier, "updater", cle);
-        return valeur && !valeur->empty() ? *valeur : std::string(defaut);
+        return valeur && !valeur->empty() ? *valeur : defaut;
     };
-    return {lire("adresseBase", kAdresseBaseDefaut), lire("editeur", kEditeurDefaut),
-            lire("empreinte", kEmpreinteDefaut)};
+    // Whole seconds, from one to a day; anything else keeps the default.
+    int delai = ModFileDownload::kDelaiTelechargementS;
+    const std::string texte = lire("delaiTelechargement", "");
+    if (!texte.empty() && texte.size() <= 5 && texte.find_first_not_of("0123456789") == std::string::npos) {
+        int secondes = 0;
+        std::from_chars(texte.data(), texte.data() + texte.size(), secondes);
+        if (secondes >= 1 && secondes <= 86400) delai = secondes;
+    }
+    return {lire("adresseBase", adresseIntegree), lire("editeur", kEditeurDefaut),
+            lire("empreinte", kEmpreinteDefaut), delai};
 }
 
-Form1::Form1(platform::Platform& p, platform::Profile& profile)
-    : FormHost(p.ui, kForm, kControls, kTimers), p_(p), profile_(profile) {}
+Form1::Form1(platform::Platform& p, platform::Profile& profile, std::string adresseIntegree)
+    : FormHost(p.ui, kForm, kControls, kTimers),
+      p_(p),
+      profile_(profile),
+      adresseIntegree_(std::move(adresseIntegree)) {}
 Form1::~Form1() = default;
 
 void Form1::wire() {
@@ -67,12 +84,22 @@ void Form1::wire() {
 
 void Form1::Form_Load() {
     AlwaysOnTheTop::premierPlan(p_.ui, *form(), true);
-    const Reglages reglages = lireReglages(profile_, p_.ui.programFolder());
+    const Reglages reglages = lireReglages(profile_, p_.ui.programFolder(), adresseIntegree_);
     adresseBase = reglages.adresseBase;
     editeur = reglages.editeur;
     empreinte = reglages.empreinte;
+    delaiTelechargement = reglages.delaiTelechargement;
 
     const std::string ligne = p_.ui.commandLine();
+    if (ligne.empty() && adresseBase.empty()) {
+        p_.ui.messageBox(std::string("Ce programme recherche automatiquement des mises à jour,") + "\n" +
+                             "mais aucune adresse de mise à jour ne lui a été donnée" + "\n" +
+                             "(clé adresseBase de updater.ini) : il ne cherche donc rien." + "\n\n" +
+                             "Il se lance à partir d'une application Korvanelix comme par exemple Drovix",
+                         "Updater : lancement manuel", platform::MsgButtons::Ok, platform::MsgIcon::None, form());
+        finir();
+        return;
+    }
     if (ligne.empty()) {
         const platform::MsgAnswer reponse = p_.ui.messageBox(
             std::string("Ce programme recherche automatiquement des mises à jour sur :") + "\n" + adresseBase + kPage +
@@ -80,6 +107,13 @@ void Form1::Form_Load() {
                 "Voulez-vous visiter cette page ?",
             "Updater : lancement manuel", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
         if (reponse == platform::MsgAnswer::Yes) ouvrirDocument(adresseBase + kPage);
+        finir();
+        return;
+    }
+
+    // No address: the daily check has nowhere to look, and says nothing.
+    // A second updater of the session would start the same setup again.
+    if (adresseBase.empty() || p_.ui.anotherCopyRunning()) {
         finir();
         return;
     }
@@ -130,17 +164,39 @@ void Form1::analyserPage() {
         return;
     }
 
-    // A setup already beside the program (put there by an administrator) serves as it is.
-    cheminSetup = p_.ui.programFolder() + "\\" + examen.nomFichier;
-    if (!ModFileDownload::fichierPresent(p_.files, cheminSetup))
-        cheminSetup = ModFileDownload::dossierSetup(p_.files, p_.ui.programFolder()) + "\\" + examen.nomFichier;
+    // A setup already beside the program (put there by an administrator)
+    // serves as it is, unless the check refused it once: it stays where it
+    // could not be deleted, and the setup comes into the user's folder.
+    auto utilisable = [this](const std::string& chemin) {
+        return ModFileDownload::fichierPresent(p_.files, chemin) && !ModFileDownload::setupRefuse(p_.files, chemin);
+    };
+    const std::string aCote = p_.ui.programFolder() + "\\" + examen.nomFichier;
+    cheminSetup = aCote;
+    if (!utilisable(aCote)) {
+        std::string dossier = ModFileDownload::setupRefuse(p_.files, aCote)
+                                  ? p_.files.userFolder()
+                                  : ModFileDownload::dossierSetup(p_.files, p_.ui.programFolder());
+        if (dossier.empty()) dossier = p_.ui.programFolder();
+        cheminSetup = dossier + "\\" + examen.nomFichier;
+    }
     revisionMaj = examen.revision;
     labMess->setCaption(pageMaj::texteNotice(argsMaj[2], examen.revision));
-    if (!ModFileDownload::fichierPresent(p_.files, cheminSetup))
-        telechargement_ = ModFileDownload::telechargerFichier(p_.web, p_.files, adresseBase + examen.nomFichier,
-                                                              cheminSetup);
+    if (!utilisable(cheminSetup))
+        telechargement_ = ModFileDownload::telechargerFichier(
+            p_.web, p_.files, pageMaj::adresseSetup(adresseBase, examen.nomFichier), cheminSetup, delaiTelechargement,
+            [this](bool complet) { finTelechargement(complet); });
     TimerSplash->setInterval(pageMaj::kAttenteFichier);
     TimerSplash->setEnabled(true);
+}
+
+// A download that failed ends the updater: no notice will come, and the
+// next day's check tries again.
+void Form1::finTelechargement(bool complet) {
+    if (!complet) {
+        finir();
+        return;
+    }
+    ModFileDownload::noterRefus(p_.files, cheminSetup, false);
 }
 
 void Form1::TimerSplash_Timer() {
@@ -193,7 +249,13 @@ void Form1::verdictSignature(platform::Verification verification) {
         verification.file.reset();
     } else {
         verification.file.reset();  // let go, or it could not be deleted
-        p_.files.remove(cheminSetup);
+        // A setup that stays (a folder the user may not write) is noted, so
+        // that no later check uses it again.
+        bool reste = false;
+        if (p_.files.exists(cheminSetup) && !p_.files.remove(cheminSetup)) {
+            reste = true;
+            ModFileDownload::noterRefus(p_.files, cheminSetup, true);
+        }
         // Told once. The notice waits under the message, also when the verdict
         // of another click comes meanwhile, and slides out once it is read.
         if (!echecSignale_) {
@@ -201,7 +263,9 @@ void Form1::verdictSignature(platform::Verification verification) {
             TimerSplash->setEnabled(false);
             p_.ui.messageBox(std::string("La mise à jour téléchargée n'est pas authentique :") + "\n" +
                                  "elle n'est pas signée par " + editeur + "." + "\n\n" +
-                                 "Elle a été supprimée sans être installée.",
+                                 (reste ? "Elle n'a pas été installée, mais elle n'a pas pu être supprimée :\n" +
+                                              cheminSetup + "\n" + "Elle ne sera plus utilisée."
+                                        : std::string("Elle a été supprimée sans être installée.")),
                              titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form());
             TimerSplash->setInterval(pageMaj::kDescente);
             TimerSplash->setEnabled(!finApresVerdict_);

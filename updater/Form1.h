@@ -19,21 +19,24 @@ namespace startivella {
 // Where the updater looks and whom it trusts: "updater.ini" beside the
 // program, section [updater]; each key missing or empty keeps its default.
 struct Reglages {
-    std::string adresseBase;    // the maker's add-ons folder, ending in "zk_addons/"
+    std::string adresseBase;    // the maker's add-ons folder, ending in "zk_addons/"; empty: none
     std::string editeur;        // the signer's name every setup must carry
     std::string empreinte;      // the signer's key, when pinned (SHA-256 in hex)
+    int delaiTelechargement = 0;    // seconds a setup's download may take
 };
-inline constexpr const char* kAdresseBaseDefaut = "https://www.startivella.example/zk_addons/";
 inline constexpr const char* kEditeurDefaut = "Startivella";
 extern const char* const kEmpreinteDefaut;     // the release's pin; empty in a build without one
-Reglages lireReglages(platform::Profile& profile, const std::string& dossier);
+// The address the build gave (STARTIVELLA_UPDATE_ADDRESS); empty when none.
+std::string adresseBaseIntegree();
+Reglages lireReglages(platform::Profile& profile, const std::string& dossier,
+                      const std::string& adresseIntegree = adresseBaseIntegree());
 
 // A page that has not come in this time will not come: the page-not-found message.
 inline constexpr int kDelaiPageMs = 20000;
 
 class Form1 : public platform::FormHost {
 public:
-    Form1(platform::Platform& p, platform::Profile& profile);
+    Form1(platform::Platform& p, platform::Profile& profile, std::string adresseIntegree = adresseBaseIntegree());
     ~Form1() override;
 
     platform::Bound<platform::Label> labMess{*this, "labMess"};
@@ -44,6 +47,7 @@ public:
     std::string adresseBase;
     std::string editeur;
     std::string empreinte;
+    int delaiTelechargement = 0;    // seconds
     std::string titreMaj;
     std::string revisionMaj;    // the revision the page offers
     std::string cheminSetup;
@@ -65,10 +69,12 @@ private:
     void pageIntrouvable();
     void ouvrirDocument(const std::string& texte);
     void verdictSignature(platform::Verification verification);
+    void finTelechargement(bool complet);
     void finir();
 
     platform::Platform& p_;
     platform::Profile& profile_;
+    std::string adresseIntegree_;
     std::unique_ptr<platform::WebOperation> chargement_, telechargement_;
     std::vector<std::unique_ptr<platform::WebOperation>> verifications_;
     std::optional<std::string> page_;

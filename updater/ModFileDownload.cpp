@@ -1,6 +1,9 @@
 // Downloading the setup into the updater's folder.
 #include "updater/ModFileDownload.h"
 
+#include <optional>
+#include <vector>
+
 namespace startivella::ModFileDownload {
 
 namespace {
@@ -38,10 +41,55 @@ std::string dossierSetup(platform::Files& files, const std::string& programFolde
 }
 
 std::unique_ptr<platform::WebOperation> telechargerFichier(platform::Web& web, platform::Files& files,
-                                                           const std::string& address, const std::string& path) {
+                                                           const std::string& address, const std::string& path,
+                                                           int delaiS, std::function<void(bool)> onDone) {
     if (fichierPresent(files, path)) files.remove(path);
-    // The result is not looked at: the notice's waiting state looks for the file itself.
-    return web.download(address, path, [](bool) {});
+    return web.download(address, path, {kTailleMax, delaiS * 1000}, std::move(onDone));
+}
+
+namespace {
+
+std::string fichierRefus(platform::Files& files) {
+    const std::string dossier = files.userFolder();
+    return dossier.empty() ? std::string() : dossier + "\\SetupsRefuses.txt";
+}
+
+// One path a line, CR-LF.
+std::vector<std::string> lireRefus(platform::Files& files, const std::string& fichier) {
+    std::vector<std::string> chemins;
+    const std::optional<std::string> texte = fichier.empty() ? std::nullopt : files.read(fichier);
+    if (!texte) return chemins;
+    std::size_t debut = 0;
+    while (debut < texte->size()) {
+        std::size_t fin = texte->find('\n', debut);
+        if (fin == std::string::npos) fin = texte->size();
+        std::string ligne = texte->substr(debut, fin - debut);
+        if (!ligne.empty() && ligne.back() == '\r') ligne.pop_back();
+        if (!ligne.empty()) chemins.push_back(std::move(ligne));
+        debut = fin + 1;
+    }
+    return chemins;
+}
+
+}  // namespace
+
+bool setupRefuse(platform::Files& files, const std::string& path) {
+    for (const std::string& c : lireRefus(files, fichierRefus(files)))
+        if (memeNom(c, path)) return true;
+    return false;
+}
+
+void noterRefus(platform::Files& files, const std::string& path, bool refuse) {
+    const std::string fichier = fichierRefus(files);
+    if (fichier.empty()) return;
+    std::vector<std::string> chemins = lireRefus(files, fichier);
+    const auto avant = chemins.size();
+    std::erase_if(chemins, [&](const std::string& c) { return memeNom(c, path); });
+    if (refuse) chemins.push_back(path);
+    if (!refuse && chemins.size() == avant) return;
+    std::string texte;
+    for (const std::string& c : chemins) texte += c + "\r\n";
+    files.writeReplace(fichier, texte);
 }
 
 }  // namespace startivella::ModFileDownload

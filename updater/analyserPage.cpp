@@ -9,6 +9,12 @@ namespace {
 
 bool estChiffre(char c) { return c >= '0' && c <= '9'; }
 
+// The characters an address carries as they are.
+bool estNonReserve(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || estChiffre(c) || c == '-' || c == '.' || c == '_' ||
+           c == '~';
+}
+
 std::optional<std::int32_t> entier32(std::string_view texte) {
     std::int32_t valeur = 0;
     const char* fin = texte.data() + texte.size();
@@ -34,8 +40,26 @@ bool parametresValides(const std::vector<std::string>& argsMaj) {
 }
 
 bool nomSur(std::string_view nom) {
-    return !nom.empty() && nom.find_first_of("\\/:*?") == std::string_view::npos &&
-           nom.find("..") == std::string_view::npos;
+    if (nom.empty() || nom.size() > kLongueurNomMax || nom.find("..") != std::string_view::npos) return false;
+    for (const char c : nom)
+        if (!estNonReserve(c) || c == '~') return false;
+    return true;
+}
+
+std::string adresseSetup(const std::string& adresseBase, std::string_view nom) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string adresse = adresseBase;
+    for (const char c : nom) {
+        if (estNonReserve(c)) {
+            adresse += c;
+        } else {
+            const auto b = static_cast<unsigned char>(c);
+            adresse += '%';
+            adresse += kHex[b >> 4];
+            adresse += kHex[b & 15];
+        }
+    }
+    return adresse;
 }
 
 Examen examinerPage(std::string_view html, const std::string& nomBase, const std::string& revisionAppelant) {
@@ -47,7 +71,8 @@ Examen examinerPage(std::string_view html, const std::string& nomBase, const std
     const std::size_t exe = html.find(".exe", debutNom);
     if (exe == std::string_view::npos) return examen;
     const std::string_view nom = html.substr(debutNom, exe + 4 - debutNom);
-    if (!nomSur(nom)) return examen;
+    // The name is the whole of the link's address: it ends at its quote.
+    if (!nomSur(nom) || exe + 4 >= html.size() || html[exe + 4] != '"') return examen;
 
     std::size_t debutRevision = exe;
     while (debutRevision > debutNom && exe - debutRevision < 6 && estChiffre(html[debutRevision - 1])) --debutRevision;

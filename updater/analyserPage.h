@@ -15,8 +15,15 @@ std::vector<std::string> decouperParametres(std::string_view ligne);
 // Four fields at least, and field 2 a decimal number of 32 bits.
 bool parametresValides(const std::vector<std::string>& argsMaj);
 
-// A setup file name that can only name a file of the updater's own folder.
+// A setup file name that can only name a file of the updater's own folder,
+// and stands as it is in an address, a path and a message: ASCII letters,
+// digits, '.', '_' and '-', never "..", and at most kLongueurNomMax
+// characters (a long name would push the user's folder past MAX_PATH).
+inline constexpr std::size_t kLongueurNomMax = 64;
 bool nomSur(std::string_view nom);
+
+// The setup's address: the base followed by the name, percent-encoded.
+std::string adresseSetup(const std::string& adresseBase, std::string_view nom);
 
 enum class Verdict {
     NonConforme,     // no link, a refused name, no ".exe", no revision digits

@@ -46,6 +46,10 @@ void FakeWeb::serve(const std::string& address, std::optional<std::string> conte
     answers_[address] = {std::move(content), afterMs, false};
 }
 
+void FakeWeb::redirect(const std::string& address, const std::string& location) {
+    answers_[address] = {std::nullopt, 0, false, location};
+}
+
 void FakeWeb::serveBroken(const std::string& address, int afterMs) { answers_[address] = {"MZ", afterMs, true}; }
 
 void FakeWeb::sign(const std::string& bytes, const std::string& publisher) {
@@ -73,21 +77,41 @@ private:
 }  // namespace
 
 // As the Win32 backend: an address that is not secure is refused without a
-// connection, and an address nobody serves fails after a moment.
+// connection, a redirect is followed only to a secure address and only so
+// many times, and an address nobody serves fails after a moment.
+FakeWeb::Answer FakeWeb::answerFor(const std::string& address) const {
+    const Answer none{std::nullopt, 50, false};
+    std::string current = address;
+    for (int hop = 0;; ++hop) {
+        auto it = answers_.find(current);
+        if (it == answers_.end() || !platform::secureAddress(current)) return none;
+        if (!it->second.location) return it->second;
+        const std::optional<std::string> next = platform::redirectTarget(current, *it->second.location);
+        if (!next || hop == platform::kMaxRedirects) return none;
+        current = *next;
+    }
+}
+
 std::unique_ptr<platform::WebOperation> FakeWeb::fetchPage(const std::string& address,
                                                            std::function<void(std::optional<std::string>)> onDone) {
     calls_.push_back({owner_.now(), "page", address, {}});
-    auto it = answers_.find(address);
-    Answer a = it == answers_.end() || !platform::secureAddress(address) ? Answer{std::nullopt, 50, false} : it->second;
+    const Answer a = answerFor(address);
     std::optional<std::string> page = a.broken ? std::nullopt : a.content;
     return later(a.afterMs, [onDone = std::move(onDone), page] { onDone(page); });
 }
 
 std::unique_ptr<platform::WebOperation> FakeWeb::download(const std::string& address, const std::string& path,
+                                                          const platform::DownloadLimits& limits,
                                                           std::function<void(bool)> onDone) {
-    calls_.push_back({owner_.now(), "download", address, path});
-    auto it = answers_.find(address);
-    Answer a = it == answers_.end() || !platform::secureAddress(address) ? Answer{std::nullopt, 50, false} : it->second;
+    calls_.push_back({owner_.now(), "download", address, path, limits});
+    Answer a = answerFor(address);
+    // A transfer still running at the deadline is given up then, as one
+    // larger than allowed is; neither leaves anything.
+    if (a.afterMs < 0 || a.afterMs > limits.deadlineMs) {
+        a.afterMs = limits.deadlineMs;
+        a.broken = true;
+    }
+    if (a.content && a.content->size() > limits.maxBytes) a.broken = true;
     return later(a.afterMs, [this, a, path, onDone = std::move(onDone)] {
         // Only a complete transfer is renamed into place; a broken one leaves nothing.
         const bool complete = a.content && !a.broken && owner_.files().writeReplace(path, *a.content);

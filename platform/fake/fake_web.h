@@ -26,6 +26,7 @@ struct WebCall {
     std::string kind;               // "page", "download", "verify"
     std::string address;            // the address, or the verified file's path
     std::string path;               // downloads: the target
+    platform::DownloadLimits limits{};  // downloads: what the caller allowed
 };
 
 class FakeWeb final : public platform::Web {
@@ -36,6 +37,7 @@ public:
     std::unique_ptr<platform::WebOperation> fetchPage(
         const std::string& address, std::function<void(std::optional<std::string>)> onDone) override;
     std::unique_ptr<platform::WebOperation> download(const std::string& address, const std::string& path,
+                                                     const platform::DownloadLimits& limits,
                                                      std::function<void(bool)> onDone) override;
     std::unique_ptr<platform::WebOperation> verifySignature(const std::string& path,
                                                             std::function<void(platform::Verification)> onDone) override;
@@ -43,8 +45,11 @@ public:
     // --- test set-up ---
     // What the server gives for an address (addresses compare exactly).
     // nullopt content: no answer that counts (no connection, an error status).
-    // afterMs < 0: the server takes the connection and never answers.
+    // afterMs < 0: the server takes the connection and never answers. A
+    // download fails at its deadline when its answer would come later.
     void serve(const std::string& address, std::optional<std::string> content, int afterMs = 200);
+    // The address answers with a redirect whose Location header is location.
+    void redirect(const std::string& address, const std::string& location);
     // A transfer that breaks off: part of the bytes came, then the connection dropped.
     void serveBroken(const std::string& address, int afterMs = 200);
     // File contents signed by a publisher (its one common name, the maker's
@@ -65,7 +70,10 @@ private:
         std::optional<std::string> content;
         int afterMs = 200;
         bool broken = false;
+        std::optional<std::string> location;    // a redirect
     };
+    // The answer at the end of the redirects, as the backend follows them.
+    Answer answerFor(const std::string& address) const;
     class Operation;
     friend class Operation;
     std::unique_ptr<platform::WebOperation> later(int afterMs, std::function<void()> report);

@@ -19,8 +19,6 @@ F bind(const wchar_t* module, const char* name) {
     return m ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
 }
 
-const wchar_t kMutexName[] = L"Local\\Startivella.Launcher";
-
 }  // namespace
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
@@ -62,7 +60,7 @@ LOGFONTW messageFont(UINT dpi) {
     return lf;
 }
 
-Win32Ui::Win32Ui() : screenDpi_(systemDpi()) {}
+Win32Ui::Win32Ui(const wchar_t* copyMarker) : screenDpi_(systemDpi()), copyMarker_(copyMarker) {}
 
 Win32Ui::~Win32Ui() { disposed_.clear(); }
 
@@ -318,7 +316,7 @@ Version Win32Ui::version() const {
 
 bool Win32Ui::anotherCopyRunning() {
     if (!another_) {
-        HANDLE h = CreateMutexW(nullptr, FALSE, kMutexName);
+        HANDLE h = CreateMutexW(nullptr, FALSE, copyMarker_);
         DWORD error = GetLastError();
         mutex_.reset(h);
         another_ = h && error == ERROR_ALREADY_EXISTS;

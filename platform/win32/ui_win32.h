@@ -33,7 +33,8 @@ class Win32Form;
 
 class Win32Ui final : public platform::Ui {
 public:
-    Win32Ui();
+    // copyMarker: the session-wide name (Local\...) that anotherCopyRunning claims.
+    explicit Win32Ui(const wchar_t* copyMarker);
     ~Win32Ui() override;
 
     std::unique_ptr<Form> createForm(const FormDef& form, std::span<const ControlDef> controls,
@@ -94,6 +95,7 @@ private:
     UINT screenDpi_ = 96;
     int depth_ = 0;
     std::vector<std::unique_ptr<Form>> disposed_;
+    const wchar_t* copyMarker_;
     UniqueKernelHandle mutex_;
     UniqueWindow owner_;
     std::optional<bool> another_;

@@ -84,64 +84,116 @@ struct Internet {
     explicit operator bool() const { return h != nullptr; }
 };
 
-// One GET, redirects followed (never from https to plain http); sink takes
-// the body piece by piece and may refuse more. False on any failure or a
-// status other than 200.
-bool get(const std::string& address, const std::function<bool(const char*, DWORD)>& sink,
-         std::optional<std::uint64_t>& announced) {
-    if (!platform::secureAddress(address)) return false;
-    const std::wstring url = widen(address);
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof parts;
-    parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return false;
-    const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
-    std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
-    path.append(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
-    if (path.empty()) path = L"/";
+// How long is left until the deadline (GetTickCount64), as a time-out of
+// at most capMs; 0 once it has passed.
+DWORD remainingMs(std::uint64_t deadline, int capMs) {
+    const std::uint64_t now = GetTickCount64();
+    if (now >= deadline) return 0;
+    const std::uint64_t left = deadline - now;
+    return static_cast<DWORD>(left < static_cast<std::uint64_t>(capMs) ? left : capMs);
+}
 
+bool isRedirect(DWORD status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One GET. Redirects are followed here, at most kMaxRedirects of them and
+// each to a secureAddress() (WinHTTP's own policy would check only the
+// scheme's change). Every wait ends by the deadline. sink takes the body
+// piece by piece and may refuse more; an announced length above maxBytes
+// is refused before any byte. False on any failure or a final status other
+// than 200.
+bool get(const std::string& address, const std::function<bool(const char*, DWORD)>& sink,
+         std::optional<std::uint64_t>& announced, std::uint64_t maxBytes, std::uint64_t deadline) {
     Internet session(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                  WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session)  // before Windows 8.1
         session.h = WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                 WINHTTP_NO_PROXY_BYPASS, 0);
     if (!session) return false;
-    WinHttpSetTimeouts(session.h, kResolveMs, kConnectMs, kSendMs, kReceiveMs);
     DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
 #ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
     protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
 #endif
     WinHttpSetOption(session.h, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
 
-    Internet connection(WinHttpConnect(session.h, host.c_str(), parts.nPort, 0));
-    if (!connection) return false;
-    const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-    Internet request(WinHttpOpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                        WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-    if (!request) return false;
-    DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_DISALLOW_HTTPS_TO_HTTP;
-    WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
-    if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-        !WinHttpReceiveResponse(request.h, nullptr))
-        return false;
+    std::string current = address;
+    for (int hop = 0;; ++hop) {
+        if (!platform::secureAddress(current)) return false;
+        const std::wstring url = widen(current);
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+        if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return false;
+        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
+        path.append(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
+        if (path.empty()) path = L"/";
 
-    DWORD status = 0, size = sizeof status;
-    if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                             WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX) ||
-        status != 200)
-        return false;
-    wchar_t length[32];
-    size = sizeof length;
-    if (WinHttpQueryHeaders(request.h, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
-                            WINHTTP_NO_HEADER_INDEX))
-        announced = _wcstoui64(length, nullptr, 10);
+        const int left = static_cast<int>(remainingMs(deadline, 0x7FFFFFFF));
+        if (left == 0) return false;
+        WinHttpSetTimeouts(session.h, kResolveMs < left ? kResolveMs : left, kConnectMs < left ? kConnectMs : left,
+                           kSendMs < left ? kSendMs : left, kReceiveMs < left ? kReceiveMs : left);
+        Internet connection(WinHttpConnect(session.h, host.c_str(), parts.nPort, 0));
+        if (!connection) return false;
+        const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+        Internet request(WinHttpOpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                            WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+        if (!request) return false;
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+        WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+        // A connection kept for reuse would be drained to the end of a body
+        // given up on, however long the server makes it.
+        DWORD once = WINHTTP_DISABLE_KEEP_ALIVE;
+        WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &once, sizeof once);
+        if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+            !WinHttpReceiveResponse(request.h, nullptr))
+            return false;
 
-    std::vector<char> buffer(64 * 1024);
-    for (;;) {
-        DWORD got = 0;
-        if (!WinHttpReadData(request.h, buffer.data(), static_cast<DWORD>(buffer.size()), &got)) return false;
-        if (got == 0) return true;
-        if (!sink(buffer.data(), got)) return false;
+        DWORD status = 0, size = sizeof status;
+        if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                                 WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+            return false;
+        if (isRedirect(status)) {
+            if (hop == platform::kMaxRedirects) return false;
+            wchar_t location[2048];
+            size = sizeof location;
+            if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location, &size,
+                                     WINHTTP_NO_HEADER_INDEX))
+                return false;
+            const std::optional<std::string> next = platform::redirectTarget(current, narrow(location));
+            if (!next) return false;
+            current = *next;
+            continue;
+        }
+        if (status != 200) return false;
+        wchar_t length[32];
+        size = sizeof length;
+        if (WinHttpQueryHeaders(request.h, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
+                                WINHTTP_NO_HEADER_INDEX))
+            announced = _wcstoui64(length, nullptr, 10);
+        if (announced && *announced > maxBytes) return false;
+
+        std::vector<char> buffer(64 * 1024);
+        std::uint64_t received = 0;
+        for (;;) {
+            // Each read waits no longer than what is left: a server that
+            // trickles a byte now and then cannot hold the transfer.
+            DWORD wait = remainingMs(deadline, kReceiveMs);
+            if (wait == 0) return false;
+            WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
+            // Only what has come: a read of a whole buffer may wait for it
+            // to fill, byte by trickled byte, past any deadline.
+            DWORD available = 0;
+            if (!WinHttpQueryDataAvailable(request.h, &available)) return false;
+            if (available == 0) return true;
+            const DWORD want = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
+            DWORD got = 0;
+            if (!WinHttpReadData(request.h, buffer.data(), want, &got)) return false;
+            if (got == 0) return true;
+            received += got;
+            if (received > maxBytes || !sink(buffer.data(), got)) return false;
+        }
     }
 }
 
@@ -182,14 +234,14 @@ std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
         [address, result] {
             std::string body;
             std::optional<std::uint64_t> announced;
+            // The logic gives up on a page long before; this only bounds the thread.
             const bool ok = get(
                 address,
                 [&](const char* data, DWORD n) {
-                    if (body.size() + n > kMaxPageBytes) return false;
                     body.append(data, n);
                     return true;
                 },
-                announced);
+                announced, kMaxPageBytes, GetTickCount64() + kPageDeadlineMs);
             if (ok && (!announced || *announced == body.size())) *result = pageText(body);
         },
         [result, onDone = std::move(onDone)] { onDone(*result); });
@@ -199,10 +251,12 @@ std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
 // target's name only once the transfer is whole, so no later run can take a
 // partial file for a setup.
 std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, const std::string& path,
-                                                 std::function<void(bool)> onDone) {
+                                                 const DownloadLimits& limits, std::function<void(bool)> onDone) {
     auto result = std::make_shared<bool>(false);
+    const std::uint64_t deadline =
+        GetTickCount64() + static_cast<std::uint64_t>(limits.deadlineMs > 0 ? limits.deadlineMs : 0);
     return runInBackground(
-        [address, path, result] {
+        [address, path, limits, deadline, result] {
             const std::wstring target = widen(path);
             const std::size_t slash = target.find_last_of(L"\\/");
             if (slash == std::wstring::npos) return;
@@ -221,7 +275,7 @@ std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, con
                         written += n;
                         return true;
                     },
-                    announced);
+                    announced, limits.maxBytes, deadline);
                 ok = ok && (!announced || *announced == written) && FlushFileBuffers(file);
                 CloseHandle(file);
             }

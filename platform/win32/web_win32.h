@@ -19,7 +19,7 @@ public:
     std::unique_ptr<WebOperation> fetchPage(const std::string& address,
                                             std::function<void(std::optional<std::string>)> onDone) override;
     std::unique_ptr<WebOperation> download(const std::string& address, const std::string& path,
-                                           std::function<void(bool)> onDone) override;
+                                           const DownloadLimits& limits, std::function<void(bool)> onDone) override;
     std::unique_ptr<WebOperation> verifySignature(const std::string& path,
                                                   std::function<void(Verification)> onDone) override;
 };
@@ -37,5 +37,7 @@ std::unique_ptr<WebOperation> runInBackground(std::function<void()> work, std::f
 inline constexpr int kResolveMs = 10000, kConnectMs = 10000, kSendMs = 10000, kReceiveMs = 20000;
 // A page larger than this is no page of ours.
 inline constexpr std::size_t kMaxPageBytes = 4u << 20;
+// However slowly a page comes, its thread ends after this (ms).
+inline constexpr int kPageDeadlineMs = 60000;
 
 }  // namespace platform::win32

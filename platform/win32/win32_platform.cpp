@@ -50,7 +50,7 @@ struct NoWeb final : platform::Web {
         if (onDone) onDone(std::nullopt);
         return nullptr;
     }
-    std::unique_ptr<WebOperation> download(const std::string&, const std::string&,
+    std::unique_ptr<WebOperation> download(const std::string&, const std::string&, const DownloadLimits&,
                                            std::function<void(bool)> onDone) override {
         if (onDone) onDone(false);
         return nullptr;
@@ -72,6 +72,7 @@ struct NoProcesses final : platform::Processes {
 }  // namespace
 
 struct Win32Platform::Parts {
+    explicit Parts(const wchar_t* copyMarker) : ui(copyMarker) {}
     ComApartment com;   // first in, last out
     Win32Ui ui;
     Win32Clock clock;
@@ -83,11 +84,12 @@ struct Win32Platform::Parts {
 };
 
 Win32Platform::Win32Platform(WithoutNetwork)
-    : Win32Platform(std::make_unique<NoWeb>(), std::make_unique<NoProcesses>()) {}
+    : Win32Platform(L"Local\\Startivella.Launcher", std::make_unique<NoWeb>(), std::make_unique<NoProcesses>()) {}
 
-Win32Platform::Win32Platform(std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes) {
+Win32Platform::Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Web> web,
+                             std::unique_ptr<platform::Processes> processes) {
     prepareProcess();
-    parts_ = std::make_unique<Parts>();
+    parts_ = std::make_unique<Parts>(copyMarker);
     parts_->web = std::move(web);
     parts_->processes = std::move(processes);
     platform_ = std::make_unique<platform::Platform>(platform::Platform{

@@ -10,7 +10,9 @@ namespace platform::win32 {
 
 class Win32Platform {
 public:
-    Win32Platform();    // every service
+    // Every service, for the updater; each program has its own marker for
+    // Ui::anotherCopyRunning, so that one of each may run in a session.
+    Win32Platform();
     // Without the web and the process list, which then do nothing: a program
     // that never uses them (the launcher) links none of their code, some
     // 20 KiB. The two constructors live in separate files for that.
@@ -23,7 +25,8 @@ public:
     platform::Platform& get() { return *platform_; }
 
 private:
-    Win32Platform(std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes);
+    Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Web> web,
+                  std::unique_ptr<platform::Processes> processes);
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -6,6 +6,7 @@
 
 namespace platform::win32 {
 
-Win32Platform::Win32Platform() : Win32Platform(std::make_unique<Win32Web>(), std::make_unique<Win32Processes>()) {}
+Win32Platform::Win32Platform()
+    : Win32Platform(L"Local\\Startivella.Updater", std::make_unique<Win32Web>(), std::make_unique<Win32Processes>()) {}
 
 }  // namespace platform::win32

@@ -124,10 +124,19 @@ def tamper(signed, out):
 
 
 class Server:
-    """The maker's site over TLS on 127.0.0.1, and a port that takes connections and never answers."""
+    """The maker's site over TLS on 127.0.0.1, the same site in plain http on 127.0.0.1 and on 127.0.0.2
+    (another address of this computer, but not one the updater takes plain http from), and a port that
+    takes connections and never answers."""
 
     def __init__(self, root, certs):
         handler = functools.partial(Quiet, directory=str(root))
+        self.plain = []
+        for host in ("127.0.0.1", "127.0.0.2"):
+            httpd = http.server.ThreadingHTTPServer((host, 0), handler)
+            threading.Thread(target=httpd.serve_forever, daemon=True).start()
+            self.plain.append(httpd)
+        self.plain_port = self.plain[0].server_address[1]
+        Quiet.elsewhere = f"http://127.0.0.2:{self.plain[1].server_address[1]}"
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         ctx.load_cert_chain(str(certs / "tls.pem"), str(certs / "tls.key"))
@@ -151,8 +160,9 @@ class Server:
             self.held.append(conn)
 
     def stop(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
+        for httpd in [self.httpd, *self.plain]:
+            httpd.shutdown()
+            httpd.server_close()
         self.mute.close()
         for c in self.held:
             c.close()
@@ -188,16 +198,51 @@ class SlowCrl:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
-    """The site's files; under /moved/ every address answers with a redirect to /good/."""
+    """The site's files, and under some folders a server that misbehaves:
+    /moved/ redirects every address to /good/, /tohttp/ to the same site in plain http elsewhere,
+    /loop/ to itself; the setups of /huge/ announce 2 GB, those of /endless/ come without a length
+    and never end, those of /trickle/ come a byte every half second."""
+
+    requests = []       # (time, server's address, path) of every request, in order
+    elsewhere = ""      # the plain http site that is not this computer's loopback address
+    streamed = {}       # path: the bytes sent before the client gave up
 
     def do_GET(self):
-        if self.path.startswith("/moved/"):
+        Quiet.requests.append((time.monotonic(), self.server.server_address[0], self.path))
+        variant = self.path.split("/")[1]
+        if variant in ("moved", "tohttp", "loop"):
+            rest = self.path[len(variant) + 2:]
+            target = {"moved": "/good/" + rest, "tohttp": f"{Quiet.elsewhere}/good/{rest}", "loop": self.path}
             self.send_response(302)
-            self.send_header("Location", "/good/" + self.path[len("/moved/"):])
+            self.send_header("Location", target[variant])
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
+        if variant in ("huge", "endless", "trickle") and self.path.endswith(".exe"):
+            self.stream(variant)
+            return
         super().do_GET()
+
+    def stream(self, variant):
+        """Zeros until the client gives up (or 64 MB, twice the updater's cap)."""
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        if variant != "endless":
+            self.send_header("Content-Length", str(2 << 30 if variant == "huge" else 1 << 20))
+        self.end_headers()
+        chunk = b"\0" * (1 if variant == "trickle" else 65536)
+        sent = 0
+        try:
+            while sent < 64 << 20:
+                self.wfile.write(chunk)
+                self.wfile.flush()
+                sent += len(chunk)
+                if variant == "trickle":
+                    time.sleep(0.5)
+        except OSError:
+            pass
+        Quiet.streamed[self.path] = sent
+        self.close_connection = True
 
     def log_message(self, *args):
         pass
@@ -220,7 +265,8 @@ class Scenario(Desktop):
         self.prog.mkdir()
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
         shutil.copy(ctx.updater, self.prog / "updater.exe")
-        (self.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base_address}\r\n{settings}")
+        if base_address is not None:
+            (self.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base_address}\r\n{settings}")
         (self.prog / "datakeys_launch.dat").write_bytes(b"0\r\n")
         self.procs = []
 
@@ -240,6 +286,26 @@ class Scenario(Desktop):
             if w > 150 and h > 80 and 0 <= y < SCREEN_H:
                 return wid, x, y, w, h
         return None
+
+    def updater_running(self):
+        """An updater of this scenario's prefix is running."""
+        marker = f"\0WINEPREFIX={self.wine.prefix}\0".encode()
+        for d in Path("/proc").iterdir():
+            if not d.name.isdigit():
+                continue
+            try:
+                if b"updater.exe" in (d / "cmdline").read_bytes().lower() and \
+                        marker in b"\0" + (d / "environ").read_bytes():
+                    return True
+            except OSError:
+                continue
+        return False
+
+    def temporary_files(self):
+        """What a download may leave behind in the program folder or the user's own folder."""
+        users = self.wine.prefix / "drive_c" / "users"
+        return [f for f in [*self.prog.iterdir(), *users.glob("*/AppData/Local/Startivella/*")]
+                if f.suffix.lower() == ".tmp"]
 
     def setup_ran(self):
         log = self.prog / "log.txt"
@@ -430,6 +496,121 @@ def test_redirect(ctx):
         s.close()
 
 
+def page_not_found(s, label):
+    """The page-not-found message has come (then answered); no notice."""
+    box = wait_for(lambda: s.find_window("^Mise à jour de Startivella$"), 30, 0.25)
+    check(f"{label}: the page-not-found message", box)
+    if box:
+        s.xdotool("key", "--window", box, "Return")
+    check(f"{label}: no notice came", not s.notice_window())
+
+
+def test_redirect_refused(ctx):
+    """Every hop is held to the first address's rule; a server that keeps redirecting gives no page."""
+    cases = (("tohttp", "https redirected to plain http elsewhere",
+              f"https://localhost:{ctx.server.port}/tohttp/zk_addons/"),
+             ("fromloopback", "plain http on this computer redirected to plain http elsewhere",
+              f"http://localhost:{ctx.server.plain_port}/tohttp/zk_addons/"),
+             ("loop", "a redirect to itself", f"https://localhost:{ctx.server.port}/loop/zk_addons/"))
+    for name, why, base in cases:
+        s = Scenario(ctx, f"redirect-{name}", base)
+        try:
+            first = len(Quiet.requests)
+            s.end_run()
+            page_not_found(s, f"redirect, {why}")
+            seen = Quiet.requests[first:]
+            check(f"redirect, {why}: nothing is asked of the address it leads to",
+                  not [r for r in seen if r[1] == "127.0.0.2"], repr(seen))
+            if name == "loop":
+                check(f"redirect, {why}: five redirects are followed, no more",
+                      len([r for r in seen if r[2].startswith("/loop/")]) == 6, repr(seen))
+            check(f"redirect, {why}: nothing is downloaded", not list(s.prog.glob("setup_startivella*")))
+        finally:
+            s.close()
+
+
+def test_download_limits(ctx):
+    """A download past the cap or the deadline ends the updater, hidden, and leaves no file behind."""
+    cases = (("huge", "a setup announced at 2 GB", ""),
+             ("endless", "a setup without a length that never ends", ""),
+             ("trickle", "a setup that trickles", "delaiTelechargement=5\r\n"))
+    for name, why, extra in cases:
+        s = Scenario(ctx, name, f"https://localhost:{ctx.server.port}/{name}/zk_addons/", extra)
+        try:
+            first = len(Quiet.requests)
+            s.end_run()
+            started = wait_for(lambda: [r for r in Quiet.requests[first:] if r[2].endswith(".exe")], 30)
+            check(f"{why}: the download starts", started)
+            if not started:
+                continue
+            asked = [r for r in Quiet.requests[first:] if r[2].endswith(".exe")][0][0]
+            if name == "trickle":
+                check(f"{why}: the updater is seen at work meanwhile", s.updater_running())
+            ended = wait_for(lambda: not s.updater_running(), 60, 0.2)
+            took = time.monotonic() - asked
+            if name == "trickle":
+                check(f"{why}: the updater ends at the deadline set in updater.ini", ended and 4.5 <= took <= 12,
+                      f"{took:.1f} s after the request")
+            else:
+                check(f"{why}: the updater ends", ended, f"{took:.1f} s after the request")
+            # The cap is 32 MiB; the sockets' buffers hold a few more.
+            path = [r for r in Quiet.requests[first:] if r[2].endswith(".exe")][0][2]
+            wait_for(lambda: path in Quiet.streamed, 10)
+            sent = Quiet.streamed.get(path, 0)
+            if name == "huge":
+                check(f"{why}: refused on its announced length, before its bytes", sent < 8 << 20, f"{sent} bytes")
+            elif name == "endless":
+                check(f"{why}: cut at the cap", (32 << 20) <= sent < (40 << 20), f"{sent} bytes")
+            check(f"{why}: no setup is left", not list(s.prog.glob("setup_startivella*")))
+            check(f"{why}: no temporary file is left", not s.temporary_files(), repr(s.temporary_files()))
+            check(f"{why}: nothing was said, no notice came",
+                  not s.find_window("^Mise à jour de Startivella$") and not s.notice_window())
+        finally:
+            s.close()
+
+
+def test_no_address(ctx):
+    """No address built in and no updater.ini: the daily check ends at once, silent, off the network."""
+    s = Scenario(ctx, "no-address", None)
+    try:
+        first = len(Quiet.requests)
+        check("no address: the launcher ends its empty run by itself", s.end_run())
+        check("no address: the launcher still made its daily check", (s.prog / "LastDateCheckUpdate.txt").exists())
+        ended = wait_for(lambda: not s.updater_running(), 10, 0.1)
+        check("no address: the updater ends at once", ended)
+        time.sleep(1)
+        check("no address: nothing is said", not s.find_window("^(Mise à jour de Startivella|Updater.*)$"))
+        check("no address: no request is made", len(Quiet.requests) == first, repr(Quiet.requests[first:]))
+    finally:
+        s.close()
+
+
+def test_one_updater(ctx):
+    """A second updater of the session ends at once while the first one waits for its page."""
+    s = Scenario(ctx, "two-updaters", f"https://localhost:{ctx.server.mute_port}/zk_addons/")
+    try:
+        line = "setup_startivella\t1\tStartivella\t_startivella.exe"
+        start = lambda: subprocess.Popen(["wine", str(s.prog / "updater.exe"), line], env=s.wine.env,
+                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL)
+        first = start()
+        s.procs.append(first)
+        check("two updaters: the first one waits for its page", wait_for(s.updater_running, 20) and
+              first.poll() is None)
+        time.sleep(1)
+        second = start()
+        s.procs.append(second)
+        try:
+            second.wait(10)
+        except subprocess.TimeoutExpired:
+            pass
+        check("two updaters: the second one ends at once, silently", second.poll() == 0 and
+              not s.find_window("^Mise à jour de Startivella$"), str(second.poll()))
+        check("two updaters: the first one still works", first.poll() is None)
+    finally:
+        s.close()
+
+
 def test_manual_start(ctx):
     s = Scenario(ctx, "manual", f"https://localhost:{ctx.server.port}/good/zk_addons/")
     try:
@@ -453,7 +634,7 @@ def test_manual_start(ctx):
 
 
 TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_silent_server, test_redirect,
-         test_manual_start]
+         test_redirect_refused, test_download_limits, test_no_address, test_one_updater, test_manual_start]
 
 
 def prepare_prefix(ctx):
@@ -472,7 +653,8 @@ def prepare_site(ctx, setup, installed):
     site = ctx.work / "site"
     if site.exists():
         shutil.rmtree(site)
-    for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "older"):
+    for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "older",
+                    "huge", "endless", "trickle"):
         rev = 999999 if variant == "older" else ctx.next_rev
         name = f"setup_startivella{rev}.exe"
         page = ("<HTML><HEAD><TITLE>Modules</TITLE></HEAD><BODY><P>Modules de Startivella</P>\r\n"
@@ -480,6 +662,8 @@ def prepare_site(ctx, setup, installed):
         d = site / variant / "zk_addons"
         d.mkdir(parents=True)
         (d / "zk_addons.htm").write_text(page, encoding="utf-8")
+        if variant in ("huge", "endless", "trickle"):
+            continue    # their setups are streamed
         target = d / name
         if variant == "older":
             sign(ctx.certs, "good", installed, target)

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/updater/updater_fixture.h"
+#include "updater/ModFileDownload.h"
 #include "updater/analyserPage.h"
 
 namespace startivella {
@@ -97,43 +99,89 @@ TEST(UpdaterNotice, DownloadedSetupBringsTheNoticeAtTheNextLookAfterItCame) {
     EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);
 }
 
-// No file: the window never shows, nothing is said, and the updater keeps
-// looking every 2 s.
-TEST(UpdaterNotice, DownloadThatLeavesNoFileKeepsTheUpdaterHiddenAndLooking) {
+// A download that brings no file ends the updater, hidden and silent: no
+// notice can come, and the next day's check tries again. However the server
+// behaves, it cannot hold the updater past the deadline.
+TEST(UpdaterNotice, DownloadThatFailsEndsTheUpdaterSilentlyByTheDeadline) {
+    const std::string setup = kBase + "setup_startivella26.exe";
     struct Cas {
         const char* nom;
-        void (*serveur)(fake::FakeWeb&);
+        std::function<void(fake::FakeWeb&)> serveur;
+        std::optional<std::string> delai;   // updater.ini's delaiTelechargement
+        double finAuPlusTard;               // virtual seconds
     };
     const std::vector<Cas> cas{
-        {"the address does not exist", [](fake::FakeWeb&) {}},
-        {"the transfer breaks off", [](fake::FakeWeb& w) { w.serveBroken(kBase + "setup_startivella26.exe"); }},
-        {"the server never answers",
-         [](fake::FakeWeb& w) { w.serve(kBase + "setup_startivella26.exe", "MZ", -1); }},
+        {"the address does not exist", [](fake::FakeWeb&) {}, std::nullopt, 1},
+        {"the transfer breaks off", [&](fake::FakeWeb& w) { w.serveBroken(setup); }, std::nullopt, 1},
+        {"the server never answers", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", -1); }, std::nullopt, 601},
+        {"a trickle past a shortened deadline", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", 9000); },
+         std::string("5"), 6},
+        {"a deadline that is no number keeps the default", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", -1); },
+         std::string("5s"), 601},
+        {"larger than the cap",
+         [&](fake::FakeWeb& w) { w.serve(setup, std::string(ModFileDownload::kTailleMax + 1, 'Z')); }, std::nullopt,
+         1},
+        {"redirected to plain http",
+         [&](fake::FakeWeb& w) {
+             w.redirect(setup, "http://www.startivella.example/setup_startivella26.exe");
+             w.serve("http://www.startivella.example/setup_startivella26.exe", "MZ");
+         },
+         std::nullopt, 1},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Notice r;
         r.fake.web().serve(testing::kPage, testing::pageAvecLien("setup_startivella26.exe"));
+        if (c.delai) r.profile.set("C:\\Startivella\\updater.ini", "updater", "delaiTelechargement", *c.delai);
         c.serveur(r.fake.web());
         ASSERT_TRUE(r.demarrer());
-        const auto vu = r.deroulement(120000);
-        ASSERT_EQ(vu.size(), 1u);   // TimerSplash enabled, and nothing else
-        EXPECT_EQ(vu[0].intervalle, 2000);
-        EXPECT_FALSE(r.fake.ui().ended());
+        const auto vu = r.deroulement(700000);
+        EXPECT_TRUE(r.fake.ui().ended());
+        EXPECT_LE(r.fake.now(), c.finAuPlusTard);
+        EXPECT_GE(r.fake.now(), c.finAuPlusTard - 1);
         EXPECT_FALSE(r.visible());
+        EXPECT_TRUE(std::none_of(vu.begin(), vu.end(), [](const Changement& x) { return x.visible; }));
         EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
         EXPECT_FALSE(r.fake.files().get(kSetup26));
+        EXPECT_EQ(r.fake.web().pending(), 0);
+        const auto telechargements = r.appels("download");
+        ASSERT_EQ(telechargements.size(), 1u);
+        EXPECT_EQ(telechargements[0].limits.maxBytes, ModFileDownload::kTailleMax);
+        EXPECT_EQ(telechargements[0].limits.deadlineMs, c.delai == std::optional<std::string>("5") ? 5000 : 600000);
     }
 }
 
-// A hidden file of the setup's name is no setup: it is downloaded afresh.
-TEST(UpdaterNotice, HiddenFileOfTheSetupsNameCountsAsAbsent) {
-    Notice r;
-    r.servirRevision26();
-    r.fake.files().put(kSetup26, "leftover", platform::kAttrHidden);
-    ASSERT_TRUE(r.demarrer());
-    r.fake.advance(1000);
-    EXPECT_EQ(r.appels("download").size(), 1u);
+// Only a file with normal attributes is a setup: a hidden or system file of
+// its name is downloaded afresh, over it.
+TEST(UpdaterNotice, HiddenOrSystemFileOfTheSetupsNameCountsAsAbsent) {
+    for (const unsigned attributs : {platform::kAttrHidden, platform::kAttrSystem}) {
+        SCOPED_TRACE(attributs);
+        Notice r;
+        r.servirRevision26();
+        r.fake.files().put(kSetup26, "leftover", attributs);
+        ASSERT_TRUE(r.demarrer());
+        r.fake.advance(1000);
+        ASSERT_EQ(r.appels("download").size(), 1u);
+        EXPECT_EQ(r.appels("download")[0].path, kSetup26);
+    }
+}
+
+// The download's first step clears the way: a file at the path is gone
+// before any byte comes, so that a failed transfer leaves no old file that
+// the notice could take for the new one.
+TEST(UpdaterNotice, DownloadFirstDeletesTheFileAtItsPath) {
+    fake::FakePlatform fake;
+    fake.files().put(kSetup26, "an older download");
+    fake.web().serve(kBase + "setup_startivella26.exe", "MZ", -1);
+    bool rapporte = false;
+    const auto operation = ModFileDownload::telechargerFichier(fake.web(), fake.files(),
+                                                               kBase + "setup_startivella26.exe", kSetup26, 60,
+                                                               [&](bool) { rapporte = true; });
+    EXPECT_FALSE(fake.files().get(kSetup26));
+    ASSERT_EQ(fake.web().calls().size(), 1u);
+    EXPECT_EQ(fake.web().calls()[0].path, kSetup26);
+    EXPECT_EQ(fake.web().calls()[0].limits.deadlineMs, 60000);
+    EXPECT_FALSE(rapporte);
 }
 
 // The shell as the updater sees it, noting whether the launcher still ran
@@ -270,6 +318,46 @@ TEST(UpdaterNotice, SetupThatFailsTheCheckIsDeletedAndNeverRuns) {
         EXPECT_NEAR(static_cast<double>(vu.back().ms) / 1000, boite.at + 4, 0.02);
         EXPECT_TRUE(r.fake.ui().ended());
     }
+}
+
+// A refused setup that cannot be deleted (a folder the user may not write)
+// is said to stay, and no later check uses it: the next one downloads into
+// the user's folder, and that setup is the one checked and started.
+TEST(UpdaterNotice, RefusedSetupThatStaysIsNeverUsedAgain) {
+    const std::string perso = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\setup_startivella26.exe";
+    Installation premier;
+    premier.fake.web().serve(testing::kPage, testing::pageAvecLien("setup_startivella26.exe"));
+    premier.fake.files().put(kSetup26, "MZ unsigned");
+    premier.fake.files().failWriteIn("C:\\Startivella");
+    ASSERT_TRUE(premier.demarrer());
+    ASSERT_TRUE(premier.jusquALaNotice());
+    premier.fake.ui().answerNext(platform::MsgAnswer::Ok, 1000);
+    premier.clic();
+    premier.deroulement();
+    EXPECT_TRUE(premier.fake.ui().ended());
+    EXPECT_TRUE(premier.fake.shell().calls().empty());
+    ASSERT_EQ(premier.fake.ui().messageBoxes().size(), 1u);
+    EXPECT_EQ(premier.fake.ui().messageBoxes()[0].text,
+              std::string("La mise à jour téléchargée n'est pas authentique :") + "\n" +
+                  "elle n'est pas signée par Startivella." + "\n\n" +
+                  "Elle n'a pas été installée, mais elle n'a pas pu être supprimée :" + "\n" + kSetup26 + "\n" +
+                  "Elle ne sera plus utilisée.");
+    EXPECT_EQ(premier.fake.files().get(kSetup26), "MZ unsigned");
+
+    Installation suivant;
+    suivant.fake.files() = premier.fake.files();
+    suivant.servirRevision26();
+    ASSERT_TRUE(suivant.demarrer());
+    ASSERT_TRUE(suivant.jusquALaNotice());
+    ASSERT_EQ(suivant.appels("download").size(), 1u);
+    EXPECT_EQ(suivant.appels("download")[0].path, perso);
+    EXPECT_EQ(suivant.form1->cheminSetup, perso);
+    suivant.clic();
+    suivant.deroulement();
+    ASSERT_EQ(suivant.appels("verify").size(), 1u);
+    EXPECT_EQ(suivant.appels("verify")[0].address, perso);
+    ASSERT_EQ(suivant.fake.shell().calls().size(), 1u);
+    EXPECT_EQ(suivant.fake.shell().calls()[0].file, perso);
 }
 
 // A second click's verdict that comes while the first one's message is open

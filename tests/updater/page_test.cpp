@@ -64,11 +64,32 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
         {"three fields", pageAvecLien("setup_startivella26.exe"), "setup_startivella\t25\tStartivella", Echec},
         {"field 2 not a number", pageAvecLien("setup_startivella26.exe"), ligne("abc"), Echec},
         {"field 2 with a blank", pageAvecLien("setup_startivella26.exe"), ligne("25 "), Echec},
+        // Only letters, digits, '.', '_' and '-', up to the link's quote.
+        {"dots, dashes and underscores", pageAvecLien("setup_startivella-beta_2.26.exe"), kLigneLanceur, Notice,
+         "setup_startivella-beta_2.26.exe", "26"},
+        {"a name at the length cap", pageAvecLien("setup_startivella" + std::string(41, 'x') + "26.exe"),
+         kLigneLanceur, Notice, "setup_startivella" + std::string(41, 'x') + "26.exe", "26"},
+        {"a name past the length cap", pageAvecLien("setup_startivella" + std::string(42, 'x') + "26.exe"),
+         kLigneLanceur, Echec},
+        {"a quote inside", "<A href=\"setup_startivella\"26.exe\">", kLigneLanceur, Echec},
+        {"a tag inside", "<A href=\"setup_startivella<b>26.exe\">", kLigneLanceur, Echec},
+        {"a carriage return", pageAvecLien("setup_startivella\r26.exe"), kLigneLanceur, Echec},
+        {"a line feed", pageAvecLien("setup_startivella\n26.exe"), kLigneLanceur, Echec},
+        {"a NUL", pageAvecLien(std::string("setup_startivella\0" "26.exe", 24)), kLigneLanceur, Echec},
+        {"a hash", pageAvecLien("setup_startivella#26.exe"), kLigneLanceur, Echec},
+        {"a blank", pageAvecLien("setup_startivella 26.exe"), kLigneLanceur, Echec},
+        {"a percent", pageAvecLien("setup_startivella%2026.exe"), kLigneLanceur, Echec},
+        {"a tilde", pageAvecLien("setup_startivella~26.exe"), kLigneLanceur, Echec},
+        {"an accented letter", pageAvecLien("setup_startivellaé26.exe"), kLigneLanceur, Echec},
+        {".exe not at the quote", pageAvecLien("setup_startivella26.exe.html"), kLigneLanceur, Echec},
+        {".exe then a query", pageAvecLien("setup_startivella26.exe?v=2"), kLigneLanceur, Echec},
+        {"the page ends after .exe", "<A href=\"setup_startivella26.exe", kLigneLanceur, Echec},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         UpdaterFixture r;
         r.fake.web().serve(kPage, c.page);
+        if (c.issue == Notice) r.fake.web().serve(kBase + c.fichier, "MZ");
         r.demarrer(c.ligne);
         r.fake.advance(3000);
         const auto& boites = r.fake.ui().messageBoxes();
@@ -234,6 +255,124 @@ TEST(UpdaterPage, SettingsChooseTheAddressAndOnlySecureOnesAreLoaded) {
             EXPECT_EQ(pages[0].address, c.pageAttendue);
         }
     }
+}
+
+// The daily check with nowhere to look (no address built in, none in
+// updater.ini), or with another updater of the session at work, ends at
+// once: no word, no connection.
+TEST(UpdaterPage, DailyCheckWithoutAddressOrBesideAnotherUpdaterEndsAtOnceSilently) {
+    struct Cas {
+        const char* nom;
+        std::string integree;
+        std::optional<std::string> ini;
+        bool autreCopie;
+    };
+    const std::vector<Cas> cas{
+        {"no address anywhere", "", std::nullopt, false},
+        {"an empty key and none built in", "", std::string(""), false},
+        {"another updater runs", kBase, std::nullopt, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        UpdaterFixture r;
+        r.adresseIntegree = c.integree;
+        if (c.ini) r.profile.set("C:\\Startivella\\updater.ini", "updater", "adresseBase", *c.ini);
+        r.fake.ui().setAnotherCopyRunning(c.autreCopie);
+        r.servirRevision26();
+        EXPECT_FALSE(r.demarrer());
+        EXPECT_TRUE(r.fake.ui().ended());
+        EXPECT_EQ(r.fake.now(), 0);
+        EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+        EXPECT_TRUE(r.fake.web().calls().empty());
+        EXPECT_TRUE(r.fake.shell().calls().empty());
+    }
+    // The address of updater.ini alone is enough.
+    UpdaterFixture r;
+    r.adresseIntegree = "";
+    r.profile.set("C:\\Startivella\\updater.ini", "updater", "adresseBase", kBase);
+    r.servirRevision26();
+    r.demarrer();
+    EXPECT_TRUE(r.jusquALaNotice());
+}
+
+// Started by hand with no address, the updater says so instead.
+TEST(UpdaterPage, ManualStartWithoutAddressSaysItLooksNowhere) {
+    UpdaterFixture r;
+    r.adresseIntegree = "";
+    EXPECT_FALSE(r.demarrer(""));
+    ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+    const fake::MessageBoxCall& boite = r.fake.ui().messageBoxes()[0];
+    EXPECT_EQ(boite.title, "Updater : lancement manuel");
+    EXPECT_EQ(boite.buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(boite.text, std::string("Ce programme recherche automatiquement des mises à jour,") + "\n" +
+                              "mais aucune adresse de mise à jour ne lui a été donnée" + "\n" +
+                              "(clé adresseBase de updater.ini) : il ne cherche donc rien." + "\n\n" +
+                              "Il se lance à partir d'une application Korvanelix comme par exemple Drovix");
+    EXPECT_TRUE(r.fake.web().calls().empty());
+    EXPECT_TRUE(r.fake.shell().calls().empty());
+}
+
+// Every hop of a redirect is held to the rule of the first address.
+TEST(UpdaterPage, RedirectLeadsOnlyToSecureAddresses) {
+    struct Cas {
+        const char* depuis;
+        const char* location;
+        std::optional<std::string> vers;
+    };
+    const std::vector<Cas> cas{
+        {"https://a.example/zk_addons/zk_addons.htm", "https://b.example/x/zk_addons.htm",
+         "https://b.example/x/zk_addons.htm"},
+        {"https://a.example/zk_addons/zk_addons.htm", "/moved/zk_addons.htm", "https://a.example/moved/zk_addons.htm"},
+        {"https://a.example:8443/zk_addons/zk_addons.htm?v=1", "neuf.htm", "https://a.example:8443/zk_addons/neuf.htm"},
+        {"https://a.example/zk_addons/zk_addons.htm", "?v=2", "https://a.example/zk_addons/zk_addons.htm?v=2"},
+        {"https://a.example", "page.htm", "https://a.example/page.htm"},
+        {"https://a.example/zk_addons/zk_addons.htm", "//b.example/p.htm", "https://b.example/p.htm"},
+        {"https://a.example/zk_addons/zk_addons.htm", "https://b.example/p.htm#haut", "https://b.example/p.htm"},
+        {"https://a.example/zk_addons/zk_addons.htm", "HTTPS://b.example/p.htm", "HTTPS://b.example/p.htm"},
+        {"http://localhost:8080/zk_addons/zk_addons.htm", "/ailleurs.htm", "http://localhost:8080/ailleurs.htm"},
+        {"https://a.example/zk_addons/zk_addons.htm", "http://b.example/p.htm", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "HTTP://b.example/p.htm", std::nullopt},
+        {"http://localhost/zk_addons/zk_addons.htm", "//b.example/p.htm", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "ftp://b.example/p.htm", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "https://moi@b.example/", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "http://127.0.0.1@b.example/", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "/p.htm\r\nSet-Cookie: x", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "/p q.htm", std::nullopt},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(std::string(c.depuis) + " -> " + c.location);
+        EXPECT_EQ(platform::redirectTarget(c.depuis, c.location), c.vers);
+    }
+}
+
+// A page moved elsewhere on https is read there; one moved to plain http is
+// not read, as if the page were gone.
+TEST(UpdaterPage, PageRedirectedToPlainHttpIsNotFound) {
+    for (const bool enClair : {false, true}) {
+        SCOPED_TRACE(enClair ? "to http" : "to https");
+        UpdaterFixture r;
+        const std::string ailleurs = std::string(enClair ? "http" : "https") + "://miroir.example.net/zk_addons.htm";
+        r.fake.web().redirect(kPage, ailleurs);
+        r.fake.web().serve(ailleurs, pageAvecLien("setup_startivella26.exe"));
+        r.fake.web().serve(kBase + "setup_startivella26.exe", "MZ");
+        r.demarrer();
+        r.fake.advance(3000);
+        if (enClair) {
+            ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
+            EXPECT_EQ(r.fake.ui().messageBoxes()[0].text, kMessageIntrouvable);
+            EXPECT_TRUE(r.appels("download").empty());
+        } else {
+            EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+            EXPECT_EQ(r.appels("download").size(), 1u);
+        }
+    }
+}
+
+// The setup's address carries its name percent-encoded, whatever it holds.
+TEST(UpdaterPage, SetupAddressIsPercentEncoded) {
+    EXPECT_EQ(pageMaj::adresseSetup(kBase, "setup_startivella-1.26.exe"), kBase + "setup_startivella-1.26.exe");
+    EXPECT_EQ(pageMaj::adresseSetup(kBase, std::string("a b#c%d\"\0é", 11)), kBase + "a%20b%23c%25d%22%00%C3%A9");
 }
 
 // The settings name the publisher, and may pin its key: a setup passes

@@ -12,7 +12,7 @@
 namespace startivella::testing {
 
 inline const std::string kLigneLanceur = "setup_startivella\t25\tStartivella\t_startivella.exe";
-inline const std::string kBase = kAdresseBaseDefaut;
+inline const std::string kBase = "https://www.startivella.example/zk_addons/";
 inline const std::string kPage = kBase + "zk_addons.htm";
 inline const std::string kSetup26 = "C:\\Startivella\\setup_startivella26.exe";
 inline const std::string kOctetsSetup = "MZ setup 26, signed";
@@ -25,7 +25,7 @@ struct UpdaterFixture {
     // Starts the updater: its load runs as the first dispatched event.
     bool demarrer(const std::string& ligne = kLigneLanceur, platform::Platform* plateforme = nullptr) {
         fake.ui().setCommandLine(ligne);
-        form1 = std::make_unique<Form1>(plateforme ? *plateforme : fake.platform(), profile);
+        form1 = std::make_unique<Form1>(plateforme ? *plateforme : fake.platform(), profile, adresseIntegree);
         return fake.run([&] { form1->load(); });
     }
     // The maker's page offering revision 26, and that setup signed by the default publisher.
@@ -53,6 +53,7 @@ struct UpdaterFixture {
 
     fake::FakePlatform fake;
     fake::FakeProfile profile;
+    std::string adresseIntegree = kBase;    // as a release's build gives it
     std::unique_ptr<Form1> form1;
 };
 
