@@ -64,10 +64,10 @@ class Session(Desktop):
         (self.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
         self.procs = []
         self.wine.start_server()
-        # Bring the virtual desktop up before anything is timed.
+        # The desktop drawn, and a first program run, before anything is timed.
+        self.wine.show_desktop()
         shutil.copy(ctx.recorder, self.dir / "warmup.exe")
         self.wine.run("wine", str(self.dir / "warmup.exe"))
-        wait_for(lambda: self.find_window("^shell - Wine desktop$"), 10)
 
     def winpath(self, p):
         return "Z:" + str(p).replace("/", "\\")

@@ -68,6 +68,7 @@ class Session(Desktop):
         if self.dir.exists():
             shutil.rmtree(self.dir)
         self.init_desktop(ctx.display.name, prefix.env, self.dir)
+        prefix.show_desktop()
         self.prog = self.dir / "prog"
         self.prog.mkdir(parents=True)
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")

@@ -58,6 +58,7 @@ class Machine(Desktop):
         self.procs = []
         atexit.register(self.close)
         self.w.start_server()
+        self.w.show_desktop()
 
     def wine(self, *args, timeout=120):
         return self.w.run(*args, timeout=timeout)

@@ -208,6 +208,7 @@ def prepare(ctx):
     """The prefix with its desktop, the Run values, the shortcuts, and the program folder."""
     w = ctx.wine
     w.boot()
+    w.show_desktop()
     for n, d in HKLM_VALUES.items():
         w.reg_add(HKLM_RUN, n, d)
     for n, d in HKLM32_VALUES.items():

@@ -147,6 +147,7 @@ class Scenario(Desktop):
         # A prefix of its own: whatever a scenario leaves running ends with its server.
         self.wine = Wine(self.dir / "prefix", ctx.display.name, timeout=180).copy_of(ctx.base_prefix)
         self.wine.start_server()
+        self.wine.show_desktop()
         self.init_desktop(ctx.display.name, self.wine.env, self.dir)
         self.prog = self.dir / "prog"
         self.prog.mkdir()
