@@ -295,6 +295,32 @@ class Desktop:
     def wait_gone(self, title, timeout=15):
         return wait_for(lambda: not self.find_window(title), timeout)
 
+    def wait_drawn(self, wid, timeout=10):
+        """Waits until the window is drawn and holds still: the same place and
+        the same picture in three screenshots in a row. A window is drawn a
+        while after it is mapped, and a notice slides into place: longer on a
+        busy machine. Whether it did within the timeout."""
+        frames = [self.shot_dir / f"drawn-{i}.png" for i in range(3)]
+        seen = []
+
+        def still():
+            g = self.geometry(wid)
+            if not g:
+                return False
+            frames.append(frames.pop(0))
+            self.grab(frames[-1])
+            seen.append(g)
+            x, y, w, h = g
+            box = (max(x, 0), max(y, 0), min(x + w, SCREEN_W) - max(x, 0), min(y + h, SCREEN_H) - max(y, 0))
+            if len(seen) < 3 or box[2] <= 0 or box[3] <= 0 or len(set(seen[-3:])) > 1:
+                return False
+            return all(changed_share(a, b, box) < 0.001 for a, b in zip(frames, frames[1:]))
+
+        done = wait_for(still, timeout, 0.15)
+        for f in frames:
+            f.unlink(missing_ok=True)
+        return done
+
     def geometry(self, wid):
         """(x, y, w, h) of a top-level window on the screen; xdotool reports
         positions inside the virtual desktop doubled, sizes right."""
