@@ -3,16 +3,20 @@
 32767 entries (the first due at once, the others 600 s away): the time from
 the start to the first opening and to the tray icon, and the launcher's
 resident memory once both came (VmRSS of the program's own process, and its
-peak, VmHWM), side by side with their ratios to the 2-entry list. Each size runs several times in turns; the medians are shown.
-Not a test: it prints the figures and the aims beside them."""
+peak, VmHWM), side by side with their ratios to the 2-entry list. Each size
+runs several times in turns; the medians are shown. Not a test of the times:
+it prints the figures and the aims beside them, and ends non-zero only when a
+run measured nothing. `--short`, one run of each size and no warm-up, is what
+CI runs to see that the benchmark itself still works."""
 
 import argparse
-import signal
+import shutil
 import statistics
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e"))
+import harness  # noqa: E402
 import run_e2e as e2e  # noqa: E402
 
 SIZES = (2, 5000, 32767)
@@ -23,19 +27,27 @@ def main():
     ap.add_argument("--exe", required=True, help="_startivella.exe to measure")
     ap.add_argument("--work", default=str(e2e.ROOT / "build" / "wine-bench"), help="folder for prefixes and logs")
     ap.add_argument("--runs", type=int, default=3, help="runs of each size (default 3)")
+    ap.add_argument("--short", action="store_true", help="one run of each size, no warm-up")
     args = ap.parse_args()
+    if args.short:
+        args.runs = 1
 
-    ctx = e2e.Context()
-    ctx.exe = Path(args.exe).resolve()
-    ctx.work = Path(args.work).resolve()
-    ctx.work.mkdir(parents=True, exist_ok=True)
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    ctx.display = e2e.Display(ctx.work)
+    ctx = harness.context(args)
+    ctx.display = harness.Display(ctx.work)
     ctx.recorder = e2e.build_recorder(ctx)
     ctx.base_prefix = e2e.prepare_base_prefix(ctx)
+    try:
+        return measure(ctx, args)
+    finally:
+        # Some 700 MB: only the logs and screenshots stay.
+        shutil.rmtree(ctx.base_prefix, ignore_errors=True)
 
+
+def measure(ctx, args):
+    """The runs, their table; 1 when a run measured nothing."""
     # A first run that is not counted: the first start of a prefix copy is slower.
-    e2e.measure_launch(ctx, "warm-up", 2)
+    if not args.short:
+        e2e.measure_launch(ctx, "warm-up", 2)
     runs = {n: [] for n in SIZES}
     for r in range(args.runs):
         for n in SIZES:
@@ -73,6 +85,11 @@ def main():
            and big["first"] <= 1.5 * base["first"] and big["icon"] <= 1.5 * base["icon"]
            and big["rss"] - base["rss"] <= 20 * 1024)
     print("Aims met." if met else "Aims NOT met.")
+    missing = [f"{n} entries: {k}" for n in SIZES for k in ("first", "icon") if table[n][k] is None] + \
+        [f"{n} entries: memory" for n in SIZES if not table[n]["rss"]]
+    if missing:
+        print("Not measured: " + ", ".join(missing))
+        return 1
     return 0
 
 

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The launcher's start-up under Wine with long launch lists: time to the first
 # opening, time to the tray icon and resident memory for 2, 5000 and 32767
-# entries, side by side. Not run by CI. Builds the windows preset unless an
-# exe is given: bash bench/wine_bench.sh [path/to/_startivella.exe] [--runs N]
+# entries, side by side. CI runs its short form (--short: one run of each size,
+# no time judged). Builds the windows preset unless an exe is given:
+# bash bench/wine_bench.sh [path/to/_startivella.exe] [--runs N | --short]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Builds and runs every test: the unit tests (sanitizers on) through ctest, the
 # Windows cross-build, the check that each Windows program imports system DLLs
-# only, and the end-to-end tests under Wine (the launcher, its list editor, the
-# update path). Ends non-zero when any fails.
+# only, the end-to-end tests under Wine (the launcher, its list editor, the
+# update path, the start-up sources, the setup) and the Wine benchmark's short
+# form. Ends non-zero when any fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -83,4 +84,15 @@ e2e_suite "the list editor" "list editor" tests/e2e/run_editor_e2e.py build/e2e-
 e2e_suite "the update path" "update path" tests/e2e/run_updater_e2e.py build/e2e-updater yes
 e2e_suite "the start-up sources" "start-up sources" tests/e2e/run_startup_e2e.py build/e2e-startup no
 e2e_suite "the setup" "setup" tests/e2e/run_setup_e2e.py build/e2e-setup yes
+
+# The Wine benchmark in its short form, one run of each list size: its table
+# is printed and no time is judged; it fails only when it breaks or measures nothing.
+step "Wine benchmark, short form"
+if [ $windows_ok = 1 ] && exe=$(find_launcher build/windows) && [ -n "$exe" ] &&
+   bash bench/wine_bench.sh "$exe" --short --work build/wine-bench-short; then
+    echo "PASS the Wine benchmark runs and measures every list size"
+else
+    echo "FAIL the Wine benchmark (short form)"
+    failed+=("Wine benchmark")
+fi
 [ ${#failed[@]} -eq 0 ]

@@ -17,6 +17,9 @@ import time
 from pathlib import Path
 
 SCREEN_W, SCREEN_H = 1280, 800
+# The virtual desktop of every prefix booted here; its task bar always shows the notification area.
+DESKTOP = "shell"
+HERE = Path(__file__).resolve().parent
 
 results = []
 
@@ -79,6 +82,41 @@ def changed_share(a, b, box, unreadable=1.0):
         return unreadable
 
 
+def desktop_shown(display):
+    """Whether a prefix's desktop window is mapped on the display."""
+    return bool(subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{DESKTOP} - Wine desktop$"],
+                               env=dict(os.environ, DISPLAY=display), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split())
+
+
+def desktop_drawn(display):
+    """Whether the prefix's desktop is on the screen, its background and its
+    task bar drawn: the screen stays black until then, for more than 10 s on
+    a busy machine."""
+    def lit(x, y, w, h):
+        raw = subprocess.run(["import", "-display", display, "-window", "root", "-crop", f"{w}x{h}+{x}+{y}",
+                              "+repage", "-depth", "8", "rgb:-"],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        pixels = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+        return len(pixels) == w * h and sum(1 for p in pixels if max(p) > 24) >= 0.9 * len(pixels)
+
+    return (desktop_shown(display) and lit(SCREEN_W // 2 - 20, SCREEN_H // 2 - 20, 40, 40)
+            and lit(0, SCREEN_H - 6, SCREEN_W, 2))
+
+
+_holder = None
+# The prefixes whose desktop was brought up, in turn.
+_showing = []
+
+
+def desktop_holder(folder):
+    """holddesktop.exe, built once per run into that folder (again if it has gone)."""
+    global _holder
+    if _holder is None or not _holder.exists():
+        _holder = build_exe(folder / "holddesktop.exe", HERE / "holddesktop.c", "-mwindows")
+    return _holder
+
+
 class Display:
     """An Xvfb of our own, its pid noted in xvfb.pid where CI's cleanup looks,
     stopped by pid at exit. Xvfb picks a free display number itself
@@ -122,6 +160,7 @@ class Wine:
         self.env = dict(os.environ, WINEPREFIX=str(prefix), WINEARCH="win64", WINEDEBUG="-all",
                         WINEDLLOVERRIDES="winemenubuilder.exe=d", DISPLAY=display, **extra_env)
         self.procs = []
+        self.holder = None
         atexit.register(self.stop_server)
 
     def run(self, *args, timeout=None, capture=False):
@@ -144,6 +183,26 @@ class Wine:
             p = subprocess.Popen(args, env=self.env, stdin=subprocess.DEVNULL, stdout=f, stderr=subprocess.STDOUT)
         self.procs.append(p)
         return p
+
+    def show_desktop(self, timeout=90):
+        """The prefix's desktop brought up and kept up while the server runs,
+        then waited for until it is drawn: every test calls this before it
+        starts the program under test, whose windows and tray icon would
+        otherwise come on a black screen. RuntimeError when it is not drawn
+        in time."""
+        if self.holder is None or self.holder.poll() is not None:
+            # One desktop on the screen at a time: another prefix's goes once
+            # nothing of that prefix runs any more, as it would without its holder.
+            for other in _showing:
+                if other is not self and other.holder.poll() is None:
+                    other.holder.kill()
+                    other.holder.wait()
+                    wait_for(lambda: not desktop_shown(self.env["DISPLAY"]), 10)
+            self.holder = self.start(["wine", str(desktop_holder(self.prefix.parent))],
+                                     self.prefix.parent / "holddesktop.log")
+            _showing.append(self)
+        if not wait_for(lambda: desktop_drawn(self.env["DISPLAY"]), timeout, 0.25):
+            raise RuntimeError(f"the Wine desktop is still not drawn {timeout} s after its start")
 
     def reg_add(self, key, name, data, kind="REG_SZ"):
         self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
@@ -180,8 +239,8 @@ class Wine:
         at that scaling; its server left running."""
         self.start_server()
         self.run("wineboot", "-i", timeout=180)
-        self.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", "shell")
-        self.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", "shell", f"{SCREEN_W}x{SCREEN_H}")
+        self.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", DESKTOP)
+        self.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", DESKTOP, f"{SCREEN_W}x{SCREEN_H}")
         if dpi != 96:
             # What Wine's own settings dialog writes; read by every program started afterwards.
             self.reg_add(r"HKCU\Control Panel\Desktop", "LogPixels", str(dpi), "REG_DWORD")
@@ -235,6 +294,32 @@ class Desktop:
 
     def wait_gone(self, title, timeout=15):
         return wait_for(lambda: not self.find_window(title), timeout)
+
+    def wait_drawn(self, wid, timeout=10):
+        """Waits until the window is drawn and holds still: the same place and
+        the same picture in three screenshots in a row. A window is drawn a
+        while after it is mapped, and a notice slides into place: longer on a
+        busy machine. Whether it did within the timeout."""
+        frames = [self.shot_dir / f"drawn-{i}.png" for i in range(3)]
+        seen = []
+
+        def still():
+            g = self.geometry(wid)
+            if not g:
+                return False
+            frames.append(frames.pop(0))
+            self.grab(frames[-1])
+            seen.append(g)
+            x, y, w, h = g
+            box = (max(x, 0), max(y, 0), min(x + w, SCREEN_W) - max(x, 0), min(y + h, SCREEN_H) - max(y, 0))
+            if len(seen) < 3 or box[2] <= 0 or box[3] <= 0 or len(set(seen[-3:])) > 1:
+                return False
+            return all(changed_share(a, b, box) < 0.001 for a, b in zip(frames, frames[1:]))
+
+        done = wait_for(still, timeout, 0.15)
+        for f in frames:
+            f.unlink(missing_ok=True)
+        return done
 
     def geometry(self, wid):
         """(x, y, w, h) of a top-level window on the screen; xdotool reports

@@ -64,10 +64,10 @@ class Session(Desktop):
         (self.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
         self.procs = []
         self.wine.start_server()
-        # Bring the virtual desktop up before anything is timed.
+        # The desktop drawn, and a first program run, before anything is timed.
+        self.wine.show_desktop()
         shutil.copy(ctx.recorder, self.dir / "warmup.exe")
         self.wine.run("wine", str(self.dir / "warmup.exe"))
-        wait_for(lambda: self.find_window("^shell - Wine desktop$"), 10)
 
     def winpath(self, p):
         return "Z:" + str(p).replace("/", "\\")
@@ -272,9 +272,15 @@ def test_logon_run(ctx):
         s.write_list([(1, "rec1.exe", 0), (0, "rec4.exe", 0), (1, "rec2.exe", 0), (1, "rec3.exe", 4)])
         p, t0 = s.start()
         wait_for(lambda: s.opened("rec1.exe"), 10)
-        time.sleep(0.4)
-        shot = s.screenshot("notice")
-        share = colour_share(shot, NOTICE_BOX, NOTICE_RGB)
+        notice = {}
+
+        def notice_up():
+            notice["shot"] = s.screenshot("notice")
+            notice["share"] = colour_share(notice["shot"], NOTICE_BOX, NOTICE_RGB)
+            return notice["share"] > 0.3
+
+        wait_for(notice_up, 5, 0.3)
+        shot, share = notice["shot"], notice["share"]
         check("log-on run: a light-cyan notice at the bottom right while entries open", share > 0.3,
               f"{share:.0%} of its area")
         save_crop(shot, NOTICE_BOX, s.dir / "notice.png")
@@ -379,7 +385,7 @@ def test_tray_quit(ctx):
     s, p, t0 = start_waiting(ctx, "tray")
     try:
         base = s.screenshot("no-icon")
-        shown = wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
+        shown = wait_for(lambda: tray_icon_shown(s, base), 20, 0.5)
         check("tray: the icon appears in the notification area", shown)
         s.settle(t0)
         # The tip comes up above the icon once the pointer rests on it.
@@ -423,13 +429,13 @@ def test_tempo_window(ctx):
     s, p, t0 = start_waiting(ctx, "tempo")
     try:
         base = s.screenshot("no-icon")
-        wait_for(lambda: tray_icon_shown(s, base), 10, 0.5)
+        wait_for(lambda: tray_icon_shown(s, base), 20, 0.5)
         s.settle(t0)
         win = s.choose(1, lambda: s.find_window("^Startivella - Temporisation$"))   # "Tempo de démarrage"
         check("tempo: \"Tempo de démarrage\" shows \"Startivella - Temporisation\"", win)
         if not win:
             return
-        time.sleep(0.5)
+        s.wait_drawn(win)
         shot = s.screenshot("tempo")
         geo = s.xdotool("getwindowgeometry", "--shell", win)
         g = dict(line.split("=", 1) for line in geo.split() if "=" in line)
@@ -442,7 +448,7 @@ def test_tempo_window(ctx):
         time.sleep(0.3)
         s.key("Home", window=win)
         s.xdotool("key", "--window", win, "--delay", "15", *(["Right"] * 59))
-        time.sleep(0.5)
+        s.wait_drawn(win)
         s.screenshot("tempo-60")
         s.xdotool("mousemove", "--window", win, str(frame + 383 + 40), str(top + 188 + 12), "click", "1")
         gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
@@ -469,16 +475,16 @@ def test_tempo_keyboard(ctx):
     s, p, t0 = start_waiting(ctx, "tempo-keys", tempo=2)
     try:
         base = s.screenshot("no-icon")
-        wait_for(lambda: tray_icon_shown(s, base), 15, 0.5)
+        wait_for(lambda: tray_icon_shown(s, base), 20, 0.5)
         s.settle(t0)
         win = open_tempo(s)
         check("tempo keys: the window comes up", win)
         if not win:
             return
-        time.sleep(0.5)
+        s.wait_drawn(win)
         # No click first: the slider has the focus as soon as the window shows.
         s.key("Right", "Right", window=win)
-        time.sleep(0.4)
+        s.wait_drawn(win)
         s.screenshot("tempo-4")
         s.key("Return", window=win)
         gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
@@ -490,7 +496,7 @@ def test_tempo_keyboard(ctx):
         if not win:
             check("tempo keys: the window comes up again", False)
             return
-        time.sleep(0.5)
+        s.wait_drawn(win)
         s.key("Left", "Left", "Left", window=win)
         time.sleep(0.3)
         s.key("Escape", window=win)
@@ -582,18 +588,24 @@ def test_about(ctx):
             found["d"] = picture_distance(found["shot"], ABOUT_BOX, picture)
             return found["d"] < 0.15
 
-        wait_for(about_up, 5, 0.5)
+        wait_for(about_up, 10, 0.5)
         shot, d = found["shot"], found["d"]
         check("about: the About picture shows at the bottom right 3 s after a log-on start", d < 0.15, f"{d:.3f}")
         save_crop(shot, ABOUT_BOX, s.dir / "about.png")
         gone = wait_for(lambda: picture_distance(s.screenshot("about-gone"), ABOUT_BOX, picture) > 0.15, 10, 1)
         check("about: it closes by itself", gone)
-        wait_for(lambda: tray_icon_shown(s, shot), 10, 0.5)
+        wait_for(lambda: tray_icon_shown(s, shot), 20, 0.5)
         s.settle(t0)
         s.choose(0, s.about_shown)   # "A propos"
-        time.sleep(2.5)
-        shot = s.screenshot("about-menu")
-        d = picture_distance(shot, ABOUT_BOX, picture)
+        found.clear()
+
+        def about_again():
+            found["shot"] = s.screenshot("about-menu")
+            found["d"] = picture_distance(found["shot"], ABOUT_BOX, picture)
+            return found["d"] < 0.15
+
+        wait_for(about_again, 10, 0.5)
+        d = found["d"]
         check("about: \"A propos\" shows the About picture at the bottom right", d < 0.15, f"{d:.3f}")
     finally:
         s.close()

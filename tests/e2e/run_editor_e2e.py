@@ -72,6 +72,7 @@ class Session(Desktop):
         if self.dir.exists():
             shutil.rmtree(self.dir)
         self.init_desktop(ctx.display.name, prefix.env, self.dir)
+        prefix.show_desktop()
         self.prog = self.dir / "prog"
         self.prog.mkdir(parents=True)
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
@@ -317,7 +318,7 @@ def test_edit_and_reload(ctx):
     if not check("'+' opens the open dialog", dialog):
         return
     check("the dialog closes on the typed path", s.open_in_dialog(dialog, chosen))
-    time.sleep(0.5)
+    s.wait_drawn(wid)
     s.xdotool("type", "--delay", "40", "45")
     s.key("Return")
     time.sleep(0.3)
@@ -364,7 +365,8 @@ def test_edit_and_reload(ctx):
     s.pointer_away()
     s.window_shot(wid, "full", "editor-full.png")
     s.click_control(wid, CMD_PLUS, FULL_H)
-    time.sleep(1)
+    wait_for(lambda: (s.geometry(wid) or (0, 0, 0, 0))[3] == h, 5)
+    s.wait_drawn(wid)
     back = s.geometry(wid)
     check("'Basic' goes back to the short layout, with no message",
           back and back[3] == h and not s.find_window(WARNING_TITLE), f"height {back and back[3]}")

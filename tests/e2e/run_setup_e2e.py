@@ -58,6 +58,7 @@ class Machine(Desktop):
         self.procs = []
         atexit.register(self.close)
         self.w.start_server()
+        self.w.show_desktop()
 
     def wine(self, *args, timeout=120):
         return self.w.run(*args, timeout=timeout)
@@ -354,21 +355,21 @@ def test_pages_unticked(ctx):
         win = wait_for(lambda: m.find_window(SETUP_TITLE), 20)
         if not check("pages: the setup's window opens", win):
             return
-        time.sleep(1)
+        m.wait_drawn(win)
         ctx.shots["welcome"] = m.screenshot("welcome")
         m.next_page(win, "folder")
         ctx.shots["options"] = m.next_page(win, "options")
         subprocess.run(["convert", str(ctx.shots["options"]), "-crop", "{2}x{3}+{0}+{1}".format(*SETUP_BOX),
                         "+repage", str(m.dir / "options-crop.png")])
         m.xdotool("mousemove", "--window", win, str(OPTION_BOX[0]), str(OPTION_BOX[1]), "click", "1")
-        time.sleep(0.5)
+        m.wait_drawn(win)
         unticked = m.screenshot("options-unticked")
         check("pages: a click unticks the option",
               changed_share(ctx.shots["options"], unticked, (370, 294, 16, 16)) > 0.05)
         m.xdotool("key", "--window", win, "Return")
         finish = wait_for(lambda: (m.install / "uninstall.exe").exists(), 20)
         check("pages: the install runs", finish)
-        time.sleep(1.5)
+        m.wait_drawn(win)
         ctx.shots["finish"] = m.screenshot("finish")
         check("pages: the option unticked registers nothing", m.run_value() is None, repr(m.run_value()))
         check("pages: the Add/Remove Programs entry is written", m.reg_values(UNINST_KEY) is not None)
@@ -389,20 +390,20 @@ def test_pages_unticked(ctx):
         if not check("pages: the uninstaller's window opens", win):
             m.screenshot("no-uninstaller")
             return
-        time.sleep(0.5)
+        m.wait_drawn(win)
         m.screenshot("uninstall-confirm")
         m.xdotool("key", "--window", win, "Return")
         box = wait_for(lambda: m.question_box(UNINSTALL_TITLE), 20)
         check("pages: the uninstaller asks whether to delete the launch list", box)
         if box:
-            time.sleep(0.5)
+            m.wait_drawn(box)
             m.screenshot("uninstall-question")
             m.xdotool("key", "--window", box, "Return")
         check("pages: the uninstaller ends the running launcher",
               wait_for(lambda: not m.find_window(EDITOR_TITLE), 15))
         gone = wait_for(lambda: not (m.install / "_startivella.exe").exists(), 15)
         check("pages: the uninstaller removes the programs", gone)
-        time.sleep(1)
+        m.wait_drawn(win)
         m.screenshot("uninstall-finish")
         check("pages: the list is kept by default",
               (m.install / "datakeys_launch.dat").exists()
@@ -593,7 +594,8 @@ def test_update_through_updater(ctx):
         date = (m.install / "LastDateCheckUpdate.txt").read_bytes()
         running = m.start("wine", INSTALL_WIN + "\\_startivella.exe", "edit")
         check("update: a launcher runs before the click", wait_for(lambda: m.find_window(EDITOR_TITLE), 20))
-        time.sleep(3)
+        # Clicked once it has risen into place.
+        m.wait_drawn(notice[0])
         wid, w, h = notice_window(m) or notice
         m.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
         win = wait_for(lambda: m.find_window(SETUP_TITLE), 30)
@@ -601,7 +603,7 @@ def test_update_through_updater(ctx):
         if not check("update: the signed setup starts", win):
             m.screenshot("no-setup")
             return
-        time.sleep(1)
+        m.wait_drawn(win)
         m.screenshot("setup-welcome")
         for page in ("folder", "options", "install"):
             m.next_page(win, page)

@@ -212,6 +212,7 @@ def prepare(ctx):
     """The prefix with its desktop, the Run values, the shortcuts, and the program folder."""
     w = ctx.wine
     w.boot()
+    w.show_desktop()
     for n, d in HKLM_VALUES.items():
         w.reg_add(HKLM_RUN, n, d)
     for n, d in HKLM32_VALUES.items():
@@ -308,7 +309,7 @@ def transfer_run_value(ctx, editor, keys, label, picture=None):
     args = not command.lower().endswith((".exe", '.exe"'))
     check(f"{label}: the boxes asked for \"{name}\": {'the arguments warning, then ' if args else ''}the confirmation",
           boxes == (2 if args else 1) and not failure, f"{boxes} boxes" + (", a failure box" if failure else ""))
-    time.sleep(0.5)
+    s.wait_drawn(editor.wid)
     s.screenshot(label)
     return key, name, command
 
@@ -428,13 +429,14 @@ def run_editor(ctx):
     wid = wait_for(lambda: s.find_window("^Startivella : Lanceur de programmes$"), 30)
     if not check("editor: the window \"Startivella : Lanceur de programmes\" comes up", wid):
         return
-    time.sleep(1)
+    s.wait_drawn(wid)
     editor = Editor(s, wid)
 
     editor.click("cmdPlus")
     warned = answer_boxes(s, "^Startivella$", limit=1)
     check("full layout: \"Avancé\" warns once before the lists fill", warned == 1, f"{warned} boxes")
-    time.sleep(1)
+    wait_for(lambda: (editor.window_box() or (0, 0, 0, 0))[3] >= FULL_CLIENT_H // TWIPS, 10)
+    s.wait_drawn(wid)
     shot = s.screenshot("full-all-users")
     x, y, ww, wh = editor.window_box()
     check("full layout: the window has grown to the full height",
@@ -467,7 +469,7 @@ def run_editor(ctx):
     offered = []
     for row in range(len(COMMON_LINKS)):
         editor.click_row("listProgDem", row)
-        time.sleep(0.5)
+        s.wait_drawn(wid)
         shot = s.screenshot(f"shortcut-row-{row}")
         button = pixels(shot, editor.client_box("cmdTransfDem", inset=4))
         offered.append(sum(1 for line in button for p in line if max(p) < 100) > 20)
@@ -503,7 +505,7 @@ def run_editor(ctx):
 
     # The current user's scope.
     editor.click("Option1_1", dx=6)
-    time.sleep(1)
+    s.wait_drawn(wid)
     shot = s.screenshot("full-current-user")
     reg, dem = list_rows(ctx, editor, shot)
     check("scope: \"Utilisateur en cours (vous)\" lists the user's Run values", reg == len(HKCU_VALUES),
@@ -524,7 +526,7 @@ def run_editor(ctx):
     check("transfer of a shortcut: the all-users Startup folder is untouched",
           sorted(p.name for p in ctx.common_dir.iterdir()) == sorted(COMMON_LINKS))
     added.append(link_target)
-    time.sleep(0.5)
+    s.wait_drawn(wid)
     shot = s.screenshot("shortcut-transferred")
     reg, dem = list_rows(ctx, editor, shot)
     check("transfer of a shortcut: the refilled user Startup list is empty", dem == 0, f"{dem} rows")

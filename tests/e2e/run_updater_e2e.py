@@ -260,6 +260,7 @@ class Scenario(Desktop):
         # A prefix of its own: whatever a scenario leaves running ends with its server.
         self.wine = Wine(self.dir / "prefix", ctx.display.name, timeout=180).copy_of(ctx.base_prefix)
         self.wine.start_server()
+        self.wine.show_desktop()
         self.init_desktop(ctx.display.name, self.wine.env, self.dir)
         self.prog = self.dir / "prog"
         self.prog.mkdir()
@@ -364,7 +365,7 @@ def test_update_path(ctx):
         if not notice:
             return
         wait_for(lambda: (s.notice_window() or (0, 0, 0))[2] <= NOTICE_BOX[1] + 2, 5)
-        time.sleep(0.3)
+        s.wait_drawn(notice[0])
         shot = s.screenshot("notice")
         subprocess.run(["convert", str(shot), "-crop", "{2}x{3}+{0}+{1}".format(*NOTICE_BOX), "+repage",
                         str(s.dir / "notice-crop.png")])
@@ -407,13 +408,14 @@ def test_refused_setups(ctx):
             notice = wait_for(s.notice_window, 20)
             if not check(f"{variant}: the notice comes up", notice):
                 continue
-            time.sleep(2.5)
-            wid, x, y, w, h = s.notice_window()
+            # Clicked once it has risen into place.
+            s.wait_drawn(notice[0])
+            wid, x, y, w, h = s.notice_window() or notice
             s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
             box = wait_for(lambda: s.find_window("^Mise à jour de Startivella$"), 20)
             check(f"{variant}: the user is told the setup is not authentic", box)
             if box and variant == "unsigned":
-                time.sleep(0.5)
+                s.wait_drawn(box)
                 s.screenshot("refused")
             check(f"{variant}: the setup is deleted", wait_for(lambda: not setup.exists(), 5))
             check(f"{variant}: the running launcher is left alone", running.poll() is None)
@@ -477,7 +479,7 @@ def test_silent_server(ctx):
         check("silent server: the page-not-found message after the time-out", box and 20000 <= took <= 32000,
               f"{took} ms after the launcher's start")
         if box:
-            time.sleep(0.5)
+            s.wait_drawn(box)
             s.screenshot("page-not-found")
             s.xdotool("key", "--window", box, "Return")
         check("silent server: no notice came", not s.notice_window())
@@ -620,7 +622,7 @@ def test_manual_start(ctx):
         box = wait_for(lambda: s.find_window("^Updater : lancement manuel$"), 20)
         check("manual start: the updater explains itself", box)
         if box:
-            time.sleep(0.5)
+            s.wait_drawn(box)
             s.screenshot("manual")
             s.xdotool("key", "--window", box, "n")
         try:
