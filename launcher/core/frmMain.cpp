@@ -53,6 +53,7 @@ void frmMain::wire() {
     TimerSplash->onTick = [this] { TimerSplash_Timer(); };
     TimerClick->onTick = [this] { TimerClick_Timer(); };
     TimerEnd->onTick = [this] { TimerEnd_Timer(); };
+    form().onEndRequest = [this] { Form_EndRequest(); };
 }
 
 // The start-up. Events are processed twice in here (once before the start

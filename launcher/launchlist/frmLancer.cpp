@@ -200,22 +200,32 @@ void frmLancer::Form_Unload() {
 
 void frmLancer::fermerEditeur() {
     if (transmissionEnCours_) return;
-    if (!enregistrerListe() && !enregistrerEnAdministrateur()) {
-        // The edits are the user's work: the window stays, with all of them,
-        // and the next close tries again.
-        app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") +
-                                 "\n" + cheminDonnees() + "\n\n" + raisonEchec(app_.p.files.lastError()) +
-                                 "\n\n" + "Vos modifications sont conservées : fermez de nouveau la fenêtre pour "
-                                          "réessayer.",
-                             kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
-        return;
-    }
+    if (!enregistrerOuSignaler()) return;
     form()->hide();
     app_.editeurAffiche = false;
     if (!app_.p.ui.commandLine().empty())
         app_.main.Quitter();
     else
         app_.main.menuQuit_Click();
+}
+
+bool frmLancer::enregistrerOuSignaler() {
+    if (enregistrerListe() || enregistrerEnAdministrateur()) return true;
+    // The edits are the user's work: the window stays, with all of them,
+    // and the next close tries again.
+    app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") + "\n" +
+                             cheminDonnees() + "\n\n" + raisonEchec(app_.p.files.lastError()) + "\n\n" +
+                             "Vos modifications sont conservées : fermez de nouveau la fenêtre pour réessayer.",
+                         kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+    return false;
+}
+
+bool frmLancer::enregistrerAvantFin() {
+    if (!app_.editeurAffiche) return true;
+    // A hand-over under way is a save not made yet: the close it belongs to
+    // goes on from there.
+    if (transmissionEnCours_) return false;
+    return enregistrerOuSignaler();
 }
 
 // The list is the machine's, under the program's folder, which only an

@@ -367,6 +367,8 @@ public:
     void key(platform::Control& control, int key);
     // Windows ends the session: every live window's onEndSession runs.
     void endSession();
+    // Another program asks this one to end: the hub window's onEndRequest runs.
+    void requestEnd(platform::Form& hub);
 
 private:
     friend class FakePlatform;
