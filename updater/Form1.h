@@ -59,7 +59,7 @@ protected:
 
 private:
     void pageIntrouvable();
-    void ouvrirDocument(const std::string& texte);
+    std::intptr_t ouvrirDocument(const std::string& texte);
     void verdictSignature(bool authentique);
     void finir();
 
