@@ -242,12 +242,17 @@ bool frmLancer::enregistrerEnAdministrateur() {
                       kTitreEnregistrement, platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                       form()) != platform::MsgAnswer::Yes)
         return false;
+    // The copy checks the file against this digest: the temporary folder is
+    // the user's, open to any of the user's programs while Windows asks.
     const std::string transmis = files.tempFolder() + "\\startivella-liste.dat";
-    if (!files.writeReplace(transmis, ListeLancement::encode(files, liste))) return false;
+    const std::string octets = ListeLancement::encode(files, liste);
+    const std::string empreinte = files.sha256(octets);
+    if (empreinte.empty() || !files.writeReplace(transmis, octets)) return false;
     // The wait dispatches events: a second close meanwhile must not start a second copy.
     transmissionEnCours_ = true;
     const auto code = app_.p.shell.runElevated(form(), ui.programFolder() + "\\" + ui.exeName() + ".exe",
-                                               std::string(kArgumentEnregistrer) + " \"" + transmis + "\"");
+                                               std::string(kArgumentEnregistrer) + " \"" + transmis + "\" " +
+                                                   empreinte);
     transmissionEnCours_ = false;
     files.remove(transmis);
     return code == 0;

@@ -124,6 +124,7 @@ public:
     // Code page 1252: characters outside it have no place (nullopt).
     std::optional<std::string> toAnsi(std::string_view utf8) const override;
     std::string fromAnsi(std::string_view ansi) const override;
+    std::string sha256(std::string_view bytes) const override;
 
     // Test set-up and inspection. Paths compare without regard to ASCII case.
     void put(const std::string& path, std::string bytes, unsigned attributes = platform::kAttrArchive);
