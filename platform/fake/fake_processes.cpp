@@ -40,7 +40,7 @@ public:
     std::optional<std::uint32_t> sessionId() override { return session_; }
     platform::EndAnswer askToEnd(int timeoutMs) override {
         if (!owner_.running(id_)) return platform::EndAnswer::Ended;
-        owner_.endRequests_.push_back({id_, static_cast<std::uint32_t>(timeoutMs)});
+        owner_.endRequests_.push_back({id_, timeoutMs});
         auto answer = platform::EndAnswer::NoAnswer;
         if (owner_.onAskToEnd) {
             answer = owner_.onAskToEnd(id_);

@@ -17,7 +17,12 @@ namespace fake {
 
 struct Termination {
     std::uint32_t id = 0;
-    std::uint32_t exitCode = 0;     // or, for a request to end, the time given in ms
+    std::uint32_t exitCode = 0;
+};
+
+struct EndRequest {
+    std::uint32_t id = 0;
+    int timeoutMs = 0;
 };
 
 class FakeProcesses final : public platform::Processes {
@@ -47,7 +52,7 @@ public:
     bool running(std::uint32_t id) const;
     const std::vector<Termination>& terminations() const { return terminations_; }
     // Each request to end: the process asked and the time it was given.
-    const std::vector<Termination>& endRequests() const { return endRequests_; }
+    const std::vector<EndRequest>& endRequests() const { return endRequests_; }
     int privilegeRequests() const { return privilegeRequests_; }
 
 private:
@@ -60,7 +65,8 @@ private:
     std::vector<Running> list_;
     std::vector<std::uint32_t> denied_, unopenable_;
     std::map<std::uint32_t, platform::EndAnswer> answers_;
-    std::vector<Termination> terminations_, endRequests_;
+    std::vector<Termination> terminations_;
+    std::vector<EndRequest> endRequests_;
     std::uint32_t session_ = 1;
     bool failSnapshot_ = false;
     bool holdsPrivilege_ = true;

@@ -86,7 +86,7 @@ TEST(UpdaterProcesses, TheLauncherIsAskedToEndAndEndedOutrightOnlyWithoutAnAnswe
         processus.answerEnd(12, c.reponse);
         EXPECT_TRUE(arreterProcessusNomme(processus, kLanceur));
         ASSERT_EQ(processus.endRequests().size(), 1u);
-        EXPECT_EQ(processus.endRequests()[0].exitCode, static_cast<std::uint32_t>(kDelaiFinMs));
+        EXPECT_EQ(processus.endRequests()[0].timeoutMs, kDelaiFinMs);
         EXPECT_EQ(processus.terminations().size(), c.termine ? 1u : 0u);
         EXPECT_EQ(processus.running(12), c.vivant);
     }
