@@ -56,6 +56,7 @@ std::optional<Transmission> argumentEnregistrer(const std::string& ligne) {
     if (reste.starts_with(' ')) t.empreinte = reste.substr(1);
     return t;
 }
+
 }  // namespace
 
 frmMain::frmMain(Launcher& app) : FormHost(app.p.ui, kForm, {}, kTimers), app_(app) {}
