@@ -70,6 +70,10 @@ public:
     virtual std::string userFolder() = 0;
     // After a call that failed: why.
     virtual FileError lastError() const = 0;
+    // The SHA-256 of some bytes, in 64 lower-case hexadecimal digits: what
+    // a file handed to another process must still hash to when it is read.
+    // Empty when the system cannot compute it.
+    virtual std::string sha256(std::string_view bytes) const = 0;
 };
 
 }  // namespace platform

@@ -313,6 +313,11 @@ public:
     // Windows is ending the session: the process ends once this returns, so
     // this is the last moment to keep the user's work.
     std::function<void()> onEndSession;
+    // Another program of this one's (the updater, the setup) asks it to end,
+    // as Windows does at the end of a session. Reaches the hub window only
+    // (topLevelHidden); the handler ends the program, or keeps it running
+    // when the user's work cannot be kept.
+    std::function<void()> onEndRequest;
 
 protected:
     explicit Form(std::string name) : name_(std::move(name)) {}

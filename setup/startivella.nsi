@@ -45,6 +45,8 @@ RequestExecutionLevel admin
 !define MENU_UNINSTALL "Désinstaller Startivella.lnk"
 ; The class of every top-level window of both programs.
 !define FORM_CLASS "Startivella.Form"
+; The mark those windows carry, and the message that asks a launcher to end.
+!define END_REQUEST "Startivella.Fin"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -109,10 +111,15 @@ Page custom OptionsShow OptionsLeave
 ; their files can be replaced or removed. Their windows are found by class on
 ; the user's own desktop, which is why another user's session is never
 ; touched; a window counts only when its process runs the program file of
-; $INSTDIR. The launcher's tray icon (id 1 of its window) is taken away first,
-; since the task bar would keep a dead one until the pointer passes over it;
-; then the launcher is ended. An updater is given a few seconds to end by
-; itself (it has just started this setup and is sliding its notice out).
+; $INSTDIR. A launcher is asked to end first, through its hidden main window,
+; as at the end of a Windows session: a shown editor saves its list, then the
+; program ends; one that answers but stays (its list could not be saved) is
+; left running, and its program file then cannot be written, which the setup
+; says. Only a launcher that does not answer, or one too old to be asked, is
+; ended outright, and its tray icon (id 1 of its window) is taken away once
+; it has ended, since the task bar would keep a dead one until the pointer
+; passes over it. An updater is given a few seconds to end by itself (it has
+; just started this setup and is sliding its notice out).
 !macro END_PROGRAMS un
 Function ${un}EndPrograms
   Push $0
@@ -137,35 +144,59 @@ Function ${un}EndPrograms
     System::Call 'kernel32::QueryFullProcessImageNameW(p r2, i 0, w .r3, *i r4 r4) i .r4'
     System::Call 'kernel32::CloseHandle(p r2)'
     ${If} $3 == "$INSTDIR\${LAUNCHER}"
-      System::Alloc 976
-      Pop $2
-      ; NOTIFYICONDATAW: cbSize, padding, hWnd, uID = 1; the rest zero.
-      System::Call '*$2(i 976, i 0, p r0, i 1)'
-      System::Call 'shell32::Shell_NotifyIconW(i 2, p r2) i .r4'
-      System::Free $2
-      Push "L$1"
+      ; The hidden main window of a launcher that can be asked (2); its other
+      ; windows (1) go with it; a window without the mark is an older one's.
+      System::Call 'user32::GetPropW(p r0, w "${END_REQUEST}") p .r4'
+      ${If} $4 == 2
+        Push $0
+        Push "P$1"
+      ${ElseIf} $4 == 0
+        Push $0
+        Push "L$1"
+      ${EndIf}
     ${ElseIf} $3 == "$INSTDIR\${UPDATER}"
+      Push $0
       Push "U$1"
     ${EndIf}
   ${Loop}
   ${Do}
     Pop $1
     ${IfThen} $1 == "|" ${|} ${ExitDo} ${|}
+    Pop $0
     StrCpy $3 $1 1
     StrCpy $1 $1 "" 1
     ; PROCESS_TERMINATE | SYNCHRONIZE
     System::Call 'kernel32::OpenProcess(i 0x100001, i 0, i r1) p .r2'
     ${IfThen} $2 == 0 ${|} ${Continue} ${|}
+    StrCpy $4 258
     ${If} $3 == "U"
       System::Call 'kernel32::WaitForSingleObject(p r2, i 5000) i .r4'
-    ${Else}
-      StrCpy $4 258
+    ${ElseIf} $3 == "P"
+      ; SMTO_ABORTIFHUNG; the launcher replies 1 before it saves.
+      System::Call 'user32::RegisterWindowMessageW(w "${END_REQUEST}") i .r5'
+      System::Call 'user32::SendMessageTimeoutW(p r0, i r5, p 0, p 0, i 2, i 10000, *p 0 r5) p .r4'
+      ${If} $4 <> 0
+      ${AndIf} $5 == 1
+        System::Call 'kernel32::WaitForSingleObject(p r2, i 10000) i .r4'
+        StrCpy $4 0
+      ${Else}
+        StrCpy $4 258
+      ${EndIf}
     ${EndIf}
     ; WAIT_TIMEOUT: still running.
     ${If} $4 == 258
       DetailPrint "Arrêt de $3 $1"
       System::Call 'kernel32::TerminateProcess(p r2, i 0)'
-      System::Call 'kernel32::WaitForSingleObject(p r2, i 10000)'
+      System::Call 'kernel32::WaitForSingleObject(p r2, i 10000) i .r4'
+      ${If} $4 == 0
+      ${AndIf} $3 != "U"
+        System::Alloc 976
+        Pop $5
+        ; NOTIFYICONDATAW: cbSize, padding, hWnd, uID = 1; the rest zero.
+        System::Call '*$5(i 976, i 0, p r0, i 1)'
+        System::Call 'shell32::Shell_NotifyIconW(i 2, p r5) i .r4'
+        System::Free $5
+      ${EndIf}
     ${EndIf}
     System::Call 'kernel32::CloseHandle(p r2)'
   ${Loop}

@@ -36,6 +36,8 @@ const std::array kTimers{
 };
 
 const char* const kPage = "zk_addons.htm";
+// The shell's results above this one mean the program started.
+constexpr std::intptr_t kShellReussite = 32;
 
 std::string champ(const std::vector<std::string>& champs, std::size_t i) {
     return i < champs.size() ? champs[i] : std::string();
@@ -244,8 +246,12 @@ void Form1::verdictSignature(platform::Verification verification) {
     if (authentique) {
         TimerSplash->setInterval(pageMaj::kDescente);
         TimerSplash->setEnabled(!finApresVerdict_);
-        modKillProcessGood::arreterProcessusNomme(p_.processes, argsMaj[3]);
-        ouvrirDocument(cheminSetup);
+        // The setup first: a user who declines its elevation prompt, or a
+        // setup that cannot start, leaves the launcher running. Once it runs,
+        // the launcher is asked to end (its editor's list saved) so that the
+        // setup can replace its files.
+        if (ouvrirDocument(cheminSetup) > kShellReussite)
+            modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
         verification.file.reset();
     } else {
         verification.file.reset();  // let go, or it could not be deleted
@@ -282,8 +288,8 @@ void Form1::pageIntrouvable() {
     finir();
 }
 
-void Form1::ouvrirDocument(const std::string& texte) {
-    p_.shell.execute(form()->handle(), std::nullopt, texte, "", std::nullopt, platform::kSwShowNormal);
+std::intptr_t Form1::ouvrirDocument(const std::string& texte) {
+    return p_.shell.execute(form()->handle(), std::nullopt, texte, "", std::nullopt, platform::kSwShowNormal);
 }
 
 void Form1::finir() { p_.ui.endProgram(0); }

@@ -67,7 +67,7 @@ protected:
 
 private:
     void pageIntrouvable();
-    void ouvrirDocument(const std::string& texte);
+    std::intptr_t ouvrirDocument(const std::string& texte);
     void verdictSignature(platform::Verification verification);
     void finTelechargement(bool complet);
     void finir();

@@ -1,4 +1,4 @@
-// Ending a running program by its executable's file name.
+// Ending the running launcher.
 #include "updater/modKillProcessGood.h"
 
 namespace startivella::modKillProcessGood {
@@ -11,30 +11,43 @@ std::string majuscules(std::string texte) {
     return texte;
 }
 
+std::string nomDeFichier(const std::string& chemin) {
+    const auto barre = chemin.rfind('\\');
+    return barre == std::string::npos ? chemin : chemin.substr(barre + 1);
+}
+
 }  // namespace
 
-// Only the updater's own session: on a shared computer another user's
-// launcher is theirs, and their session's setup is not ours to start.
-std::uint32_t trouverProcessus(platform::Processes& processes, const std::string& name) {
+// The list only names the candidates. What decides is read on the opened
+// process, which stays the same process whatever becomes of its identifier:
+// its program file (a program of the same name elsewhere is not ours) and
+// its session (on a shared computer another user's launcher is theirs).
+std::unique_ptr<platform::Process> trouverProcessus(platform::Processes& processes, const std::string& chemin) {
     const auto liste = processes.snapshot();
-    if (!liste) return 0;
+    if (!liste) return nullptr;
     const std::uint32_t session = processes.currentSessionId();
-    const std::string cherche = majuscules(name);
-    for (const platform::ProcessEntry& p : *liste)
-        if (p.sessionId == session && majuscules(p.exeFile) == cherche) return p.id;
-    return 0;
+    const std::string nom = majuscules(nomDeFichier(chemin));
+    const std::string cherche = majuscules(chemin);
+    for (const platform::ProcessEntry& p : *liste) {
+        if (majuscules(p.exeFile) != nom) continue;
+        auto processus = processes.open(p.id);
+        if (!processus || processus->sessionId() != session || majuscules(processus->imagePath()) != cherche)
+            continue;
+        return processus;
+    }
+    return nullptr;
 }
 
-bool terminerProcessus(platform::Processes& processes, std::uint32_t id) {
+bool terminerProcessus(platform::Processes& processes, platform::Process& processus) {
     // Whether the privilege came or not, a process of the same user can be ended.
     processes.enableDebugPrivilege();
-    return processes.terminate(id, 0);
+    return processus.terminate(0);
 }
 
-bool arreterProcessusNomme(platform::Processes& processes, const std::string& name) {
-    const std::uint32_t id = trouverProcessus(processes, name);
-    if (id == 0) return false;
-    terminerProcessus(processes, id);
+bool arreterProcessusNomme(platform::Processes& processes, const std::string& chemin) {
+    const auto processus = trouverProcessus(processes, chemin);
+    if (!processus) return false;
+    if (processus->askToEnd(kDelaiFinMs) == platform::EndAnswer::NoAnswer) terminerProcessus(processes, *processus);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The hidden main window and the launcher's start-up.
 #include "launcher/core/frmMain.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -33,14 +34,27 @@ const std::array kTimers{
 
 constexpr int kEtatActif = 0;
 
-// The list's path after the elevated writer's argument, quoted or not.
-std::optional<std::string> argumentEnregistrer(const std::string& ligne) {
+// What follows the elevated writer's argument: the list's path, quoted, then
+// the SHA-256 of its content. nullopt when the line is not that argument's.
+struct Transmission {
+    std::string chemin, empreinte;
+};
+std::optional<Transmission> argumentEnregistrer(const std::string& ligne) {
     const std::string argument = frmLancer::kArgumentEnregistrer;
-    if (!ligne.starts_with(argument + " ")) return std::nullopt;
-    std::string chemin = ligne.substr(argument.size() + 1);
-    if (chemin.size() >= 2 && chemin.front() == '"' && chemin.back() == '"') chemin = chemin.substr(1, chemin.size() - 2);
-    if (chemin.empty()) return std::nullopt;
-    return chemin;
+    if (ligne != argument && !ligne.starts_with(argument + " ")) return std::nullopt;
+    std::string reste = ligne.substr(std::min(ligne.size(), argument.size() + 1));
+    Transmission t;
+    if (reste.starts_with('"')) {
+        const auto fin = reste.find('"', 1);
+        if (fin == std::string::npos) return t;
+        t.chemin = reste.substr(1, fin - 1);
+        reste.erase(0, fin + 1);
+    } else {
+        t.chemin = reste.substr(0, reste.find(' '));
+        reste.erase(0, t.chemin.size());
+    }
+    if (reste.starts_with(' ')) t.empreinte = reste.substr(1);
+    return t;
 }
 
 }  // namespace
@@ -53,6 +67,7 @@ void frmMain::wire() {
     TimerSplash->onTick = [this] { TimerSplash_Timer(); };
     TimerClick->onTick = [this] { TimerClick_Timer(); };
     TimerEnd->onTick = [this] { TimerEnd_Timer(); };
+    form().onEndRequest = [this] { Form_EndRequest(); };
 }
 
 // The start-up. Events are processed twice in here (once before the start
@@ -62,8 +77,10 @@ void frmMain::Form_Load() {
     platform::Ui& ui = app_.p.ui;
     // Started elevated to write a list handed over by an editor without the
     // rights to: that and nothing else, whatever other copy runs.
-    if (auto source = argumentEnregistrer(ui.commandLine())) {
-        ui.endProgram(ListeLancement::recopier(app_.p.files, *source, app_.lancer.cheminDonnees()));
+    if (auto t = argumentEnregistrer(ui.commandLine())) {
+        // Without a path there is nothing handed over: refused, not an editor.
+        if (t->chemin.empty()) ui.endProgram(ListeLancement::kPasUneListe);
+        ui.endProgram(ListeLancement::recopier(app_.p.files, t->chemin, t->empreinte, app_.lancer.cheminDonnees()));
     }
     if (ui.anotherCopyRunning()) {
         ui.messageBox("Startivella est déjà lancé", "Startivella : Lancements multiples", platform::MsgButtons::Ok,

@@ -50,6 +50,7 @@ public:
     void TimerSplash_Timer();
     void TimerClick_Timer();
     void TimerEnd_Timer();
+    void Form_EndRequest();                     // another program asks this one to end
     void trayIcon_Event(int code);              // the tray's callback
     void menuAbout_Click();
     void menuTempo_Click();
@@ -61,6 +62,7 @@ protected:
 
 private:
     void verifMiseAJour();                      // the daily update-check trigger
+    void terminer();                            // the end of the program, once the editor's work is kept
 
     Launcher& app_;
     std::unique_ptr<platform::TrayIcon> tray_;

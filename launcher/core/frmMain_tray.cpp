@@ -168,7 +168,18 @@ void frmMain::TimerSplash_Timer() {
     desactiver(TimerSplash);
 }
 
-void frmMain::TimerEnd_Timer() {
+void frmMain::TimerEnd_Timer() { terminer(); }
+
+// Another program (the updater, the setup) needs this one gone: it ends as
+// at its own end, after the shown editor's save.
+void frmMain::Form_EndRequest() { terminer(); }
+
+// A shown editor holds the user's work: its list is saved first, as its
+// close saves it. A save that cannot be made keeps the program running, with
+// the editor and its message; the editor's next close ends or asks as usual.
+void frmMain::terminer() {
+    desactiver(TimerEnd);
+    if (!app_.lancer.enregistrerAvantFin()) return;
     if (tray_) tray_->remove();
     app_.p.ui.endProgram(0);
 }

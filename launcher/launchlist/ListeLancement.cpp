@@ -283,12 +283,54 @@ bool enregistrerListe(platform::Files& files, const std::string& path, const Lis
     return files.writeReplace(path, encode(files, liste));
 }
 
-int recopier(platform::Files& files, const std::string& source, const std::string& target) {
+namespace {
+
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing past U+10FFFF.
+bool utf8Valide(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n;
+        std::uint32_t cp;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 1, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= text.size()) return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+int recopier(platform::Files& files, const std::string& source, const std::string& empreinte,
+             const std::string& target) {
     const auto bytes = files.read(source);
     if (!bytes) return kIllisible;
+    const std::string calculee = files.sha256(*bytes);
+    if (calculee.empty() || calculee != empreinte) return kPasUneListe;
     Liste liste;
     decode(files, *bytes, liste);
     if (encode(files, liste) != *bytes) return kPasUneListe;
+    for (const Entree& e : liste.entrees)
+        if (!cheminValide(e.chemin) || !utf8Valide(e.chemin)) return kPasUneListe;
     return files.writeReplace(target, *bytes) ? 0 : kEcritureRefusee;
 }
 

@@ -65,11 +65,16 @@ bool chargerListe(platform::Files& files, const std::string& path, Liste& liste,
 bool enregistrerListe(platform::Files& files, const std::string& path, const Liste& liste);
 
 // The list handed to an elevated copy of the launcher, which writes it to the
-// machine's data file: the file at source must read as a list, in the form
-// the save writes (anything else is not a list this program handed over).
+// machine's data file. The file at source passes through a folder that any
+// program of the user may write to while the elevation prompt is open: it
+// must hash to the SHA-256 the editor computed (empreinte, as
+// Files::sha256 gives it), and read as a list in the form the save writes,
+// every path one the file can hold and in valid UTF-8 (anything else is not
+// a list this program handed over).
 // 0 when written; kPasUneListe, kEcritureRefusee or kIllisible otherwise.
 inline constexpr int kPasUneListe = 1, kEcritureRefusee = 2, kIllisible = 3;
-int recopier(platform::Files& files, const std::string& source, const std::string& target);
+int recopier(platform::Files& files, const std::string& source, const std::string& empreinte,
+             const std::string& target);
 
 // A path the data file can hold: one line, so no control character (below
 // 32: a line feed would split the entry, a NUL cut it).

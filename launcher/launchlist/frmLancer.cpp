@@ -219,6 +219,16 @@ void frmLancer::Form_Unload() {
 
 void frmLancer::fermerEditeur() {
     if (transmissionEnCours_) return;
+    if (!enregistrerOuSignaler()) return;
+    form()->hide();
+    app_.editeurAffiche = false;
+    if (!app_.p.ui.commandLine().empty())
+        app_.main.Quitter();
+    else
+        app_.main.menuQuit_Click();
+}
+
+bool frmLancer::enregistrerOuSignaler() {
     // The old file first: without its copy, the save would lose what the load could not read.
     if (!garderAncienFichier()) {
         app_.p.ui.messageBox(std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé sous "
@@ -227,24 +237,24 @@ void frmLancer::fermerEditeur() {
                                  "La liste n'a pas été enregistrée et vos modifications sont conservées : fermez de "
                                  "nouveau la fenêtre pour réessayer.",
                              kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
-        return;
+        return false;
     }
-    if (!enregistrerListe() && !enregistrerEnAdministrateur()) {
-        // The edits are the user's work: the window stays, with all of them,
-        // and the next close tries again.
-        app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") +
-                                 "\n" + cheminDonnees() + "\n\n" + raisonEchec(app_.p.files.lastError()) +
-                                 "\n\n" + "Vos modifications sont conservées : fermez de nouveau la fenêtre pour "
-                                          "réessayer.",
-                             kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
-        return;
-    }
-    form()->hide();
-    app_.editeurAffiche = false;
-    if (!app_.p.ui.commandLine().empty())
-        app_.main.Quitter();
-    else
-        app_.main.menuQuit_Click();
+    if (enregistrerListe() || enregistrerEnAdministrateur()) return true;
+    // The edits are the user's work: the window stays, with all of them,
+    // and the next close tries again.
+    app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") + "\n" +
+                             cheminDonnees() + "\n\n" + raisonEchec(app_.p.files.lastError()) + "\n\n" +
+                             "Vos modifications sont conservées : fermez de nouveau la fenêtre pour réessayer.",
+                         kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+    return false;
+}
+
+bool frmLancer::enregistrerAvantFin() {
+    if (!app_.editeurAffiche) return true;
+    // A hand-over under way is a save not made yet: the close it belongs to
+    // goes on from there.
+    if (transmissionEnCours_) return false;
+    return enregistrerOuSignaler();
 }
 
 // The list is the machine's, under the program's folder, which only an
@@ -261,12 +271,17 @@ bool frmLancer::enregistrerEnAdministrateur() {
                       kTitreEnregistrement, platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                       form()) != platform::MsgAnswer::Yes)
         return false;
+    // The copy checks the file against this digest: the temporary folder is
+    // the user's, open to any of the user's programs while Windows asks.
     const std::string transmis = files.tempFolder() + "\\startivella-liste.dat";
-    if (!files.writeReplace(transmis, ListeLancement::encode(files, liste))) return false;
+    const std::string octets = ListeLancement::encode(files, liste);
+    const std::string empreinte = files.sha256(octets);
+    if (empreinte.empty() || !files.writeReplace(transmis, octets)) return false;
     // The wait dispatches events: a second close meanwhile must not start a second copy.
     transmissionEnCours_ = true;
     const auto code = app_.p.shell.runElevated(form(), ui.programFolder() + "\\" + ui.exeName() + ".exe",
-                                               std::string(kArgumentEnregistrer) + " \"" + transmis + "\"");
+                                               std::string(kArgumentEnregistrer) + " \"" + transmis + "\" " +
+                                                   empreinte);
     transmissionEnCours_ = false;
     files.remove(transmis);
     return code == 0;

@@ -51,6 +51,10 @@ public:
     // The close: the list written, the window hidden, then the end of the
     // program (editor mode) or the question whether to quit (from the tray).
     void fermerEditeur();
+    // The end of the program while the editor is on screen: the list is
+    // saved first, as the close saves it. False when it could not be: the
+    // user has been told and the window stays, with the edits.
+    bool enregistrerAvantFin();
     // The argument that starts the launcher as the elevated writer of a list.
     static constexpr const char* kArgumentEnregistrer = "/enregistrer-liste";
 
@@ -128,6 +132,8 @@ private:
     // The save with administrator rights, by an elevated copy of the
     // launcher; true once the list is written.
     bool enregistrerEnAdministrateur();
+    // The close's save: written, or handed over, or the user told why not.
+    bool enregistrerOuSignaler();
     bool transmissionEnCours_ = false;
     // A list the load could not read whole: the file's bytes, kept beside it
     // (cheminCopie_) by the first save, and told to the user at the first show.

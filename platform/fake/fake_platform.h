@@ -129,6 +129,7 @@ public:
     std::string fromWindows1252(std::string_view bytes) const override;
     // The system's code page: 1252, or 65001 ("Use Unicode UTF-8 for worldwide language support").
     void setAnsiCodePage(unsigned codePage) { utf8Ansi_ = codePage == 65001; }
+    std::string sha256(std::string_view bytes) const override;
 
     // Test set-up and inspection. Paths compare without regard to ASCII case.
     void put(const std::string& path, std::string bytes, unsigned attributes = platform::kAttrArchive);
@@ -382,6 +383,8 @@ public:
     void key(platform::Control& control, int key);
     // Windows ends the session: every live window's onEndSession runs.
     void endSession();
+    // Another program asks this one to end: the hub window's onEndRequest runs.
+    void requestEnd(platform::Form& hub);
 
 private:
     friend class FakePlatform;

@@ -20,7 +20,9 @@ std::string trimmed(const std::string& text) {
 
 std::optional<std::vector<platform::ProcessEntry>> FakeProcesses::snapshot() {
     if (failSnapshot_) return std::nullopt;
-    return list_;
+    std::vector<platform::ProcessEntry> out;
+    for (const Running& r : list_) out.push_back(r.entry);
+    return out;
 }
 
 bool FakeProcesses::enableDebugPrivilege() {
@@ -28,20 +30,58 @@ bool FakeProcesses::enableDebugPrivilege() {
     return holdsPrivilege_;
 }
 
-bool FakeProcesses::terminate(std::uint32_t id, std::uint32_t exitCode) {
-    auto it = std::find_if(list_.begin(), list_.end(), [&](const auto& p) { return p.id == id; });
-    if (it == list_.end() || std::count(denied_.begin(), denied_.end(), id)) return false;
-    list_.erase(it);
-    terminations_.push_back({id, exitCode});
-    return true;
+// Held open, a process keeps its path and session after it has ended, as a
+// Windows handle does; it is only asked or ended while it runs.
+class FakeProcess final : public platform::Process {
+public:
+    FakeProcess(FakeProcesses& owner, const FakeProcesses::Running& r)
+        : owner_(owner), id_(r.entry.id), session_(r.entry.sessionId), path_(r.imagePath) {}
+    std::string imagePath() override { return path_; }
+    std::optional<std::uint32_t> sessionId() override { return session_; }
+    platform::EndAnswer askToEnd(int timeoutMs) override {
+        if (!owner_.running(id_)) return platform::EndAnswer::Ended;
+        owner_.endRequests_.push_back({id_, timeoutMs});
+        auto answer = platform::EndAnswer::NoAnswer;
+        if (owner_.onAskToEnd) {
+            answer = owner_.onAskToEnd(id_);
+        } else if (auto it = owner_.answers_.find(id_); it != owner_.answers_.end()) {
+            answer = it->second;
+        }
+        if (answer == platform::EndAnswer::Ended) owner_.erase(id_);
+        return answer;
+    }
+    bool terminate(std::uint32_t exitCode) override {
+        if (!owner_.running(id_) || std::count(owner_.denied_.begin(), owner_.denied_.end(), id_)) return false;
+        owner_.erase(id_);
+        owner_.terminations_.push_back({id_, exitCode});
+        return true;
+    }
+
+private:
+    FakeProcesses& owner_;
+    std::uint32_t id_;
+    std::uint32_t session_;
+    std::string path_;
+};
+
+std::unique_ptr<platform::Process> FakeProcesses::open(std::uint32_t id) {
+    if (std::count(unopenable_.begin(), unopenable_.end(), id)) return nullptr;
+    auto it = std::find_if(list_.begin(), list_.end(), [&](const Running& r) { return r.entry.id == id; });
+    if (it == list_.end()) return nullptr;
+    return std::make_unique<FakeProcess>(*this, *it);
 }
 
-void FakeProcesses::start(std::uint32_t id, const std::string& exeFile, std::uint32_t sessionId) {
-    list_.push_back({id, exeFile, sessionId});
+void FakeProcesses::erase(std::uint32_t id) {
+    std::erase_if(list_, [&](const Running& r) { return r.entry.id == id; });
+}
+
+void FakeProcesses::start(std::uint32_t id, const std::string& exeFile, std::uint32_t sessionId,
+                          const std::string& folder) {
+    list_.push_back({{id, exeFile, sessionId}, folder + "\\" + exeFile});
 }
 
 bool FakeProcesses::running(std::uint32_t id) const {
-    return std::any_of(list_.begin(), list_.end(), [&](const auto& p) { return p.id == id; });
+    return std::any_of(list_.begin(), list_.end(), [&](const Running& r) { return r.entry.id == id; });
 }
 
 std::optional<std::string> FakeProfile::readString(const std::string& file, const std::string& section,

@@ -519,6 +519,11 @@ void FakeUi::closeByUser(platform::Form& form) {
     owner_.userEvent([f] { callCopy(f->onCloseRequest); });
 }
 
+void FakeUi::requestEnd(platform::Form& hub) {
+    platform::Form* f = &hub;
+    owner_.userEvent([f] { callCopy(f->onEndRequest); });
+}
+
 void FakeUi::mouseMove(platform::Form& form, int buttons, int x, int y) {
     platform::Form* f = &form;
     owner_.userEvent([f, buttons, x, y] {

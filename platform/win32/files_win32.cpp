@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 #include <knownfolders.h>
+#include <bcrypt.h>
+
+#include <algorithm>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -227,6 +230,32 @@ std::optional<std::string> Win32Files::fromAnsiStrict(std::string_view ansi) con
 
 std::string Win32Files::fromWindows1252(std::string_view bytes) const {
     return fromCodePage(1252, 0, bytes).value_or(std::string());
+}
+
+// Through the system's own provider (CNG), as the setup's signature is checked.
+std::string Win32Files::sha256(std::string_view bytes) const {
+    BCRYPT_ALG_HANDLE algorithm = nullptr;
+    if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
+    unsigned char digest[32];
+    BCRYPT_HASH_HANDLE hash = nullptr;
+    bool ok = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0;
+    // In pieces a ULONG can count.
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ULONG n = static_cast<ULONG>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        ok = BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), n, 0) == 0;
+        done += n;
+    }
+    ok = ok && BCryptFinishHash(hash, digest, sizeof digest, 0) == 0;
+    if (hash) BCryptDestroyHash(hash);
+    BCryptCloseAlgorithmProvider(algorithm, 0);
+    if (!ok) return {};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : digest) {
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+    return out;
 }
 
 }  // namespace platform::win32

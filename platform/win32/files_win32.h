@@ -19,6 +19,7 @@ public:
     FileError lastError() const override { return lastError_; }
     std::string tempFolder() override;
     std::string userFolder() override;
+    std::string sha256(std::string_view bytes) const override;
 
 private:
     // Keeps the system's code and description of the failure under way.

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/win32/controls_win32.h"
+#include "platform/win32/end_request.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -118,6 +119,8 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
     CreateWindowExW(exStyle_, kFormClass, widen(def.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                     owner, nullptr, instance(), this);
     if (!hwnd_) return;
+    SetPropW(hwnd_, kEndRequestName,
+             reinterpret_cast<HANDLE>(def.topLevelHidden ? kEndRequestHub : kEndRequestOther));
     dpi_ = windowDpi(hwnd_);
 
     int id = kFirstControlId;
@@ -420,6 +423,7 @@ LRESULT CALLBACK Win32Form::windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     }
     auto* self = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_NCDESTROY) {
+        RemovePropW(hwnd, kEndRequestName);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         if (self) self->hwnd_ = nullptr;
         return DefWindowProcW(hwnd, msg, wp, lp);
@@ -444,6 +448,14 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         for (auto& [id, hook] : hooks) {
             if (auto r = hook(msg, wp, lp)) return *r;
         }
+    }
+    // Replied to before the handler runs: the asking program must not wait
+    // on a message box of ours.
+    if (msg == endRequestMessage() && def_.topLevelHidden && onEndRequest) {
+        if (InSendMessage()) ReplyMessage(kEndRequestAccepted);
+        auto handler = onEndRequest;
+        handler();
+        return kEndRequestAccepted;
     }
     switch (msg) {
         case WM_CLOSE:

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/win32/end_request.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -25,21 +26,42 @@ struct Handle {
 
 constexpr std::uint32_t kUnknownSession = 0xFFFFFFFF;
 
+// The session a process's token says it runs in: read the same way for this
+// program and for the one it looks at, so that both compare alike.
+std::optional<std::uint32_t> tokenSession(HANDLE process) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
+    Handle owned(token);
+    DWORD session = 0, size = 0;
+    if (!GetTokenInformation(token, TokenSessionId, &session, sizeof session, &size)) return std::nullopt;
+    return session;
+}
+
+struct Windows {
+    DWORD pid;
+    std::vector<HWND> list;
+};
+
 BOOL CALLBACK collectWindow(HWND hwnd, LPARAM param) {
-    auto* found = reinterpret_cast<std::pair<DWORD, std::vector<HWND>>*>(param);
+    auto* found = reinterpret_cast<Windows*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == found->first) found->second.push_back(hwnd);
+    if (pid == found->pid) found->list.push_back(hwnd);
     return TRUE;
 }
 
-// The icon a program of ours keeps in the notification area: id 1 of its
-// hidden main window. Taken away before the program is ended, since the
-// task bar only notices a dead owner when the pointer passes over the icon.
-void removeTrayIcons(DWORD pid) {
-    std::pair<DWORD, std::vector<HWND>> found{pid, {}};
+std::vector<HWND> windowsOf(DWORD pid) {
+    Windows found{pid, {}};
     EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&found));
-    for (HWND hwnd : found.second) {
+    return found.list;
+}
+
+// The icon a program of ours keeps in the notification area: id 1 of its
+// hidden main window. The task bar only notices a dead owner when the
+// pointer passes over the icon, so it is taken away by hand; the window's
+// handle still names the icon once the window is gone.
+void removeTrayIcons(const std::vector<HWND>& windows) {
+    for (HWND hwnd : windows) {
         NOTIFYICONDATAW nid{};
         nid.cbSize = sizeof nid;
         nid.hWnd = hwnd;
@@ -47,6 +69,49 @@ void removeTrayIcons(DWORD pid) {
         Shell_NotifyIconW(NIM_DELETE, &nid);
     }
 }
+
+class Win32Process final : public platform::Process {
+public:
+    Win32Process(HANDLE handle, DWORD id) : handle_(handle), id_(id) {}
+
+    std::string imagePath() override {
+        std::vector<wchar_t> buffer(32768);
+        DWORD size = static_cast<DWORD>(buffer.size());
+        if (!QueryFullProcessImageNameW(handle_.h, 0, buffer.data(), &size)) return {};
+        return narrow(std::wstring(buffer.data(), size));
+    }
+
+    std::optional<std::uint32_t> sessionId() override { return tokenSession(handle_.h); }
+
+    platform::EndAnswer askToEnd(int timeoutMs) override {
+        const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+        HWND hub = nullptr;
+        for (HWND hwnd : windowsOf(id_))
+            if (reinterpret_cast<UINT_PTR>(GetPropW(hwnd, kEndRequestName)) == kEndRequestHub) hub = hwnd;
+        if (!hub) return platform::EndAnswer::NoAnswer;
+        DWORD_PTR reply = 0;
+        if (!SendMessageTimeoutW(hub, endRequestMessage(), 0, 0, SMTO_ABORTIFHUNG, static_cast<UINT>(timeoutMs),
+                                 &reply) ||
+            static_cast<LRESULT>(reply) != kEndRequestAccepted)
+            return platform::EndAnswer::NoAnswer;
+        const ULONGLONG now = GetTickCount64();
+        const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
+        return WaitForSingleObject(handle_.h, left) == WAIT_OBJECT_0 ? platform::EndAnswer::Ended
+                                                                    : platform::EndAnswer::Stayed;
+    }
+
+    bool terminate(std::uint32_t exitCode) override {
+        // Taken before the end: the windows are gone after it.
+        const std::vector<HWND> windows = windowsOf(id_);
+        if (!TerminateProcess(handle_.h, exitCode)) return false;
+        if (WaitForSingleObject(handle_.h, kEndWaitMs) == WAIT_OBJECT_0) removeTrayIcons(windows);
+        return true;
+    }
+
+private:
+    Handle handle_;
+    DWORD id_;
+};
 
 }  // namespace
 
@@ -65,9 +130,7 @@ std::optional<std::vector<ProcessEntry>> Win32Processes::snapshot() {
 }
 
 std::uint32_t Win32Processes::currentSessionId() {
-    DWORD session = kUnknownSession;
-    if (!ProcessIdToSessionId(GetCurrentProcessId(), &session)) return kUnknownSession - 1;  // matches no process
-    return session;
+    return tokenSession(GetCurrentProcess()).value_or(kUnknownSession - 1);  // matches no process
 }
 
 bool Win32Processes::enableDebugPrivilege() {
@@ -82,13 +145,12 @@ bool Win32Processes::enableDebugPrivilege() {
     return GetLastError() == ERROR_SUCCESS;  // ERROR_NOT_ALL_ASSIGNED: the account does not hold it
 }
 
-bool Win32Processes::terminate(std::uint32_t id, std::uint32_t exitCode) {
-    Handle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-    if (!process.h) return false;
-    removeTrayIcons(id);
-    if (!TerminateProcess(process.h, exitCode)) return false;
-    WaitForSingleObject(process.h, kEndWaitMs);
-    return true;
+std::unique_ptr<platform::Process> Win32Processes::open(std::uint32_t id) {
+    // Without the right to end it, it may still be asked to.
+    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
+    if (!handle) handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
+    if (!handle) return nullptr;
+    return std::make_unique<Win32Process>(handle, id);
 }
 
 }  // namespace platform::win32

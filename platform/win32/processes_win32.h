@@ -10,7 +10,7 @@ public:
     std::optional<std::vector<ProcessEntry>> snapshot() override;
     std::uint32_t currentSessionId() override;
     bool enableDebugPrivilege() override;
-    bool terminate(std::uint32_t id, std::uint32_t exitCode) override;
+    std::unique_ptr<platform::Process> open(std::uint32_t id) override;
 };
 
 // How long an ended process is waited for, so that its files are free when

@@ -66,7 +66,7 @@ struct NoProcesses final : platform::Processes {
     std::optional<std::vector<ProcessEntry>> snapshot() override { return std::nullopt; }
     std::uint32_t currentSessionId() override { return 0; }
     bool enableDebugPrivilege() override { return false; }
-    bool terminate(std::uint32_t, std::uint32_t) override { return false; }
+    std::unique_ptr<platform::Process> open(std::uint32_t) override { return nullptr; }
 };
 
 }  // namespace

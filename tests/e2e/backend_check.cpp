@@ -1,6 +1,7 @@
 // Checks of the Win32 backend that only a real window manager can answer (here
 // Wine's): the event loop, the list box drawn from a model, the keyboard as in
-// a dialog, geometry across DPI changes and the end of the session. Writes
+// a dialog, geometry across DPI changes, the end of the session, the request
+// to end from another program and the system's SHA-256. Writes
 // PASS/FAIL lines to the file named on its command line; the exit code is the
 // number of failures.
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/ui.h"
+#include "platform/win32/end_request.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -292,6 +294,37 @@ void checkGeometry(Report& r, Ui& ui) {
     ui.processEvents();
 }
 
+// Another program asks the launcher to end through its hub window: the
+// reply comes before the handler runs, and no other window takes it.
+void checkEndRequest(Report& r, Ui& ui) {
+    FormDef hubDef{.name = "hub", .caption = "Startivella", .topLevelHidden = true};
+    FormDef otherDef{.name = "autre", .caption = "Startivella"};
+    auto hub = ui.createForm(hubDef, {}, {});
+    auto other = ui.createForm(otherDef, {}, {});
+    int heard = 0;
+    hub->onEndRequest = [&] { ++heard; };
+    other->onEndRequest = [&] { ++heard; };
+    HWND h = reinterpret_cast<HWND>(hub->handle()), o = reinterpret_cast<HWND>(other->handle());
+    const bool marks = reinterpret_cast<UINT_PTR>(GetPropW(h, win32::kEndRequestName)) == win32::kEndRequestHub &&
+                       reinterpret_cast<UINT_PTR>(GetPropW(o, win32::kEndRequestName)) == win32::kEndRequestOther;
+    const LRESULT toOther = SendMessageW(o, win32::endRequestMessage(), 0, 0);
+    const LRESULT toHub = SendMessageW(h, win32::endRequestMessage(), 0, 0);
+    r.check("only the hub window takes the request to end, marked as such",
+            marks && toOther == 0 && toHub == win32::kEndRequestAccepted && heard == 1);
+    ui.dispose(std::move(other));
+    ui.dispose(std::move(hub));
+    ui.processEvents();
+}
+
+void checkSha256(Report& r, win32::Win32Platform& platform) {
+    Files& files = platform.get().files;
+    r.check("SHA-256 of the known texts",
+            files.sha256("") == "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" &&
+                files.sha256("abc") == "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad" &&
+                files.sha256(std::string(1000000, 'a')) ==
+                    "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
@@ -302,5 +335,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkLists(report, ui);
     checkKeyboard(report, ui);
     checkGeometry(report, ui);
+    checkEndRequest(report, ui);
+    checkSha256(report, platform);
     return report.failed();
 }

@@ -277,8 +277,12 @@ def test_install_upgrade_uninstall(ctx):
             check("silent install: the editor's entry runs as administrator", lnk_flags(editor) & 0x2000,
                   hex(lnk_flags(editor)))
 
-        # The Start menu entry opens the editor.
+        # The Start menu entry opens the editor, on a list (which the setup
+        # must keep: the editor's save at the end writes it as it is).
         (m.install / "LastDateCheckUpdate.txt").write_bytes(date_file())  # no update check when it ends
+        listing = b"2\r\n1C:\\windows\\notepad.exe\r\n20\r\n0C:\\Outils\\devis \xe9t\xe9.xls\r\n45\r\n"
+        (m.install / "datakeys_launch.dat").write_bytes(listing)
+        written = (m.install / "datakeys_launch.dat").stat().st_mtime_ns
         before = m.screenshot("desktop")
         m.start("wine", "start", "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startivella\\"
                 + EDITOR_LNK)
@@ -291,9 +295,7 @@ def test_install_upgrade_uninstall(ctx):
 
         # An upgrade over the running launcher, unregistered by its user, with a list and settings.
         m.delete_run_value()
-        listing = b"2\r\n1C:\\windows\\notepad.exe\r\n20\r\n0C:\\Outils\\devis \xe9t\xe9.xls\r\n45\r\n"
         ini = b"[updater]\r\nadresseBase=https://localhost:9/zk_addons/\r\neditrice=?\r\n"
-        (m.install / "datakeys_launch.dat").write_bytes(listing)
         (m.install / "updater.ini").write_bytes(ini)
         date = date_file()[:-2] + b" \r\n"
         (m.install / "LastDateCheckUpdate.txt").write_bytes(date)
@@ -305,6 +307,8 @@ def test_install_upgrade_uninstall(ctx):
         check("upgrade: no dead icon is left in the notification area", gone)
         check("upgrade: the launch list is kept byte for byte",
               (m.install / "datakeys_launch.dat").read_bytes() == listing)
+        check("upgrade: the running launcher, asked to end, first saves its editor's list",
+              (m.install / "datakeys_launch.dat").stat().st_mtime_ns > written)
         check("upgrade: updater.ini is kept byte for byte", (m.install / "updater.ini").read_bytes() == ini)
         check("upgrade: LastDateCheckUpdate.txt is kept byte for byte",
               (m.install / "LastDateCheckUpdate.txt").read_bytes() == date)
@@ -374,6 +378,9 @@ def test_pages_unticked(ctx):
         check("pages: the option unticked registers nothing", m.run_value() is None, repr(m.run_value()))
         check("pages: the Add/Remove Programs entry is written", m.reg_values(UNINST_KEY) is not None)
         (m.install / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        # The list the editor opens on, which its save at the uninstaller's end writes as it is.
+        listing = b"1\r\n1C:\\windows\\notepad.exe\r\n20\r\n"
+        (m.install / "datakeys_launch.dat").write_bytes(listing)
         m.xdotool("key", "--window", win, "Return")
         try:
             p.wait(20)
@@ -383,8 +390,6 @@ def test_pages_unticked(ctx):
         check("pages: the finish page opens the list editor", wait_for(lambda: m.find_window(EDITOR_TITLE), 20))
 
         # The uninstaller through its pages, over the running editor: its question keeps the list by default.
-        listing = b"1\r\n1C:\\windows\\notepad.exe\r\n20\r\n"
-        (m.install / "datakeys_launch.dat").write_bytes(listing)
         m.start("wine", INSTALL_WIN + "\\uninstall.exe")
         win = wait_for(lambda: m.find_window(UNINSTALL_TITLE), 20)
         if not check("pages: the uninstaller's window opens", win):
@@ -577,7 +582,6 @@ def test_update_through_updater(ctx):
         check("update: the old version installs", rc == 0, str(rc))
         listing = b"0\r\n"
         ini = f"[updater]\r\nadresseBase=https://localhost:{server.port}/zk_addons/\r\n".encode()
-        (m.install / "datakeys_launch.dat").write_bytes(listing)
         (m.install / "updater.ini").write_bytes(ini)
         # The launcher ends its empty run and starts the updater, which downloads the newer setup.
         first = m.start("wine", INSTALL_WIN + "\\_startivella.exe")

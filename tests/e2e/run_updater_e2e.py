@@ -33,6 +33,14 @@ ROOT = HERE.parent.parent
 NOTICE_BOX = (1079, 654, 197, 111)
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
+# The list editor: its title, its client area's width and short height in
+# twips, and the question of a removal.
+EDITOR_TITLE = "^Startivella : Lanceur de programmes$"
+CLIENT_W, SHORT_H = 6390, 3480
+DELETE_TITLE = r"^Startivella : Supprimer \?$"
+# A launch list of two entries, and what is left once the first is removed.
+TWO_ENTRIES = b"2\r\n1C:\\a.exe\r\n3600\r\n1C:\\b.exe\r\n7200\r\n"
+SECOND_ONLY = b"1\r\n1C:\\b.exe\r\n7200\r\n"
 
 
 # --- certificates, setups, server ---
@@ -113,6 +121,15 @@ def key_pin(certs, name):
 def sign(certs, name, unsigned, out):
     run("osslsigncode", "sign", "-certs", str(certs / f"{name}-chain.pem"), "-key", str(certs / f"{name}.key"),
         "-n", "Startivella", "-h", "sha256", "-in", str(unsigned), "-out", str(out))
+
+
+def foreign(unsigned, out):
+    """The program made for another processor (IA-64), signed afterwards: it
+    passes the check, but Windows cannot start it."""
+    data = bytearray(unsigned.read_bytes())
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    data[pe + 4:pe + 6] = (0x0200).to_bytes(2, "little")
+    out.write_bytes(bytes(data))
 
 
 def tamper(signed, out):
@@ -308,6 +325,22 @@ class Scenario(Desktop):
         return [f for f in [*self.prog.iterdir(), *users.glob("*/AppData/Local/Startivella/*")]
                 if f.suffix.lower() == ".tmp"]
 
+    def delete_first_row(self):
+        """In the shown editor: a click on the first row of its list, the Delete
+        key, and Yes to the question. False when a step did not come."""
+        wid = self.wait_window(EDITOR_TITLE, 20)
+        g = wid and self.geometry(wid)
+        if not g:
+            return False
+        side = (g[2] - CLIENT_W * 96 // 1440) // 2
+        top = g[3] - SHORT_H * 96 // 1440 - side
+        self.xdotool("mousemove", "--window", wid, str(side + 120 * 96 // 1440 + 40), str(top + 480 * 96 // 1440 + 8))
+        time.sleep(0.2)
+        self.xdotool("click", "1")
+        time.sleep(0.3)
+        self.key("Delete")
+        return bool(self.wait_window(DELETE_TITLE, 10)) and self.answer(DELETE_TITLE, "Return")
+
     def setup_ran(self):
         log = self.prog / "log.txt"
         return log.exists() and "setup_startivella" in log.read_text()
@@ -353,13 +386,20 @@ def test_update_path(ctx):
                   setup.read_bytes() == (ctx.site / "good" / "zk_addons" / setup.name).read_bytes())
         check("update: no partial download is left beside it",
               not [f for f in s.prog.iterdir() if f.suffix.lower() == ".tmp"])
-        # A launcher still running when the user clicks (the first one has ended).
+        # A launcher still running when the user clicks (the first one has
+        # ended), its editor holding a removal not saved yet.
         (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        (s.prog / "datakeys_launch.dat").write_bytes(TWO_ENTRIES)
+        # The notice rises across the icon's place: the picture of the
+        # notification area without the icon is taken once it has risen.
+        wait_for(lambda: (n := s.notice_window()) and n[2] <= NOTICE_BOX[1] + 2, 20)
         before = s.screenshot("before-launcher")
         running = s.start_launcher("/editer")
         now = s.dir / "now.png"
         icon = wait_for(lambda: changed_share(before, s.grab(now), TRAY_BOX) > 0.2, 15, 0.3)
         check("update: the running launcher's icon is in the notification area", icon)
+        check("update: the editor removes an entry, not saved yet",
+              s.delete_first_row() and (s.prog / "datakeys_launch.dat").read_bytes() == TWO_ENTRIES)
         notice = wait_for(s.notice_window, 20)
         check("update: the notice comes up at the bottom right", notice, str(notice))
         if not notice:
@@ -374,12 +414,22 @@ def test_update_path(ctx):
               f"{x},{y} {w}x{h}")
         check("update: the launcher is running before the click", running.poll() is None)
         s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        # Looked for at once and often: the sinking notice passes over the
+        # icon's place, and the desktop goes about a second after it, with the
+        # updater, the prefix's last program.
+        seen = []
+        def icon_gone():
+            seen.append(round(changed_share(before, s.grab(now), TRAY_BOX), 2))
+            return seen[-1] < 0.05
+        gone = wait_for(icon_gone, 15, 0.1)
         wait_for(lambda: running.poll() is not None, 15)
         check("update: the click ends the running launcher", running.poll() is not None)
         check("update: the ended launcher's exit code is 0", running.poll() == 0, str(running.poll()))
+        check("update: no dead icon is left in the notification area", gone, f"changed shares {seen}")
+        check("update: the launcher, asked to end, first saves its editor's removal",
+              (s.prog / "datakeys_launch.dat").read_bytes() == SECOND_ONLY,
+              repr((s.prog / "datakeys_launch.dat").read_bytes()))
         check("update: the setup runs", wait_for(s.setup_ran, 15))
-        gone = wait_for(lambda: changed_share(before, s.grab(now), TRAY_BOX) < 0.05, 10, 0.3)
-        check("update: no dead icon is left in the notification area", gone)
         gone = wait_for(lambda: not s.notice_window(), 15)
         check("update: the notice slides out and the updater ends", gone)
     finally:
@@ -465,6 +515,33 @@ def test_swap_during_check(ctx):
         check("swap: the notice slides out and the updater ends", wait_for(lambda: not s.notice_window(), 15))
     finally:
         ctx.crl.release.set()
+        s.close()
+
+
+def test_setup_not_started(ctx):
+    """A setup that passes the check but does not start (a declined elevation
+    prompt ends the same way): the launcher is never asked to end."""
+    s = Scenario(ctx, "notstarted", f"https://localhost:{ctx.server.port}/foreign/zk_addons/")
+    try:
+        s.end_run()
+        setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+        check("not started: the setup is downloaded", wait_for(setup.exists, 20))
+        (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        running = s.start_launcher("/editer")
+        notice = wait_for(s.notice_window, 20)
+        if not check("not started: the notice comes up", notice):
+            return
+        check("not started: the editor is up", s.wait_window(EDITOR_TITLE, 20))
+        wid, x, y, w, h = s.notice_window()
+        s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        # The notice sinks only once the click's work is done.
+        updater = lambda: s.xdotool("search", "--class", "^updater.exe$").split()
+        check("not started: the notice slides out and the updater ends",
+              wait_for(lambda: not s.notice_window(), 15) and wait_for(lambda: not updater(), 20))
+        check("not started: the setup never ran", not s.setup_ran())
+        check("not started: the launcher still runs, its editor up",
+              running.poll() is None and s.find_window(EDITOR_TITLE))
+    finally:
         s.close()
 
 
@@ -635,8 +712,9 @@ def test_manual_start(ctx):
         s.close()
 
 
-TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_silent_server, test_redirect,
-         test_redirect_refused, test_download_limits, test_no_address, test_one_updater, test_manual_start]
+TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_setup_not_started,
+         test_silent_server, test_redirect, test_redirect_refused, test_download_limits, test_no_address,
+         test_one_updater, test_manual_start]
 
 
 def prepare_prefix(ctx):
@@ -656,7 +734,7 @@ def prepare_site(ctx, setup, installed):
     if site.exists():
         shutil.rmtree(site)
     for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "older",
-                    "huge", "endless", "trickle"):
+                    "huge", "endless", "trickle", "foreign"):
         rev = 999999 if variant == "older" else ctx.next_rev
         name = f"setup_startivella{rev}.exe"
         page = ("<HTML><HEAD><TITLE>Modules</TITLE></HEAD><BODY><P>Modules de Startivella</P>\r\n"
@@ -671,6 +749,9 @@ def prepare_site(ctx, setup, installed):
             sign(ctx.certs, "good", installed, target)
         elif variant == "unsigned":
             shutil.copy(setup, target)
+        elif variant == "foreign":
+            foreign(setup, site / "foreign.exe")
+            sign(ctx.certs, "good", site / "foreign.exe", target)
         elif variant == "tampered":
             sign(ctx.certs, "good", setup, site / "signed.exe")
             tamper(site / "signed.exe", target)

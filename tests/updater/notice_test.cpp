@@ -229,8 +229,8 @@ struct Installation : Notice {
     }
 };
 
-// A click while the window rises: once the check passes, the launcher is
-// ended, the setup starts, and the window turns and sinks at once.
+// A click while the window rises: once the check passes, the setup starts,
+// the launcher is ended, and the window turns and sinks at once.
 TEST(UpdaterNotice, ClickDuringTheSlideInInstallsAndTheWindowSinksAtOnce) {
     Installation r;
     r.preparer();
@@ -247,7 +247,7 @@ TEST(UpdaterNotice, ClickDuringTheSlideInInstallsAndTheWindowSinksAtOnce) {
     EXPECT_EQ(r.fake.processes().terminations()[0].id, kLanceur);
     EXPECT_EQ(r.fake.processes().terminations()[0].exitCode, 0u);
     EXPECT_TRUE(r.fake.processes().running(100));
-    EXPECT_EQ(r.temoin.lanceurVivant, std::vector<bool>{false});   // ended before the setup started
+    EXPECT_EQ(r.temoin.lanceurVivant, std::vector<bool>{true});    // ended once the setup had started
     const auto setups = r.setups();
     ASSERT_EQ(setups.size(), 1u);
     const fake::ShellCall& s = setups[0];
@@ -262,6 +262,42 @@ TEST(UpdaterNotice, ClickDuringTheSlideInInstallsAndTheWindowSinksAtOnce) {
     EXPECT_TRUE(r.fake.ui().ended());
     EXPECT_GT(r.form1->form()->top(), 12000);
     EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);  // kept for a later run
+}
+
+// The launcher is asked to end only once the setup runs: a setup that does
+// not start (its elevation declined, say) ends nothing. Asked, the launcher
+// that answers is left to end by itself.
+TEST(UpdaterNotice, TheLauncherIsAskedToEndOnlyOnceTheSetupRuns) {
+    struct Cas {
+        const char* nom;
+        std::intptr_t resultat;
+        platform::EndAnswer reponse;
+        std::size_t demandes, arrets;
+    };
+    const std::vector<Cas> cas{
+        {"the elevation declined", 5, platform::EndAnswer::Ended, 0, 0},
+        {"the setup missing", 2, platform::EndAnswer::Ended, 0, 0},
+        {"started, the launcher ends by itself", 42, platform::EndAnswer::Ended, 1, 0},
+        {"started, the launcher does not answer", 42, platform::EndAnswer::NoAnswer, 1, 1},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Installation r;
+        r.fake.shell().setResult(kSetup26, c.resultat);
+        r.preparer();
+        r.fake.processes().answerEnd(kLanceur, c.reponse);
+        r.fake.advance(2000);
+        r.clic();
+        r.deroulement();
+        EXPECT_EQ(r.setups().size(), 1u);
+        ASSERT_EQ(r.fake.processes().endRequests().size(), c.demandes);
+        if (c.demandes) {
+            EXPECT_EQ(r.fake.processes().endRequests()[0].id, kLanceur);
+        }
+        EXPECT_EQ(r.fake.processes().terminations().size(), c.arrets);
+        EXPECT_EQ(r.fake.processes().running(kLanceur), c.demandes == 0);
+        EXPECT_TRUE(r.fake.ui().ended());
+    }
 }
 
 TEST(UpdaterNotice, SecondClickFindsNoLauncherAndStartsTheSetupAgain) {

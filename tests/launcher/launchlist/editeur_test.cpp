@@ -636,9 +636,11 @@ TEST(Editeur, ARefusedSaveIsHandedToAnElevatedCopyWhenTheUserAgrees) {
     ASSERT_EQ(r.fake.shell().elevatedCalls().size(), 1u);
     const auto& appel = r.fake.shell().elevatedCalls()[0];
     EXPECT_EQ(appel.file, "C:\\Startivella\\_startivella.exe");
-    EXPECT_EQ(appel.parameters, "/enregistrer-liste \"C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat\"");
+    const std::string liste = "2\r\n1C:\\a.exe\r\n3600\r\n1C:\\nouveau.exe\r\n20\r\n";
+    EXPECT_EQ(appel.parameters, "/enregistrer-liste \"C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat\" " +
+                                    r.fake.files().sha256(liste));
     EXPECT_EQ(appel.ownerName, "frmLancer");
-    EXPECT_EQ(r.fake.files().get(kDonnees), "2\r\n1C:\\a.exe\r\n3600\r\n1C:\\nouveau.exe\r\n20\r\n");
+    EXPECT_EQ(r.fake.files().get(kDonnees), liste);
     EXPECT_FALSE(r.fake.files().get("C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat"));
     ASSERT_EQ(r.fake.ui().messageBoxes().size(), 2u);
     EXPECT_EQ(r.fake.ui().messageBoxes()[0].text,
@@ -668,34 +670,52 @@ TEST(Editeur, NoElevationKeepsTheWindowAndTheEdits) {
     }
 }
 
-TEST(Editeur, TheElevatedCopyWritesOnlyAListAndNothingElse) {
+// The hand-over's file lies in the user's temporary folder while Windows
+// asks: the copy writes it only when it still hashes to what the editor
+// gave, and reads as a list whose every path the file can hold, in valid
+// UTF-8. A line without a path hands nothing over: refused, no editor.
+TEST(Editeur, TheElevatedCopyWritesOnlyTheListItWasHandedAndNothingElse) {
     const std::string transmis = "C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat";
+    const std::string autre = "1\r\n1C:\\autre.exe\r\n1\r\n";
     struct Cas {
         const char* nom;
         std::optional<std::string> octets;
         int code;
-        std::string apres;
+        bool ecrit = false;
+        std::optional<std::string> empreinteDe = std::nullopt;   // what the editor hashed, when not octets
+        std::optional<std::string> ligne = std::nullopt;         // the whole command line, when not the usual
     };
     const std::string avant = "1\r\n1C:\\a.exe\r\n5\r\n";
     const std::vector<Cas> cas{
-        {"a list", "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n", 0, "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n"},
-        {"a list in UTF-8", "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5.exe\r\n7\r\n", 0,
-         "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5.exe\r\n7\r\n"},
-        {"something else", "MZ\x90\0binary", 1, avant},
-        {"a list with more than it counts", "1\r\n1C:\\b.exe\r\n7\r\n1C:\\c.exe\r\n9\r\n", 1, avant},
-        {"no file", std::nullopt, 3, avant},
+        {"a list", "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n", 0, true},
+        {"a list in UTF-8", "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5\xF0\x9F\x98\x80.exe\r\n7\r\n", 0, true},
+        {"a list swapped for another while Windows asked", "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n", 1,
+         false, autre},
+        {"no digest", autre, 1, false, std::nullopt, "/enregistrer-liste \"" + transmis + "\""},
+        {"something else", "MZ\x90\0binary", 1},
+        {"a list with more than it counts", "1\r\n1C:\\b.exe\r\n7\r\n1C:\\c.exe\r\n9\r\n", 1},
+        {"a path with a lone carriage return", "1\r\n1C:\\b\r.exe\r\n7\r\n", 1},
+        {"a path with a NUL", std::string("1\r\n1C:\\b\0.exe\r\n7\r\n", 17), 1},
+        {"UTF-8 with a byte that is no character", "\xEF\xBB\xBF" "1\r\n1C:\\\xFF.exe\r\n7\r\n", 1},
+        {"UTF-8 with an overlong form", "\xEF\xBB\xBF" "1\r\n1C:\\\xC0\xAF.exe\r\n7\r\n", 1},
+        {"UTF-8 with a surrogate", "\xEF\xBB\xBF" "1\r\n1C:\\\xED\xA0\x80.exe\r\n7\r\n", 1},
+        {"UTF-8 cut in a character", "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\r\n7\r\n", 1},
+        {"no file", std::nullopt, 3},
+        {"an empty path", autre, 1, false, std::nullopt, "/enregistrer-liste \"\""},
+        {"no path at all", autre, 1, false, std::nullopt, "/enregistrer-liste"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         fake::FakePlatform fp;
         fp.files().put(kDonnees, avant);
         if (c.octets) fp.files().put(transmis, *c.octets);
-        fp.ui().setCommandLine("/enregistrer-liste \"" + transmis + "\"");
+        const std::string empreinte = fp.files().sha256(c.empreinteDe ? *c.empreinteDe : c.octets.value_or(""));
+        fp.ui().setCommandLine(c.ligne ? *c.ligne : "/enregistrer-liste \"" + transmis + "\" " + empreinte);
         fp.ui().setAnotherCopyRunning(true);
         Launcher copie(fp.platform());
         EXPECT_FALSE(fp.run([&] { copie.main.load(); }));
         EXPECT_EQ(fp.ui().exitCode(), c.code);
-        EXPECT_EQ(fp.files().get(kDonnees), c.apres);
+        EXPECT_EQ(fp.files().get(kDonnees), c.ecrit ? *c.octets : avant);
         EXPECT_TRUE(fp.ui().messageBoxes().empty());
         EXPECT_FALSE(copie.lancer.loaded());
     }

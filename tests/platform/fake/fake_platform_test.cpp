@@ -336,6 +336,19 @@ TEST(FakeControls, TextBoxChangeFocusAndSelection) {
     EXPECT_EQ(form->backColorOf("cmd"), (platform::Rgb{1, 2, 3}));
 }
 
+// The digests the system's provider gives (the backend check holds the same
+// texts): a hand-over hashed on the fake is checked as on Windows.
+TEST(FakeFiles, Sha256AsTheSystemComputesIt) {
+    fake::FakeFiles files;
+    EXPECT_EQ(files.sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(files.sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Two blocks, the length spilling into the second.
+    EXPECT_EQ(files.sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    EXPECT_EQ(files.sha256(std::string(1000000, 'a')),
+              "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
 TEST(FakeFiles, CodePage1252RoundTripAndRefusal) {
     fake::FakePlatform fp;
     auto& files = fp.files();
