@@ -131,7 +131,7 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
         bool continuesGroup = previous && c.kind == ControlKind::OptionButton &&
                               previous->kind == ControlKind::OptionButton && previous->name == c.name;
         core->setStyleBits(WS_GROUP, !continuesGroup);
-        if (c.kind == ControlKind::OptionButton) core->setStyleBits(WS_TABSTOP, !continuesGroup);
+        if (c.kind == ControlKind::OptionButton) core->setTabRole(!continuesGroup);
         if (isDefault) defaultLook_ = core->hwnd();
         controls_.push_back(std::move(core));
         previous = &c;
@@ -244,7 +244,7 @@ void Win32Form::optionChecked(const std::string& name, const ControlCore* checke
     for (auto& c : controls_) {
         if (c->def().kind != ControlKind::OptionButton || c->def().name != name || !c->hwnd()) continue;
         if (c.get() != checked) SendMessageW(c->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
-        c->setStyleBits(WS_TABSTOP, c.get() == checked);
+        c->setTabRole(c.get() == checked);
     }
 }
 
