@@ -426,9 +426,9 @@ public:
     int height() const override { return height_; }
     void setLeft(int twips) override { left_ = twips; }
     void setTop(int twips) override { top_ = twips; }
-    void setHeight(int twips) override { height_ = twips; }
+    void setHeight(int twips) override { height_ = trackedHeight(twips); }
     int clientHeight() const override { return height_ - frameHeight(); }
-    void setClientHeight(int twips) override { height_ = twips + frameHeight(); }
+    void setClientHeight(int twips) override { height_ = trackedHeight(twips + frameHeight()); }
     std::string caption() const override { return caption_; }
     void setCaption(const std::string& text) override { caption_ = text; }
     platform::Control* findControl(const std::string& name, int index = -1) override;
@@ -437,6 +437,10 @@ public:
     const platform::FormDef& def() const { return def_; }
     // What a fixed border adds to the client area's height.
     int frameHeight() const;
+    // As Windows keeps a framed window's height within its largest tracking
+    // size: the screen's height and a little (14 pixels under Wine).
+    int trackedHeight(int twips) const;
+    static constexpr int kTrackExtraPx = 14;
     int showCalls() const { return showCalls_; }
     // The control's design (position, colours, font) as declared.
     const platform::ControlDef* controlDef(const std::string& name, int index = -1) const;

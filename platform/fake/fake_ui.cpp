@@ -234,6 +234,11 @@ constexpr int kFrameWidth = 2 * 60, kFrameHeight = 60 + 285;
 
 int FakeForm::frameHeight() const { return def_.border == platform::BorderStyle::Fixed ? kFrameHeight : 0; }
 
+int FakeForm::trackedHeight(int twips) const {
+    if (def_.border != platform::BorderStyle::Fixed) return twips;
+    return std::min(twips, ui_.screenHeight() + kTrackExtraPx * 15);
+}
+
 namespace {
 
 int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& name, int index) {
@@ -254,7 +259,7 @@ FakeForm::FakeForm(FakeUi& ui, const platform::FormDef& def, platform::WindowHan
     : platform::Form(def.name), ui_(ui), def_(def), handle_(handle), caption_(def.caption),
       impl_(std::make_unique<Impl>()) {
     width_ = def.clientWidth + (def.border == platform::BorderStyle::Fixed ? kFrameWidth : 0);
-    height_ = def.clientHeight + (def.border == platform::BorderStyle::Fixed ? kFrameHeight : 0);
+    height_ = trackedHeight(def.clientHeight + (def.border == platform::BorderStyle::Fixed ? kFrameHeight : 0));
 }
 
 FakeForm::~FakeForm() {

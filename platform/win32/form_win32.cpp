@@ -377,6 +377,17 @@ void Win32Form::setHeight(int twips) {
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The client area as the window has it: Windows keeps a framed window
+// within its largest tracking size (about the screen's), whatever was asked.
+int Win32Form::clientHeight() const {
+    if (!hwnd_) return clientHeight_;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    // The asked height where the window holds it, free of rounding.
+    const int actual = twips(client.bottom - client.top);
+    return px(clientHeight_) == client.bottom - client.top ? clientHeight_ : actual;
+}
+
 // Kept in twips like setHeight's, so that it survives a DPI change.
 void Win32Form::setClientHeight(int twips) {
     clientHeight_ = std::max(0, twips);
