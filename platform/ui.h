@@ -129,6 +129,12 @@ public:
     virtual void setFocus() = 0;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
+    // A stop of the Tab key; every control that can take the focus is one as
+    // designed. Tab passes by a control that is no stop, which still takes a
+    // click or setFocus(); one that loses its stop while it has the focus
+    // hands the focus on to the next stop.
+    virtual bool tabStop() const = 0;
+    virtual void setTabStop(bool stop) = 0;
 
     // Place and size in twips from the client area's top left. A control
     // moved at run time keeps its new place across DPI changes.
@@ -336,6 +342,12 @@ struct MenuEntry {
     bool checked = false;
 };
 
+// A rectangle of the screen, in twips.
+struct Rect {
+    int left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 struct Version {
     int major = 0, minor = 0, build = 0, revision = 0;
 };
@@ -384,6 +396,9 @@ public:
     virtual int screenHeight() const = 0;
     virtual double twipsPerPixelX() const = 0;
     virtual double twipsPerPixelY() const = 0;
+    // The primary screen's work area: the screen less the task bar and the
+    // bars docked at its edges, where windows belong.
+    virtual Rect workArea() const = 0;
 
     // What the program knows of itself.
     virtual std::string commandLine() const = 0;    // the argument text after the program's name

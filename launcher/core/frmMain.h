@@ -68,7 +68,8 @@ private:
     std::unique_ptr<platform::TrayIcon> tray_;
     std::string tip_;                           // the icon's tip as last handed to the tray
     int noticesAffichees_ = 0;                  // notices shown so far
-    bool noticeDuGeste_ = false;                // the tray gesture under way showed a notice
+    int noticeDuBasculement_ = 0;               // the number of the notice that the toggle showed in the
+                                                // gesture under way; 0: none
 };
 
 }  // namespace startivella

@@ -67,14 +67,14 @@ void frmMain::ApplicIcone(int& state) {
 
 void frmMain::trayIcon_Event(int code) {
     // Any mouse activity on the icon, a mere move included, cancels the About
-    // window still to come at start-up and hurries a fading notice away;
-    // but not the notice that this same gesture showed (the toggle's), which
-    // the double click's release or the resting pointer would otherwise put
-    // away at once.
+    // window still to come at start-up and hurries a fading notice away; all
+    // but the toggle's own notice while it is still the one shown, which the
+    // double click's release or the resting pointer would otherwise put away
+    // at once. The next press ends that grace.
     desactiver(TimerSplash);
-    if (appui(code)) noticeDuGeste_ = false;
-    if (!noticeDuGeste_ && app_.info.labCount) app_.info.labCount->setCaption("4");
-    const int noticesAvant = noticesAffichees_;
+    if (appui(code)) noticeDuBasculement_ = 0;
+    const bool epargnee = noticeDuBasculement_ != 0 && noticeDuBasculement_ == noticesAffichees_;
+    if (!epargnee && app_.info.labCount) app_.info.labCount->setCaption("4");
 
     switch (code) {
     case platform::kTrayLeftDown:
@@ -104,7 +104,6 @@ void frmMain::trayIcon_Event(int code) {
     default:
         break;
     }
-    if (noticesAffichees_ != noticesAvant) noticeDuGeste_ = true;
 }
 
 void frmMain::menuAbout_Click() {
@@ -131,11 +130,13 @@ void frmMain::menuActiver_Click() {
     if (menuActiverChecked) {
         menuActiverChecked = false;
         afficheInfo(std::string("startivella") + "\r" + "est déactivé !");
+        noticeDuBasculement_ = noticesAffichees_;
         int etat = kEtatDesactive;
         ApplicIcone(etat);
     } else {
         menuActiverChecked = true;
         afficheInfo(std::string("startivella") + "\r" + "est maintenant activé !");
+        noticeDuBasculement_ = noticesAffichees_;
         int etat = kEtatActif;
         ApplicIcone(etat);
     }

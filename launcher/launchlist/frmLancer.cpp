@@ -173,6 +173,7 @@ void frmLancer::show() {
         platform::Ui& ui = app_.p.ui;
         form()->setLeft(std::max(0, (ui.screenWidth() - form()->width()) / 2));
         form()->setTop(std::max(0, (ui.screenHeight() - form()->height()) / 2));
+        disposer(hauteurDisposition_);
     }
     form()->show();
     app_.editeurAffiche = true;
@@ -192,7 +193,7 @@ void frmLancer::show() {
 
 void frmLancer::Form_Load() {
     // Every run starts in the short layout, whatever the last one ended in.
-    form()->setClientHeight(kHauteurCourte);
+    disposer(kHauteurCourte);
 
     // The all-users start-up sources.
     valeurDossier = "Common Startup";
@@ -451,11 +452,7 @@ void frmLancer::cmdCont_Click() {
 void frmLancer::cmdPlus_Click() {
     if (cmdPlus->caption() == "Avancé") {
         cmdPlus->setCaption("Basic");
-        form()->setClientHeight(kHauteurComplete);
-        // Placed for the short layout, the window may have no room below for
-        // the full one (a small or highly scaled screen): it is centred again.
-        const int ecran = app_.p.ui.screenHeight();
-        if (form()->top() + form()->height() > ecran) form()->setTop(std::max(0, (ecran - form()->height()) / 2));
+        disposer(kHauteurComplete);
         app_.p.ui.messageBox(std::string("Attention !") + "\n\n" +
                                  "Ne modifiez ces paramètres que si vous en sûr(e) de vous." + "\n" +
                                  "Vous allez pouvoir modifier la configuration au démarrage de windows.",
@@ -463,7 +460,30 @@ void frmLancer::cmdPlus_Click() {
         actualiserListes();
     } else {
         cmdPlus->setCaption("Avancé");
-        form()->setClientHeight(kHauteurCourte);
+        disposer(kHauteurCourte);
+    }
+}
+
+// Placed for the short layout, the window may have no room below for the
+// full one: it moves up, just enough. Where even the work area's height is
+// too small (a small or highly scaled screen), the window is cut at the work
+// area's bottom, its title bar at the top. What the bottom edge cuts off,
+// in either layout, takes no focus: Tab must not land on a control that the
+// user cannot see, nor Space press it.
+void frmLancer::disposer(int hauteurClient) {
+    hauteurDisposition_ = hauteurClient;
+    platform::Form& f = *form();
+    f.setClientHeight(hauteurClient);
+    const platform::Rect zone = app_.p.ui.workArea();
+    const int cadre = f.height() - f.clientHeight();
+    if (f.height() > zone.height) f.setClientHeight(std::max(0, zone.height - cadre));
+    const int bas = zone.top + zone.height;
+    if (f.top() + f.height() > bas) f.setTop(bas - f.height());
+    if (f.top() < zone.top) f.setTop(zone.top);
+
+    const int vue = f.clientHeight();
+    for (const ControlDef& c : kControls) {
+        if (platform::Control* controle = f.findControl(c.name, c.index)) controle->setTabStop(controle->top() < vue);
     }
 }
 

@@ -146,6 +146,9 @@ private:
     std::optional<std::size_t> selection() const;
     Launcher& app_;
     bool place_ = false;        // placed on the screen once, at the first show
+    // The window at a layout's client height, inside the work area.
+    void disposer(int hauteurClient);
+    int hauteurDisposition_ = kHauteurCourte;
 };
 
 }  // namespace startivella

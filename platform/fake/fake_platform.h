@@ -306,6 +306,7 @@ public:
     int screenHeight() const override { return screenHeightPx_ * 15; }
     double twipsPerPixelX() const override { return 15; }
     double twipsPerPixelY() const override { return 15; }
+    platform::Rect workArea() const override;
 
     std::string commandLine() const override { return commandLine_; }
     std::string decimalSeparator() const override { return decimalSeparator_; }
@@ -328,6 +329,9 @@ public:
 
     // --- test set-up ---
     void setScreenPixels(int width, int height);        // default 1280 x 800 at 96 dpi
+    // Default: the screen less a task bar 40 pixels high along its bottom.
+    void setWorkArea(platform::Rect twips) { workArea_ = twips; }
+    static constexpr int kTaskBarPx = 40;
     void setCommandLine(std::string text) { commandLine_ = std::move(text); }
     void setDecimalSeparator(std::string sep) { decimalSeparator_ = std::move(sep); }  // default ",".
     void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }  // default "C:\Startivella"
@@ -381,6 +385,8 @@ public:
     // a key it leaves, Enter presses the window's default button and Escape
     // asks a window that allows it to close.
     void key(platform::Control& control, int key);
+    // Tab (Shift+Tab when backwards) in the window: the focus goes on to the next stop.
+    void tab(platform::Form& form, bool backwards = false);
     // Windows ends the session: every live window's onEndSession runs.
     void endSession();
     // Another program asks this one to end: the hub window's onEndRequest runs.
@@ -390,10 +396,14 @@ private:
     friend class FakePlatform;
     friend class FakeForm;
     friend class FakeShell;
+    friend struct FakeFormAccess;
     explicit FakeUi(FakePlatform& owner) : owner_(owner) {}
     void idle(const std::function<void()>& loop);
+    bool tabStopOf(const FakeForm& form, std::size_t index) const;
+    void tabFrom(FakeForm& form, const platform::Control* from, bool backwards);
     FakePlatform& owner_;
     int screenWidthPx_ = 1280, screenHeightPx_ = 800;
+    std::optional<platform::Rect> workArea_;
     std::string commandLine_;
     std::string programFolder_ = "C:\\Startivella";
     platform::Version version_{1, 2, 0, 25};
@@ -434,9 +444,9 @@ public:
     int height() const override { return height_; }
     void setLeft(int twips) override { left_ = twips; }
     void setTop(int twips) override { top_ = twips; }
-    void setHeight(int twips) override { height_ = twips; }
+    void setHeight(int twips) override { height_ = trackedHeight(twips); }
     int clientHeight() const override { return height_ - frameHeight(); }
-    void setClientHeight(int twips) override { height_ = twips + frameHeight(); }
+    void setClientHeight(int twips) override { height_ = trackedHeight(twips + frameHeight()); }
     std::string caption() const override { return caption_; }
     void setCaption(const std::string& text) override { caption_ = text; }
     platform::Control* findControl(const std::string& name, int index = -1) override;
@@ -445,12 +455,19 @@ public:
     const platform::FormDef& def() const { return def_; }
     // What a fixed border adds to the client area's height.
     int frameHeight() const;
+    // As Windows keeps a framed window's height within its largest tracking
+    // size: the screen's height and a little (14 pixels under Wine).
+    int trackedHeight(int twips) const;
+    static constexpr int kTrackExtraPx = 14;
     int showCalls() const { return showCalls_; }
     // The control's design (position, colours, font) as declared.
     const platform::ControlDef* controlDef(const std::string& name, int index = -1) const;
     platform::Rgb backColorOf(const std::string& name, int index = -1) const;
+    // The controls, in the table's order.
+    std::vector<platform::Control*> controls() const;
     // Which control has the keyboard focus, and whether its text is all selected.
     std::string focused() const { return focused_; }
+    const platform::Control* focusedControl() const { return focusedControl_; }
     bool focusedAllSelected() const { return allSelected_; }
 
 private:
@@ -465,6 +482,7 @@ private:
     int showCalls_ = 0;
     std::string caption_;
     std::string focused_;
+    const platform::Control* focusedControl_ = nullptr;
     bool allSelected_ = false;
     struct Impl;
     std::unique_ptr<Impl> impl_;    // controls and timers

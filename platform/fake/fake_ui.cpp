@@ -16,10 +16,13 @@ struct FakeForm::Impl {
 
 // The fake controls reach their window's private state through this.
 struct FakeFormAccess {
-    static void focus(FakeForm& f, const std::string& name, bool allSelected) {
-        f.focused_ = name;
+    static void focus(FakeForm& f, const platform::Control* control, bool allSelected) {
+        f.focused_ = control ? control->name() : std::string();
+        f.focusedControl_ = control;
         f.allSelected_ = allSelected;
     }
+    static bool hasFocus(const FakeForm& f, const platform::Control* control) { return f.focusedControl_ == control; }
+    static void tabFrom(FakeForm& f, const platform::Control* control) { f.ui_.tabFrom(f, control, false); }
     static void selectedAll(FakeForm& f, const std::string& name) {
         if (f.focused_ == name) f.allSelected_ = true;
     }
@@ -54,9 +57,15 @@ public:
     std::string toolTip() const override { return toolTip_; }
     void setToolTip(const std::string& text) override { toolTip_ = text; }
     void setBackColor(platform::Rgb colour) override { back = colour; }
-    void setFocus() override { FakeFormAccess::focus(form_, this->name(), false); }
+    void setFocus() override { FakeFormAccess::focus(form_, this, false); }
     bool enabled() const override { return enabled_; }
     void setEnabled(bool enabled) override { enabled_ = enabled; }
+    bool tabStop() const override { return tabStop_; }
+    // As the Win32 backend does: the focus goes on to the next stop.
+    void setTabStop(bool stop) override {
+        tabStop_ = stop;
+        if (!stop && FakeFormAccess::hasFocus(form_, this)) FakeFormAccess::tabFrom(form_, this);
+    }
     int left() const override { return left_; }
     int top() const override { return top_; }
     int width() const override { return width_; }
@@ -71,6 +80,7 @@ protected:
     bool visible_;
     std::string toolTip_;
     bool enabled_;
+    bool tabStop_ = true;
     int left_, top_, width_, height_;
 };
 
@@ -95,7 +105,7 @@ public:
         allSelected_ = true;
         FakeFormAccess::selectedAll(form_, name());
     }
-    void setFocus() override { FakeFormAccess::focus(form_, name(), allSelected_); }
+    void setFocus() override { FakeFormAccess::focus(form_, this, allSelected_); }
 
 private:
     bool allSelected_ = false;
@@ -224,6 +234,11 @@ constexpr int kFrameWidth = 2 * 60, kFrameHeight = 60 + 285;
 
 int FakeForm::frameHeight() const { return def_.border == platform::BorderStyle::Fixed ? kFrameHeight : 0; }
 
+int FakeForm::trackedHeight(int twips) const {
+    if (def_.border != platform::BorderStyle::Fixed) return twips;
+    return std::min(twips, ui_.screenHeight() + kTrackExtraPx * 15);
+}
+
 namespace {
 
 int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& name, int index) {
@@ -244,7 +259,7 @@ FakeForm::FakeForm(FakeUi& ui, const platform::FormDef& def, platform::WindowHan
     : platform::Form(def.name), ui_(ui), def_(def), handle_(handle), caption_(def.caption),
       impl_(std::make_unique<Impl>()) {
     width_ = def.clientWidth + (def.border == platform::BorderStyle::Fixed ? kFrameWidth : 0);
-    height_ = def.clientHeight + (def.border == platform::BorderStyle::Fixed ? kFrameHeight : 0);
+    height_ = trackedHeight(def.clientHeight + (def.border == platform::BorderStyle::Fixed ? kFrameHeight : 0));
 }
 
 FakeForm::~FakeForm() {
@@ -425,6 +440,63 @@ void FakeUi::endProgram(int exitCode) {
 void FakeUi::setScreenPixels(int width, int height) {
     screenWidthPx_ = width;
     screenHeightPx_ = height;
+}
+
+platform::Rect FakeUi::workArea() const {
+    if (workArea_) return *workArea_;
+    return {0, 0, screenWidth(), std::max(0, screenHeight() - kTaskBarPx * 15)};
+}
+
+std::vector<platform::Control*> FakeForm::controls() const {
+    std::vector<platform::Control*> out;
+    for (auto& c : impl_->controls) out.push_back(c.get());
+    return out;
+}
+
+// As the dialog manager walks the Win32 backend's controls: the visible and
+// enabled stops, in the table's order; labels and images are never stops,
+// and of a group of option buttons only the checked one is, or the first
+// while none is checked.
+bool FakeUi::tabStopOf(const FakeForm& form, std::size_t i) const {
+    const auto& defs = form.impl_->defs;
+    const platform::Control& c = *form.impl_->controls[i];
+    if (c.kind() == platform::ControlKind::Label || c.kind() == platform::ControlKind::Image) return false;
+    if (!c.visible() || !c.enabled() || !c.tabStop()) return false;
+    if (c.kind() != platform::ControlKind::OptionButton) return true;
+    if (static_cast<const platform::OptionButton&>(c).value()) return true;
+    std::size_t first = i;
+    while (first > 0 && defs[first - 1].kind == platform::ControlKind::OptionButton &&
+           defs[first - 1].name == defs[i].name)
+        --first;
+    if (first != i) return false;
+    for (std::size_t k = i; k < defs.size() && defs[k].name == defs[i].name; ++k)
+        if (static_cast<const platform::OptionButton&>(*form.impl_->controls[k]).value()) return false;
+    return true;
+}
+
+void FakeUi::tabFrom(FakeForm& form, const platform::Control* from, bool backwards) {
+    const auto& controls = form.impl_->controls;
+    const std::size_t n = controls.size();
+    if (n == 0) return;
+    std::size_t start = n;  // none: the walk begins at the first (or last) control
+    for (std::size_t i = 0; i < n; ++i)
+        if (controls[i].get() == from) start = i;
+    for (std::size_t step = 1; step <= n; ++step) {
+        std::size_t i = start == n ? (backwards ? n - step : step - 1)
+                                   : (backwards ? (start + n - step) % n : (start + step) % n);
+        if (tabStopOf(form, i)) {
+            controls[i]->setFocus();
+            return;
+        }
+    }
+    // No stop at all: the window itself keeps the keyboard.
+    FakeFormAccess::focus(form, nullptr, false);
+}
+
+void FakeUi::tab(platform::Form& form, bool backwards) {
+    FakeForm* f = dynamic_cast<FakeForm*>(&form);
+    if (!f) return;
+    owner_.userEvent([this, f, backwards] { tabFrom(*f, f->focusedControl_, backwards); });
 }
 
 // --- FakeUi: window manager ---

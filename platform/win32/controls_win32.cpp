@@ -14,7 +14,8 @@ namespace platform::win32 {
 // ---------------------------------------------------------------- common
 
 ControlCore::ControlCore(Win32Form& form, const ControlDef& def)
-    : form_(form), def_(def), caption_(def.caption), tip_(def.toolTip) {
+    : form_(form), def_(def), caption_(def.caption), tip_(def.toolTip),
+      tabRole_(def.kind != ControlKind::Label && def.kind != ControlKind::Image) {
     if (def.back) back_.reset(CreateSolidBrush(toColorRef(*def.back)));
 }
 
@@ -67,6 +68,20 @@ void ControlCore::setEnabledFlag(bool enabled) {
     if (!hwnd_) return;
     if (!enabled && GetFocus() == hwnd_) form_.focusNextFrom(hwnd_);
     EnableWindow(hwnd_, enabled);
+}
+
+// A control that is no stop any more cannot keep the focus either: Tab
+// would go on from a control the user may not see.
+void ControlCore::setTabStopFlag(bool stop) {
+    tabStop_ = stop;
+    if (!hwnd_) return;
+    if (!stop && GetFocus() == hwnd_) form_.focusNextFrom(hwnd_);
+    applyTabStop();
+}
+
+void ControlCore::setTabRole(bool role) {
+    tabRole_ = role;
+    applyTabStop();
 }
 
 int ControlCore::widthTwips() const {

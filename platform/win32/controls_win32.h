@@ -47,6 +47,11 @@ public:
     }
     bool isEnabled() const { return hwnd_ ? IsWindowEnabled(hwnd_) != FALSE : def_.enabled; }
     void setEnabledFlag(bool enabled);
+    bool tabStopFlag() const { return tabStop_; }
+    void setTabStopFlag(bool stop);
+    // Whether the control is a stop by its kind and place: labels and images
+    // never are, and of a group of option buttons only the checked one is.
+    void setTabRole(bool role);
     int leftTwips() const { return def_.left; }
     int topTwips() const { return def_.top; }
     int widthTwips() const;
@@ -71,6 +76,9 @@ protected:
     std::string caption_, tip_;
 
 private:
+    void applyTabStop() { setStyleBits(WS_TABSTOP, tabStop_ && tabRole_); }
+    bool tabStop_ = true;       // as the program wants it
+    bool tabRole_ = true;
     static LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     LRESULT keyDown(HWND hwnd, WPARAM wp, LPARAM lp);
 };
@@ -91,6 +99,8 @@ public:
     void setFocus() override { focus(); }
     bool enabled() const override { return isEnabled(); }
     void setEnabled(bool enabled) override { setEnabledFlag(enabled); }
+    bool tabStop() const override { return tabStopFlag(); }
+    void setTabStop(bool stop) override { setTabStopFlag(stop); }
     int left() const override { return leftTwips(); }
     int top() const override { return topTwips(); }
     int width() const override { return widthTwips(); }

@@ -134,7 +134,7 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
         bool continuesGroup = previous && c.kind == ControlKind::OptionButton &&
                               previous->kind == ControlKind::OptionButton && previous->name == c.name;
         core->setStyleBits(WS_GROUP, !continuesGroup);
-        if (c.kind == ControlKind::OptionButton) core->setStyleBits(WS_TABSTOP, !continuesGroup);
+        if (c.kind == ControlKind::OptionButton) core->setTabRole(!continuesGroup);
         if (isDefault) defaultLook_ = core->hwnd();
         controls_.push_back(std::move(core));
         previous = &c;
@@ -247,7 +247,7 @@ void Win32Form::optionChecked(const std::string& name, const ControlCore* checke
     for (auto& c : controls_) {
         if (c->def().kind != ControlKind::OptionButton || c->def().name != name || !c->hwnd()) continue;
         if (c.get() != checked) SendMessageW(c->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
-        c->setStyleBits(WS_TABSTOP, c.get() == checked);
+        c->setTabRole(c.get() == checked);
     }
 }
 
@@ -378,6 +378,17 @@ void Win32Form::setHeight(int twips) {
     int height = ui_.toPixels(twips);
     clientHeight_ = this->twips(std::max(0, height - frame));
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The client area as the window has it: Windows keeps a framed window
+// within its largest tracking size (about the screen's), whatever was asked.
+int Win32Form::clientHeight() const {
+    if (!hwnd_) return clientHeight_;
+    RECT client{};
+    GetClientRect(hwnd_, &client);
+    // The asked height where the window holds it, free of rounding.
+    const int actual = twips(client.bottom - client.top);
+    return px(clientHeight_) == client.bottom - client.top ? clientHeight_ : actual;
 }
 
 // Kept in twips like setHeight's, so that it survives a DPI change.

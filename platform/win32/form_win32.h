@@ -44,7 +44,7 @@ public:
     void setLeft(int twips) override;
     void setTop(int twips) override;
     void setHeight(int twips) override;
-    int clientHeight() const override { return clientHeight_; }
+    int clientHeight() const override;
     void setClientHeight(int twips) override;
     std::string caption() const override;
     void setCaption(const std::string& text) override;

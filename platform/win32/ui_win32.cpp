@@ -230,6 +230,14 @@ int Win32Ui::screenHeight() const { return toTwips(GetSystemMetrics(SM_CYSCREEN)
 double Win32Ui::twipsPerPixelX() const { return 1440.0 / screenDpi_; }
 double Win32Ui::twipsPerPixelY() const { return 1440.0 / screenDpi_; }
 
+Rect Win32Ui::workArea() const {
+    RECT rc{};
+    // Without an answer, the whole screen.
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0))
+        rc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    return {toTwips(rc.left), toTwips(rc.top), toTwips(rc.right - rc.left), toTwips(rc.bottom - rc.top)};
+}
+
 std::string Win32Ui::decimalSeparator() const {
     wchar_t sep[8] = {};
     if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, sep, ARRAYSIZE(sep)) <= 0) return ".";

@@ -53,6 +53,7 @@ public:
     int screenHeight() const override;
     double twipsPerPixelX() const override;
     double twipsPerPixelY() const override;
+    Rect workArea() const override;
 
     std::string commandLine() const override;
     std::string decimalSeparator() const override;

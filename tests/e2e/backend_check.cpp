@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -234,6 +235,23 @@ void checkKeyboard(Report& r, Ui& ui) {
             byDefault && otherClicks == 1 && okClicks == 2,
             "OK " + str(okClicks) + ", Other " + str(otherClicks) + ", closes " + str(closes));
 
+    // A control that is no stop: Tab passes it by, and it hands the focus on;
+    // an option keeps its group's role, a label never becomes a stop.
+    auto& cmdOther = form->control<Button>("cmdOther");
+    auto& a1Option = form->control<OptionButton>("optA", 1);
+    SetFocus(otherButton);
+    cmdOther.setTabStop(false);
+    a1Option.setTabStop(false);
+    form->control<Label>("Label1").setTabStop(true);
+    bool passed = !(style(otherButton) & WS_TABSTOP) && !cmdOther.tabStop() && GetFocus() != otherButton &&
+                  GetNextDlgTabItem(reinterpret_cast<HWND>(form->handle()), ok, FALSE) != otherButton &&
+                  !(style(a1) & WS_TABSTOP) && !(style(child(*form, L"Static", L"Label")) & WS_TABSTOP);
+    cmdOther.setTabStop(true);
+    a1Option.setTabStop(true);
+    form->control<OptionButton>("optA", 0).setTabStop(true);
+    bool back = (style(otherButton) & WS_TABSTOP) && (style(a1) & WS_TABSTOP) && !(style(a0) & WS_TABSTOP);
+    r.check("a control that is no Tab stop is passed by and hands the focus on; its stop comes back", passed && back);
+
     SetFocus(otherButton);
     form->control<Button>("cmdOther").setEnabled(false);
     r.check("a disabled control gives the focus on", !IsWindowEnabled(otherButton) &&
@@ -291,6 +309,28 @@ void checkGeometry(Report& r, Ui& ui) {
                 str(place.left) + "," +
                 str(place.top));
     ui.dispose(std::move(form));
+    ui.processEvents();
+
+    // Asked taller than the screen, a framed window keeps within its tracking
+    // size: the client height read back is the one it has.
+    auto tall = ui.createForm(FormDef{.name = "frmTall", .caption = "Tall", .clientWidth = 4800, .clientHeight = 3000},
+                              {}, {});
+    HWND tallHwnd = reinterpret_cast<HWND>(tall->handle());
+    const int asked = 2 * ui.screenHeight();
+    tall->setClientHeight(asked);
+    RECT client{};
+    GetClientRect(tallHwnd, &client);
+    const int has = MulDiv(client.bottom, 1440, static_cast<int>(GetDpiForWindow(tallHwnd)));
+    const Rect zone = ui.workArea();
+    r.check("a window asked taller than the screen reads back the client height it has",
+            tall->clientHeight() < asked && std::abs(tall->clientHeight() - has) <= 15 &&
+                tall->height() <= ui.screenHeight() + 1440,
+            "asked " + str(asked) + ", has " + str(tall->clientHeight()) + " twips for " + str(has));
+    r.check("the work area lies inside the screen", zone.top >= 0 && zone.height > 0 &&
+                                                        zone.top + zone.height <= ui.screenHeight() &&
+                                                        zone.left >= 0 && zone.left + zone.width <= ui.screenWidth(),
+            str(zone.left) + "," + str(zone.top) + " " + str(zone.width) + "x" + str(zone.height));
+    ui.dispose(std::move(tall));
     ui.processEvents();
 }
 

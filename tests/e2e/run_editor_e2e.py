@@ -9,7 +9,8 @@ layouts are switched, a save is refused while another program holds the list
 open, and both layouts are photographed at 100 % and 150 % scaling (each
 scaling in a Wine prefix of its own). A hand-edited list that does not read
 whole is told and kept beside the list; a file whose name holds a line feed
-is refused. The checks print PASS/FAIL lines; the
+is refused. The keyboard walks only the controls in sight, and at 200 % the
+full layout stays inside the screen. The checks print PASS/FAIL lines; the
 last line is the tally.
 """
 
@@ -33,6 +34,9 @@ WARNING_TITLE = "^Startivella$"
 DELETE_TITLE = r"^Startivella : Supprimer \?$"
 READ_TITLE = "^Startivella : Lecture de la liste$"
 ADD_TITLE = "^Startivella : Ajout à la liste$"
+TEST_TITLE = "^Startivella : Test de Lancement$"
+# Wine's registry editor in the machine's (English) locale.
+REGEDIT_TITLE = "^Registry Editor$"
 # Wine's open dialog in the machine's (English) locale.
 OPEN_TITLE = "^Open$"
 
@@ -551,7 +555,84 @@ def test_scaled(ctx):
     check("150 %: the close ends the program", rc == 0, f"exit code {rc}")
 
 
-TESTS = [test_edit_and_reload, test_list_not_read_whole, test_line_feed_in_a_path, test_scaled]
+def test_keyboard(ctx):
+    """Tab walks only what the window shows: in the short layout fifteen Tabs
+    from the first control come round to "Tester", not to the unseen
+    "Reg Edit"; the full layout gives the start-up sources their stops back."""
+    s = Session(ctx, "keyboard", ctx.prefix100)
+    s.write_list([(1, r"C:\windows\notepad.exe", 20)])
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("keyboard: an argument shows the editor", wid):
+        return
+    # The caption clicked: the window holds the keys, its first control the focus.
+    s.activate(wid)
+    s.key(*["Tab"] * 15, "space")
+    asked = s.wait_window(TEST_TITLE, 10)
+    check("short layout: fifteen Tabs and Space press 'Tester', the 12 stops in sight gone round",
+          asked and not s.find_window(REGEDIT_TITLE), f"test box {asked}, registry editor {s.find_window(REGEDIT_TITLE)}")
+    if asked:
+        s.answer(TEST_TITLE, "n")
+
+    # 'Avancé' pressed keeps the focus; four Tabs on, past the options, the
+    # refresh and the Run-key list, reach "Reg Edit".
+    s.click_control(wid, CMD_PLUS)
+    check("keyboard: 'Avancé' shows the warning", s.wait_window(WARNING_TITLE, 10))
+    s.answer(WARNING_TITLE, "Return")
+    s.key(*["Tab"] * 4, "space")
+    regedit = s.wait_window(REGEDIT_TITLE, 20)
+    check("full layout: four Tabs from 'Basic' and Space open the registry editor", regedit)
+    if regedit:
+        s.xdotool("windowclose", regedit)
+        s.wait_gone(REGEDIT_TITLE, 10)
+    s.activate(wid)
+    s.key("alt+F4")
+    check("keyboard: the close hides the window", s.wait_gone(TITLE, 10))
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("keyboard: the close ends the program", rc == 0, f"exit code {rc}")
+
+
+def test_scaled_200(ctx):
+    """At 200 % the full layout is taller than the 800-pixel screen: it stays
+    inside the screen, cut at its bottom, and the short layout comes back whole."""
+    s = Session(ctx, "scaled200", ctx.prefix200)
+    s.write_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5)])
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("200 %: an argument shows the editor", wid):
+        return
+    x, y, w, h = s.geometry(wid)
+    check("200 %: the short layout is whole, on the screen",
+          0 <= w - s.px(CLIENT_W) <= 40 and 0 < h - s.px(SHORT_H) < 120 and y >= 0 and y + h <= SCREEN_H,
+          f"at {x},{y}, {w}x{h}")
+    frame = h - s.px(SHORT_H)
+    s.click_control(wid, CMD_PLUS)
+    check("200 %: 'Avancé' shows the warning", s.wait_window(WARNING_TITLE, 10))
+    s.answer(WARNING_TITLE, "Return")
+    full = s.geometry(wid)
+    fx, fy, fw, fh = full
+    check("200 %: the full layout stays inside the screen, its title bar at the top",
+          fy == 0 and fy + fh <= SCREEN_H and fh > h, f"at {fx},{fy}, {fw}x{fh}")
+    s.pointer_away()
+    s.window_shot(wid, "full-200")
+    s.click_control(wid, CMD_PLUS, (fh - frame) * 1440 // ctx.prefix200.dpi)
+    back = wait_for(lambda: (g := s.geometry(wid)) and g[3] == h and g, 10)
+    check("200 %: 'Basic' gives the short layout its height back", back, f"{back}")
+    s.activate(wid)
+    s.key("alt+F4")
+    check("200 %: the close hides the window", s.wait_gone(TITLE, 10))
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("200 %: the close ends the program", rc == 0, f"exit code {rc}")
+
+
+TESTS = [test_edit_and_reload, test_list_not_read_whole, test_line_feed_in_a_path, test_scaled, test_keyboard,
+         test_scaled_200]
 
 
 def build_holdopen(work):
@@ -571,6 +652,7 @@ def main():
     selected = chosen(TESTS, args.tests)
     ctx.prefix100 = Prefix(ctx.work / "prefix", ctx.display.name, 96)
     ctx.prefix150 = Prefix(ctx.work / "prefix150", ctx.display.name, 144) if test_scaled in selected else None
+    ctx.prefix200 = Prefix(ctx.work / "prefix200", ctx.display.name, 192) if test_scaled_200 in selected else None
 
     run_tests(ctx, selected)
 

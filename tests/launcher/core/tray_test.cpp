@@ -134,6 +134,46 @@ TEST(Tray, TheTogglesNoticeOutlivesTheRestOfItsGesture) {
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
 }
 
+// Only the toggle's notice is spared: a notice that comes later, or one the
+// sequencer shows while the gesture's menu is open, is hurried away by the
+// next move over the icon like any other.
+TEST(Tray, OtherNoticesAfterAGestureStillGiveWayToTheMouse) {
+    const std::vector<int> doubleClic{kTrayLeftDown, kLeftUp, kTrayLeftDoubleClick, kLeftUp};
+    struct Cas {
+        const char* nom;
+        std::function<void(Lancement&)> geste;
+    };
+    const std::vector<Cas> cas{
+        {"une annonce après un double basculement",
+         [&](Lancement& r) {
+             for (int code : doubleClic) r.fake.shell().trayEvent(code);
+             ASSERT_TRUE(r.fake.advance(500));
+             for (int code : doubleClic) r.fake.shell().trayEvent(code);
+             ASSERT_EQ(r.notice(), "startivella\rest maintenant activé !");
+             ASSERT_TRUE(r.fake.advance(6000 - r.fake.nowMs()));
+         }},
+        {"une annonce sous le menu",
+         [](Lancement& r) {
+             ASSERT_TRUE(r.fake.advance(5500 - r.fake.nowMs()));
+             r.fake.ui().chooseNext(-1, 1000);
+             r.fake.shell().trayEvent(kTrayRightDown);
+         }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lancement r;
+        ASSERT_TRUE(r.demarrer({{"C:\\Outils\\agenda.exe", 10}}));
+        c.geste(r);
+        ASSERT_EQ(r.notice(), "Lancement automatique :\ragenda.exe");
+        ASSERT_NE(r.app.info.labCount->caption(), "4");
+
+        r.fake.shell().trayEvent(kTrayMouseMove);
+        EXPECT_EQ(r.app.info.labCount->caption(), "4");
+        ASSERT_TRUE(r.fake.advance(150));
+        EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
+    }
+}
+
 TEST(Tray, EntryThatFellDueWhileDeactivatedOpensAtTheNextTickAfterReactivation) {
     Lancement r;
     ASSERT_TRUE(r.demarrer({{"C:\\Outils\\agenda.exe", 10}}));

@@ -778,6 +778,30 @@ TEST(Editeur, ResumeOpensWhatIsLeftAndLeavesTheFlagsAlone) {
     EXPECT_EQ(r.ed().liste.entrees[1].actif, 0);
 }
 
+// The test's 5 seconds stay for the rest of the run: stopped from the notice
+// and resumed, the sequence goes on 5 seconds apart.
+TEST(Editeur, ResumeAfterATestKeepsItsFiveSecondTicks) {
+    Edition r({{"C:\\a.exe", 0}, {"C:\\b.exe", 0}, {"C:\\c.exe", 0}});
+    ASSERT_TRUE(r.demarrer());
+    r.fake.ui().answerNext(MsgAnswer::Yes);
+    r.fake.ui().click(*r.ed().cmdTest);
+    ASSERT_TRUE(r.fake.advance(5000));
+    ASSERT_EQ(testing::fichiersOuverts(r.fake), (std::vector<std::string>{"C:\\a.exe"}));
+    r.fake.ui().click(*r.app.info.Label1);
+    ASSERT_FALSE(r.app.main.TimerLancer->enabled());
+    ASSERT_TRUE(r.fake.advance(20000));
+
+    r.fake.ui().answerNext(MsgAnswer::Yes);
+    r.fake.ui().click(*r.ed().cmdCont);
+    const double reprise = r.fake.now();
+    ASSERT_TRUE(r.fake.advance(12000));
+    std::vector<std::pair<std::string, double>> ouvertures;
+    for (const auto& a : r.fake.shell().calls())
+        if (a.at > reprise) ouvertures.emplace_back(a.file, a.at - reprise);
+    EXPECT_EQ(ouvertures, (std::vector<std::pair<std::string, double>>{{"C:\\b.exe", 5}, {"C:\\c.exe", 10}}));
+    EXPECT_EQ(r.app.main.TimerLancer->interval(), 5000);
+}
+
 TEST(Editeur, ResumeWithNothingLeftEndsTheRunAtTheNextTick) {
     Edition r(std::vector<testing::Entree>{});
     ASSERT_TRUE(r.demarrer());
