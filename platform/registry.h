@@ -9,8 +9,12 @@
 // Keys by root handle and sub-key, as the system's registry functions take
 // them, with the system's result codes, so that the logic's loops and
 // decisions are the same whatever stands behind them.
+//
+// Every call that can fail hands back its own result code: nothing is kept
+// between calls for a caller to ask about afterwards.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -29,7 +33,34 @@ inline constexpr std::int32_t kRegSuccess = 0, kRegFileNotFound = 2, kRegAccessD
 // WOW6432Node. Windows starts the Run values of both at log-on.
 enum class RegView { Native, Wow32 };
 
-using RegKey = std::uintptr_t;
+// The outcome of a call that gives nothing but its result code.
+struct RegStatus {
+    std::int32_t code = kRegSuccess;
+    bool ok() const { return code == kRegSuccess; }
+};
+
+// The outcome of a call that gives something: its result code, and what it
+// gives (meaningful only when the code is kRegSuccess).
+template <class T>
+struct RegResult {
+    std::int32_t code = kRegSuccess;
+    T value{};
+    bool ok() const { return code == kRegSuccess; }
+};
+
+// An opened key. It closes itself when it goes, so that no way out of a
+// caller leaves it open; it cannot be copied, only handed on.
+class RegKey {
+public:
+    RegKey() = default;
+    virtual ~RegKey() = default;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+
+    // The name of the value at index; kRegNoMoreItems past the last one.
+    [[nodiscard]] virtual RegResult<std::string> enumValue(std::uint32_t index) = 0;
+    virtual RegStatus deleteValue(const std::string& name) = 0;
+};
 
 class Registry {
 public:
@@ -38,26 +69,25 @@ public:
     // The value's data as text (numbers in decimal, an expandable string
     // expanded); nullopt when the key or the value does not exist, cannot be
     // read, or holds no text nor number (bytes, a list of strings).
-    virtual std::optional<std::string> regRead(const std::string& valuePath, RegView view = RegView::Native) = 0;
-    // The data of a string value (REG_SZ; REG_EXPAND_SZ expanded) into text,
-    // and kRegSuccess; kRegUnsupportedType when the value holds anything else
-    // (a number, bytes, a list of strings), text then untouched; otherwise the
-    // failure's code (kRegFileNotFound for a key or a value that does not exist).
-    virtual std::int32_t regReadString(const std::string& valuePath, RegView view, std::string& text) = 0;
-    // Stores a string value ("REG_SZ"), creating the key when missing; false
-    // when it cannot be written (no right to write there, among others),
-    // lastResult() then saying why.
-    virtual bool regWrite(const std::string& valuePath, const std::string& data, const std::string& type) = 0;
+    [[nodiscard]] virtual std::optional<std::string> regRead(const std::string& valuePath,
+                                                             RegView view = RegView::Native) = 0;
+    // The data of a string value (REG_SZ; REG_EXPAND_SZ expanded);
+    // kRegUnsupportedType when the value holds anything else (a number,
+    // bytes, a list of strings); otherwise the failure's code
+    // (kRegFileNotFound for a key or a value that does not exist).
+    [[nodiscard]] virtual RegResult<std::string> regReadString(const std::string& valuePath, RegView view) = 0;
+    // Stores a string value ("REG_SZ"), creating the key when missing; the
+    // code says why it could not be written (no right to write there, among
+    // others).
+    virtual RegStatus regWrite(const std::string& valuePath, const std::string& data, const std::string& type) = 0;
 
-    virtual std::int32_t openKey(std::uint32_t root, const std::string& subKey, RegView view, RegKey& key) = 0;
-    // The name of the value at index; kRegNoMoreItems past the last one.
-    virtual std::int32_t enumValue(RegKey key, std::uint32_t index, std::string& name) = 0;
-    virtual std::int32_t deleteValue(RegKey key, const std::string& name) = 0;
-    virtual void closeKey(RegKey key) = 0;
+    // The key, opened to list its values and delete them (to list them
+    // only, where changing it is not allowed); no key unless the code is
+    // kRegSuccess.
+    [[nodiscard]] virtual RegResult<std::unique_ptr<RegKey>> openKey(std::uint32_t root, const std::string& subKey,
+                                                                      RegView view) = 0;
 
-    // The result code of the last call that failed, and the system's own
-    // description of a code, in the user's language.
-    virtual std::int32_t lastResult() const = 0;
+    // The system's own description of a result code, in the user's language.
     virtual std::string describe(std::int32_t code) const = 0;
 };
 

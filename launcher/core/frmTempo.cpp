@@ -127,7 +127,8 @@ double frmTempo::lireTempo() {
 
 bool frmTempo::ecrireTempo() {
     if (!Slider1) return false;
-    return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, std::to_string(Slider1->value()), "REG_SZ");
+    const std::string valeur = std::to_string(Slider1->value());
+    return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, valeur, "REG_SZ").ok();
 }
 
 void frmTempo::Form_Load() {

@@ -1,6 +1,8 @@
 #include "launcher/startup/RegEdit.h"
 
 #include <array>
+#include <memory>
+#include <utility>
 
 namespace startivella::RegEdit {
 
@@ -34,28 +36,13 @@ std::string sansBlancs(const std::string& name) {
     return name.substr(debut, name.find_last_not_of(' ') - debut + 1);
 }
 
-// A key opened for one call, closed however the call ends.
-class CleOuverte {
-public:
-    CleOuverte(platform::Registry& registry, const std::string& keyPath, platform::RegView view)
-        : registry_(registry) {
-        const std::uint32_t racine = GetRootKey(keyPath);
-        if (racine != 0) resultat_ = registry_.openKey(racine, GetSubKey(racine, keyPath), view, key_);
-    }
-    ~CleOuverte() {
-        if (ouverte()) registry_.closeKey(key_);
-    }
-    CleOuverte(const CleOuverte&) = delete;
-    CleOuverte& operator=(const CleOuverte&) = delete;
-    bool ouverte() const { return resultat_ == platform::kRegSuccess; }
-    std::int32_t resultat() const { return resultat_; }
-    platform::RegKey key() const { return key_; }
-
-private:
-    platform::Registry& registry_;
-    platform::RegKey key_ = 0;
-    std::int32_t resultat_ = platform::kRegFileNotFound;
-};
+// The key of a full key path, opened for one call; no root-key name opens none.
+platform::RegResult<std::unique_ptr<platform::RegKey>> ouvrir(platform::Registry& registry, const std::string& keyPath,
+                                                              platform::RegView view) {
+    const std::uint32_t racine = GetRootKey(keyPath);
+    if (racine == 0) return {platform::kRegFileNotFound, nullptr};
+    return registry.openKey(racine, GetSubKey(racine, keyPath), view);
+}
 
 }  // namespace
 
@@ -79,15 +66,14 @@ namespace {
 // The names as the registry holds them.
 std::vector<std::string> nomsBruts(platform::Registry& registry, const std::string& keyPath, platform::RegView view) {
     std::vector<std::string> noms;
-    CleOuverte cle(registry, keyPath, view);
-    if (!cle.ouverte()) return noms;
+    const auto cle = ouvrir(registry, keyPath, view);
+    if (!cle.ok()) return noms;
     int echecs = 0;
     for (std::uint32_t index = 0;; ++index) {
-        std::string nom;
-        const std::int32_t r = registry.enumValue(cle.key(), index, nom);
+        auto [r, nom] = cle.value->enumValue(index);
         if (r == platform::kRegNoMoreItems) break;
         // A step that fails still takes its place in the list, as an empty name.
-        noms.push_back(r == platform::kRegSuccess ? nom : std::string());
+        noms.push_back(r == platform::kRegSuccess ? std::move(nom) : std::string());
         echecs = r == platform::kRegSuccess ? 0 : echecs + 1;
         if (echecs == kEchecsDeSuite) {
             noms.resize(noms.size() - kEchecsDeSuite);
@@ -115,10 +101,9 @@ bool ValueExists(platform::Registry& registry, const std::string& keyPath, const
 
 std::int32_t DeleteValue(platform::Registry& registry, const std::string& keyPath, const std::string& name,
                          platform::RegView view) {
-    if (GetRootKey(keyPath) == 0) return platform::kRegFileNotFound;
-    CleOuverte cle(registry, keyPath, view);
-    if (!cle.ouverte()) return cle.resultat();
-    return registry.deleteValue(cle.key(), name);
+    const auto cle = ouvrir(registry, keyPath, view);
+    if (!cle.ok()) return cle.code;
+    return cle.value->deleteValue(name).code;
 }
 
 }  // namespace startivella::RegEdit

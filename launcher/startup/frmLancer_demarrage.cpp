@@ -109,6 +109,7 @@ void frmLancer::cmdExplore_Click() { app_.main.autoExecuter(dossierDemarrage); }
 
 // Through the shell, so that the registry editor's elevation prompt shows.
 void frmLancer::cmdRegEdit_Click() {
+    // Not looked at: without it the registry editor opens where it was last.
     app_.p.registry.regWrite(kCleDernierRegedit, "Poste de travail\\" + cheminRun(), "REG_SZ");
     app_.p.shell.execute(app_.main.form().handle(), std::nullopt, "regedit", "", std::nullopt,
                          platform::kSwShowNormal);
@@ -131,9 +132,8 @@ void frmLancer::listProgReg_Click() {
     // Only a string is a command. Anything else (a number, bytes, a value
     // gone or unreadable) must not leave the last item's command in the box,
     // where the transfer would take it for this value's.
-    std::string commande;
-    if (app_.p.registry.regReadString(chemin, vueDe(listProgReg->itemData(i)), commande) == platform::kRegSuccess) {
-        txtChemin->setCaption(commande);
+    if (const auto commande = app_.p.registry.regReadString(chemin, vueDe(listProgReg->itemData(i))); commande.ok()) {
+        txtChemin->setCaption(commande.value);
     } else {
         cmdTransf->setVisible(false);
         txtChemin->setCaption(kIntrouvable);
@@ -252,8 +252,7 @@ void frmLancer::chkInscrip_Click() {
 void frmLancer::inscrireDemarrage(bool inscrire) {
     std::int32_t erreur = platform::kRegSuccess;
     if (inscrire) {
-        if (!app_.p.registry.regWrite(cheminInscription(), cheminExecutable(), "REG_SZ"))
-            erreur = app_.p.registry.lastResult();
+        erreur = app_.p.registry.regWrite(cheminInscription(), cheminExecutable(), "REG_SZ").code;
     } else {
         const std::int32_t r = RegEdit::DeleteValue(app_.p.registry, std::string(kHklm) + cleRun + "\\", "startivella");
         // Still there: the box must say so, and show the truth.

@@ -171,14 +171,11 @@ class FakeRegistry final : public platform::Registry {
 public:
     std::optional<std::string> regRead(const std::string& valuePath,
                                        platform::RegView view = platform::RegView::Native) override;
-    std::int32_t regReadString(const std::string& valuePath, platform::RegView view, std::string& text) override;
-    bool regWrite(const std::string& valuePath, const std::string& data, const std::string& type) override;
-    std::int32_t openKey(std::uint32_t root, const std::string& subKey, platform::RegView view,
-                         platform::RegKey& key) override;
-    std::int32_t enumValue(platform::RegKey key, std::uint32_t index, std::string& name) override;
-    std::int32_t deleteValue(platform::RegKey key, const std::string& name) override;
-    void closeKey(platform::RegKey key) override;
-    std::int32_t lastResult() const override { return lastResult_; }
+    platform::RegResult<std::string> regReadString(const std::string& valuePath, platform::RegView view) override;
+    platform::RegStatus regWrite(const std::string& valuePath, const std::string& data,
+                                 const std::string& type) override;
+    platform::RegResult<std::unique_ptr<platform::RegKey>> openKey(std::uint32_t root, const std::string& subKey,
+                                                                   platform::RegView view) override;
     std::string describe(std::int32_t code) const override;
 
     // Test set-up and inspection (value paths, case-insensitive). The 32-bit
@@ -199,23 +196,25 @@ public:
     void failEnum(const std::string& keyPath, std::uint32_t index, std::int32_t code);
     // The enumeration of that key fails past its last value, never saying "no more items".
     void endlessEnum(const std::string& keyPath);
-    int openKeys() const { return static_cast<int>(open_.size()); }
+    // How many keys are open now: those handed out and not yet gone.
+    int openKeys() const { return openKeys_; }
 
 private:
     struct Value {
         std::string path;   // as first given
         std::string data, type;
     };
+    class Key;
     std::vector<Value>::iterator find(const std::string& valuePath);
     std::vector<Value>::const_iterator find(const std::string& valuePath) const;
-    void setError(std::int32_t code) { lastResult_ = code; }
+    // What an opened key's calls do, by its upper-cased path in its view.
+    platform::RegResult<std::string> enumValueOf(const std::string& keyPath, std::uint32_t index) const;
+    platform::RegStatus deleteValueOf(const std::string& keyPath, const std::string& name);
     std::vector<Value> values_;
     std::set<std::string> keys_;    // upper-cased key paths
-    std::map<platform::RegKey, std::string> open_;
     std::map<std::pair<std::string, std::uint32_t>, std::int32_t> enumFailures_;
     std::set<std::string> unreadable_, deniedPrefixes_, deniedDeletes_, endless_;
-    platform::RegKey nextKey_ = 0x1000;
-    std::int32_t lastResult_ = 0;
+    int openKeys_ = 0;
 };
 
 class FakeTray;

@@ -1,5 +1,7 @@
 // The registry of the fake platform.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/fake/fake_internal.h"
 #include "platform/fake/fake_platform.h"
@@ -41,6 +43,9 @@ const char* rootName(std::uint32_t root) {
 
 bool isString(const std::string& type) { return type == "REG_SZ" || type == "REG_EXPAND_SZ"; }
 
+// The system's codes for a root it does not know and for a type it does not store.
+constexpr std::int32_t kInvalidHandle = 6, kInvalidParameter = 87;
+
 }  // namespace
 
 std::vector<FakeRegistry::Value>::iterator FakeRegistry::find(const std::string& valuePath) {
@@ -63,71 +68,73 @@ std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath, p
     return it->data;
 }
 
-std::int32_t FakeRegistry::regReadString(const std::string& valuePath, platform::RegView view, std::string& text) {
+platform::RegResult<std::string> FakeRegistry::regReadString(const std::string& valuePath, platform::RegView view) {
     const std::string path = inView(asciiUpper(valuePath), view);
-    if (unreadable_.count(path)) return platform::kRegAccessDenied;
+    if (unreadable_.count(path)) return {platform::kRegAccessDenied, {}};
     auto it = find(path);
-    if (it == values_.end()) return platform::kRegFileNotFound;
-    if (!isString(it->type)) return platform::kRegUnsupportedType;
-    text = it->data;
-    return platform::kRegSuccess;
+    if (it == values_.end()) return {platform::kRegFileNotFound, {}};
+    if (!isString(it->type)) return {platform::kRegUnsupportedType, {}};
+    return {platform::kRegSuccess, it->data};
 }
 
-bool FakeRegistry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
+platform::RegStatus FakeRegistry::regWrite(const std::string& valuePath, const std::string& data,
+                                           const std::string& type) {
     const std::string key = asciiUpper(valuePath);
     for (const auto& prefix : deniedPrefixes_)
-        if (startsWith(key, prefix)) {
-            setError(platform::kRegAccessDenied);
-            return false;
-        }
-    if (type != "REG_SZ") {
-        setError(87);
-        return false;
-    }
+        if (startsWith(key, prefix)) return {platform::kRegAccessDenied};
+    if (type != "REG_SZ") return {kInvalidParameter};
     set(valuePath, data, type);
-    return true;
+    return {platform::kRegSuccess};
 }
 
-std::int32_t FakeRegistry::openKey(std::uint32_t root, const std::string& subKey, platform::RegView view,
-                                   platform::RegKey& key) {
+// Counted while it lives, as Windows counts the handles a program holds.
+class FakeRegistry::Key final : public platform::RegKey {
+public:
+    Key(FakeRegistry& registry, std::string path) : registry_(registry), path_(std::move(path)) {
+        ++registry_.openKeys_;
+    }
+    ~Key() override { --registry_.openKeys_; }
+
+    platform::RegResult<std::string> enumValue(std::uint32_t index) override {
+        return registry_.enumValueOf(path_, index);
+    }
+    platform::RegStatus deleteValue(const std::string& name) override { return registry_.deleteValueOf(path_, name); }
+
+private:
+    FakeRegistry& registry_;
+    const std::string path_;   // upper-cased, in the key's view
+};
+
+platform::RegResult<std::unique_ptr<platform::RegKey>> FakeRegistry::openKey(std::uint32_t root,
+                                                                             const std::string& subKey,
+                                                                             platform::RegView view) {
     const char* name = rootName(root);
-    if (!name) return 6;    // ERROR_INVALID_HANDLE
+    if (!name) return {kInvalidHandle, nullptr};
     std::string sub = subKey;
     while (!sub.empty() && sub.back() == '\\') sub.pop_back();
     const std::string path = inView(asciiUpper(sub.empty() ? std::string(name) : std::string(name) + "\\" + sub), view);
-    if (!sub.empty() && !keys_.count(path)) return platform::kRegFileNotFound;
-    key = nextKey_++;
-    open_[key] = path;
-    return platform::kRegSuccess;
+    if (!sub.empty() && !keys_.count(path)) return {platform::kRegFileNotFound, nullptr};
+    return {platform::kRegSuccess, std::make_unique<Key>(*this, path)};
 }
 
-std::int32_t FakeRegistry::enumValue(platform::RegKey key, std::uint32_t index, std::string& name) {
-    auto it = open_.find(key);
-    if (it == open_.end()) return 6;
-    if (auto f = enumFailures_.find({it->second, index}); f != enumFailures_.end()) return f->second;
+platform::RegResult<std::string> FakeRegistry::enumValueOf(const std::string& keyPath, std::uint32_t index) const {
+    if (auto f = enumFailures_.find({keyPath, index}); f != enumFailures_.end()) return {f->second, {}};
     std::uint32_t n = 0;
     for (const Value& v : values_) {
-        if (asciiUpper(parentOf(v.path)) != it->second) continue;
-        if (n++ == index) {
-            name = nameOf(v.path);
-            return platform::kRegSuccess;
-        }
+        if (asciiUpper(parentOf(v.path)) != keyPath) continue;
+        if (n++ == index) return {platform::kRegSuccess, nameOf(v.path)};
     }
-    return endless_.count(it->second) ? platform::kRegKeyDeleted : platform::kRegNoMoreItems;
+    return {endless_.count(keyPath) ? platform::kRegKeyDeleted : platform::kRegNoMoreItems, {}};
 }
 
-std::int32_t FakeRegistry::deleteValue(platform::RegKey key, const std::string& name) {
-    auto it = open_.find(key);
-    if (it == open_.end()) return 6;
+platform::RegStatus FakeRegistry::deleteValueOf(const std::string& keyPath, const std::string& name) {
     for (const auto& prefix : deniedDeletes_)
-        if (startsWith(it->second, prefix)) return platform::kRegAccessDenied;
-    auto v = find(it->second + "\\" + name);
-    if (v == values_.end()) return platform::kRegFileNotFound;
+        if (startsWith(keyPath, prefix)) return {platform::kRegAccessDenied};
+    auto v = find(keyPath + "\\" + name);
+    if (v == values_.end()) return {platform::kRegFileNotFound};
     values_.erase(v);
-    return platform::kRegSuccess;
+    return {platform::kRegSuccess};
 }
-
-void FakeRegistry::closeKey(platform::RegKey key) { open_.erase(key); }
 
 std::string FakeRegistry::describe(std::int32_t code) const {
     switch (code) {

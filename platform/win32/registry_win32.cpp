@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/handles.h"
@@ -111,19 +113,17 @@ std::optional<std::string> Win32Registry::regRead(const std::string& valuePath, 
     }
 }
 
-std::int32_t Win32Registry::regReadString(const std::string& valuePath, RegView view, std::string& text) {
+RegResult<std::string> Win32Registry::regReadString(const std::string& valuePath, RegView view) {
     Data data;
     const LSTATUS r = readValue(valuePath, view, data);
-    if (r != ERROR_SUCCESS) return static_cast<std::int32_t>(r);
-    if (!isString(data.type)) return ERROR_UNSUPPORTED_TYPE;
-    text = textOf(data);
-    return ERROR_SUCCESS;
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), {}};
+    if (!isString(data.type)) return {ERROR_UNSUPPORTED_TYPE, {}};
+    return {ERROR_SUCCESS, textOf(data)};
 }
 
-bool Win32Registry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
+RegStatus Win32Registry::regWrite(const std::string& valuePath, const std::string& data, const std::string& type) {
     auto vp = split(valuePath);
-    lastResult_ = ERROR_INVALID_PARAMETER;
-    if (!vp || vp->key.empty()) return false;
+    if (!vp || vp->key.empty()) return {ERROR_INVALID_PARAMETER};
     DWORD regType;
     std::vector<BYTE> bytes;
     if (type == "REG_SZ" || type == "REG_EXPAND_SZ") {
@@ -136,11 +136,11 @@ bool Win32Registry::regWrite(const std::string& valuePath, const std::string& da
         wchar_t* end = nullptr;
         std::wstring w = widen(data);
         std::uint32_t v = static_cast<std::uint32_t>(std::wcstoul(w.c_str(), &end, 10));
-        if (w.empty() || *end) return false;
+        if (w.empty() || *end) return {ERROR_INVALID_PARAMETER};
         auto* p = reinterpret_cast<const BYTE*>(&v);
         bytes.assign(p, p + sizeof v);
     } else {
-        return false;
+        return {ERROR_INVALID_PARAMETER};
     }
     UniqueKey key;
     LSTATUS r = RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr,
@@ -148,38 +148,49 @@ bool Win32Registry::regWrite(const std::string& valuePath, const std::string& da
     if (r == ERROR_SUCCESS)
         r = RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
                            static_cast<DWORD>(bytes.size()));
-    lastResult_ = r;
-    return r == ERROR_SUCCESS;
+    return {static_cast<std::int32_t>(r)};
 }
 
-std::int32_t Win32Registry::openKey(std::uint32_t root, const std::string& subKey, RegView view, RegKey& key) {
-    HKEY opened = nullptr;
+namespace {
+
+// An opened key, closed with RegCloseKey when it goes.
+class Win32Key final : public RegKey {
+public:
+    explicit Win32Key(UniqueKey key) : key_(std::move(key)) {}
+
+    RegResult<std::string> enumValue(std::uint32_t index) override {
+        // Value names hold at most 16383 characters.
+        std::wstring buf(16384, L'\0');
+        DWORD length = static_cast<DWORD>(buf.size());
+        const LSTATUS r =
+            RegEnumValueW(key_.get(), index, buf.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), {}};
+        return {ERROR_SUCCESS, narrow(std::wstring_view(buf.data(), length))};
+    }
+
+    RegStatus deleteValue(const std::string& name) override {
+        return {static_cast<std::int32_t>(RegDeleteValueW(key_.get(), widen(name).c_str()))};
+    }
+
+private:
+    UniqueKey key_;
+};
+
+}  // namespace
+
+RegResult<std::unique_ptr<RegKey>> Win32Registry::openKey(std::uint32_t root, const std::string& subKey,
+                                                          RegView view) {
+    const HKEY rootKey = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
+    const std::wstring sub = widen(subKey);
+    UniqueKey opened;
     // Query and delete: what listing the values and taking one away need.
-    LSTATUS r = RegOpenKeyExW(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root))),
-                              widen(subKey).c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE | viewFlag(view), &opened);
+    LSTATUS r = RegOpenKeyExW(rootKey, sub.c_str(), 0, KEY_QUERY_VALUE | KEY_SET_VALUE | viewFlag(view), opened.put());
     if (r == ERROR_ACCESS_DENIED)
         // Without the right to change the key, it can still be listed.
-        r = RegOpenKeyExW(reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root))),
-                          widen(subKey).c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), &opened);
-    if (r == ERROR_SUCCESS) key = reinterpret_cast<RegKey>(opened);
-    return static_cast<std::int32_t>(r);
+        r = RegOpenKeyExW(rootKey, sub.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), opened.put());
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), nullptr};
+    return {ERROR_SUCCESS, std::make_unique<Win32Key>(std::move(opened))};
 }
-
-std::int32_t Win32Registry::enumValue(RegKey key, std::uint32_t index, std::string& name) {
-    // Value names hold at most 16383 characters.
-    std::wstring buf(16384, L'\0');
-    DWORD length = static_cast<DWORD>(buf.size());
-    LSTATUS r = RegEnumValueW(reinterpret_cast<HKEY>(key), index, buf.data(), &length, nullptr, nullptr, nullptr,
-                              nullptr);
-    if (r == ERROR_SUCCESS) name = narrow(std::wstring_view(buf.data(), length));
-    return static_cast<std::int32_t>(r);
-}
-
-std::int32_t Win32Registry::deleteValue(RegKey key, const std::string& name) {
-    return static_cast<std::int32_t>(RegDeleteValueW(reinterpret_cast<HKEY>(key), widen(name).c_str()));
-}
-
-void Win32Registry::closeKey(RegKey key) { RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
 std::string Win32Registry::describe(std::int32_t code) const {
     wchar_t* text = nullptr;

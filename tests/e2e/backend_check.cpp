@@ -1,7 +1,8 @@
 // Checks of the Win32 backend that only a real window manager can answer (here
 // Wine's): the event loop, the list box drawn from a model, the keyboard as in
 // a dialog, geometry across DPI changes, the end of the session, the request
-// to end from another program and the system's SHA-256. Writes
+// to end from another program, the system's SHA-256, and the registry's
+// result codes, which the in-memory registry copies. Writes
 // PASS/FAIL lines to the file named on its command line; the exit code is the
 // number of failures.
 #include <windows.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/ui.h"
 #include "platform/win32/end_request.h"
 #include "platform/win32/text.h"
@@ -365,6 +367,51 @@ void checkSha256(Report& r, win32::Win32Platform& platform) {
                     "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
+// The codes the logic decides on, as the system gives them: the in-memory
+// registry of the unit tests must give the same.
+void checkRegistry(Report& r, Registry& registry) {
+    const wchar_t* const subW = L"Software\\StartivellaCheck";
+    const std::string sub = "Software\\StartivellaCheck", cle = "HKEY_CURRENT_USER\\" + sub + "\\";
+    const DWORD cinq = 5;
+    RegSetKeyValueW(HKEY_CURRENT_USER, subW, L"Nombre", REG_DWORD, &cinq, sizeof cinq);
+    const RegStatus ecrit = registry.regWrite(cle + "Outil ", "C:\\a.exe", "REG_SZ");
+    const RegStatus typeInconnu = registry.regWrite(cle + "Octets", "1", "REG_BINARY");
+    const auto texte = registry.regReadString(cle + "outil ", RegView::Native);
+    const auto nombre = registry.regReadString(cle + "Nombre", RegView::Native);
+    const auto absente = registry.regReadString(cle + "Outil", RegView::Native);
+    r.check("registry: a string written and read back, other types refused with their codes",
+            ecrit.ok() && typeInconnu.code == ERROR_INVALID_PARAMETER && texte.ok() && texte.value == "C:\\a.exe" &&
+                nombre.code == kRegUnsupportedType && absente.code == kRegFileNotFound,
+            "write " + str(ecrit.code) + ", binary " + str(typeInconnu.code) + ", read " + str(texte.code) + " '" +
+                texte.value + "', number " + str(nombre.code) + ", twin " + str(absente.code));
+
+    auto [ouverture, key] = registry.openKey(kHkeyCurrentUser, sub + "\\", RegView::Native);
+    const auto manquante = registry.openKey(kHkeyCurrentUser, sub + "\\Absente", RegView::Native);
+    std::string noms;
+    std::int32_t fin = -1, effacee = -1, inconnue = -1;
+    if (key) {
+        for (std::uint32_t i = 0;; ++i) {
+            const auto nom = key->enumValue(i);
+            if (!nom.ok()) {
+                fin = nom.code;
+                break;
+            }
+            noms += "[" + nom.value + "]";
+        }
+        inconnue = key->deleteValue("Absente").code;
+        effacee = key->deleteValue("OUTIL ").code;
+    }
+    const auto apres = registry.regReadString(cle + "Outil ", RegView::Native);
+    r.check("registry: a key opened, listed to its end, a value deleted by its name in any case",
+            ouverture == kRegSuccess && noms == "[Nombre][Outil ]" && fin == kRegNoMoreItems &&
+                inconnue == kRegFileNotFound && effacee == kRegSuccess && apres.code == kRegFileNotFound &&
+                manquante.code == kRegFileNotFound && !manquante.value,
+            "open " + str(ouverture) + ", names " + noms + " then " + str(fin) + ", delete " + str(inconnue) + "/" +
+                str(effacee) + ", missing key " + str(manquante.code));
+    key.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, subW);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
@@ -377,5 +424,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkGeometry(report, ui);
     checkEndRequest(report, ui);
     checkSha256(report, platform);
+    checkRegistry(report, platform.get().registry);
     return report.failed();
 }

@@ -430,29 +430,36 @@ TEST(FakeRegistry, ValuesKeepTheirTypeAndTheirExactName) {
         auto& reg = fp.registry();
         reg.set(cle + "\\v", "5", c.type);
         EXPECT_EQ(reg.regRead(cle + "\\v"), c.lu);
-        std::string texte = "avant";
-        EXPECT_EQ(reg.regReadString(cle + "\\v", platform::RegView::Native, texte), c.resultat);
-        EXPECT_EQ(texte, c.resultat == platform::kRegSuccess ? "5" : "avant");
+        const auto texte = reg.regReadString(cle + "\\v", platform::RegView::Native);
+        EXPECT_EQ(texte.code, c.resultat);
+        EXPECT_EQ(texte.value, texte.ok() ? "5" : "");
     }
 
     fake::FakePlatform fp;
     auto& reg = fp.registry();
     reg.set(cle + "\\Outil ", "C:\\b.exe");
-    std::string texte;
-    EXPECT_EQ(reg.regReadString(cle + "\\Outil", platform::RegView::Native, texte), platform::kRegFileNotFound);
-    EXPECT_EQ(reg.regReadString(cle + "\\absent\\v", platform::RegView::Native, texte), platform::kRegFileNotFound);
+    EXPECT_EQ(reg.regReadString(cle + "\\Outil", platform::RegView::Native).code, platform::kRegFileNotFound);
+    EXPECT_EQ(reg.regReadString(cle + "\\absent\\v", platform::RegView::Native).code, platform::kRegFileNotFound);
     reg.set(cle + "\\Outil", "C:\\a.exe");
-    platform::RegKey k = 0;
-    ASSERT_EQ(reg.openKey(platform::kHkeyCurrentUser, "Software\\Essai", platform::RegView::Native, k),
-              platform::kRegSuccess);
-    std::string nom;
-    ASSERT_EQ(reg.enumValue(k, 0, nom), platform::kRegSuccess);
-    EXPECT_EQ(nom, "Outil ");
-    EXPECT_EQ(reg.deleteValue(k, "OUTIL"), platform::kRegSuccess);
-    ASSERT_EQ(reg.enumValue(k, 0, nom), platform::kRegSuccess);
-    EXPECT_EQ(nom, "Outil ");
-    EXPECT_EQ(reg.enumValue(k, 1, nom), platform::kRegNoMoreItems);
-    reg.closeKey(k);
+    auto [ouverture, k] = reg.openKey(platform::kHkeyCurrentUser, "Software\\Essai", platform::RegView::Native);
+    ASSERT_EQ(ouverture, platform::kRegSuccess);
+    ASSERT_TRUE(k);
+    EXPECT_EQ(reg.openKeys(), 1);
+    const auto premier = k->enumValue(0);
+    ASSERT_EQ(premier.code, platform::kRegSuccess);
+    EXPECT_EQ(premier.value, "Outil ");
+    EXPECT_EQ(k->deleteValue("OUTIL").code, platform::kRegSuccess);
+    const auto reste = k->enumValue(0);
+    ASSERT_EQ(reste.code, platform::kRegSuccess);
+    EXPECT_EQ(reste.value, "Outil ");
+    EXPECT_EQ(k->enumValue(1).code, platform::kRegNoMoreItems);
+    // The key closes as it goes, and a key that cannot be opened is none.
+    k.reset();
+    EXPECT_EQ(reg.openKeys(), 0);
+    const auto absente = reg.openKey(platform::kHkeyCurrentUser, "Software\\Absente", platform::RegView::Native);
+    EXPECT_EQ(absente.code, platform::kRegFileNotFound);
+    EXPECT_FALSE(absente.value);
+    EXPECT_EQ(reg.openKeys(), 0);
 }
 
 TEST(FakeRegistry, ValuePathsIgnoreCaseAndRefusedWritesStoreNothing) {
@@ -460,9 +467,9 @@ TEST(FakeRegistry, ValuePathsIgnoreCaseAndRefusedWritesStoreNothing) {
     auto& reg = fp.registry();
     const std::string run = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\";
     reg.denyWrite("hkey_local_machine\\software\\microsoft\\windows\\");
-    EXPECT_FALSE(reg.regWrite(run + "startivella", "C:\\x.exe", "REG_SZ"));
-    EXPECT_FALSE(reg.regWrite("HKEY_CURRENT_USER\\a\\b", "1", "REG_DWORD"));
-    EXPECT_TRUE(reg.regWrite("HKEY_CURRENT_USER\\a\\b", "1", "REG_SZ"));
+    EXPECT_EQ(reg.regWrite(run + "startivella", "C:\\x.exe", "REG_SZ").code, platform::kRegAccessDenied);
+    EXPECT_FALSE(reg.regWrite("HKEY_CURRENT_USER\\a\\b", "1", "REG_DWORD").ok());
+    EXPECT_TRUE(reg.regWrite("HKEY_CURRENT_USER\\a\\b", "1", "REG_SZ").ok());
     EXPECT_EQ(reg.get(run + "startivella"), std::nullopt);
     EXPECT_EQ(reg.get("hkey_current_user\\A\\B"), "1");
     EXPECT_EQ(reg.typeOf("HKEY_CURRENT_USER\\a\\b"), "REG_SZ");
