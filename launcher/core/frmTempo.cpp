@@ -127,17 +127,20 @@ double frmTempo::lireTempo() {
 
 bool frmTempo::ecrireTempo() {
     if (!Slider1) return false;
-    return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, std::to_string(Slider1->value()), "REG_SZ");
+    return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, std::to_string(secondes), "REG_SZ");
 }
 
 void frmTempo::Form_Load() {
     Label1->setCaption(kExplication);
-    Slider1->setValue(valeurCurseur(lireTempo()));
-    Label4->setCaption(std::to_string(Slider1->value()));
+    secondes = valeurCurseur(lireTempo());
+    Slider1->setValue(secondes);
+    Label4->setCaption(std::to_string(secondes));
 }
 
 void frmTempo::Slider1_Change() {
-    if (Slider1 && Label4) Label4->setCaption(std::to_string(Slider1->value()));
+    if (!Slider1) return;
+    secondes = Slider1->value();
+    if (Label4) Label4->setCaption(std::to_string(secondes));
 }
 
 void frmTempo::cmdOk_Click() {

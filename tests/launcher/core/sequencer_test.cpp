@@ -89,6 +89,8 @@ TEST(Sequencer, TimelinesOfLogOnRuns) {
         EXPECT_FALSE(r.app.main.TimerLancer->enabled());
         EXPECT_DOUBLE_EQ(r.fake.now(), c.finale + 5);
         EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+        // The list is the program's: a run that never shows the editor makes no editor window.
+        EXPECT_EQ(r.fake.ui().formsCreated("frmLancer"), 0);
     }
 }
 
@@ -144,11 +146,11 @@ TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {
     LauncherFixture r;
     r.ecrireListe({{"C:\\a.exe", -100}});
     r.fake.run([&] {
-        r.app.lancer.load();
+        r.app.lancement.charger();
         r.app.main.TimerLancer_Timer();
     });
     EXPECT_TRUE(r.fake.shell().calls().empty());
-    EXPECT_EQ(r.app.lancer.liste.aOuvrir.size(), 1u);
+    EXPECT_EQ(r.app.lancement.liste.aOuvrir.size(), 1u);
 }
 
 }  // namespace
