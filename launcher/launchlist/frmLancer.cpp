@@ -217,7 +217,7 @@ void frmLancer::Form_Load() {
 // --- the close ---
 
 void frmLancer::Form_Unload() {
-    // Hidden, the window only holds the list for the sequencer: it stays.
+    // Hidden, the window has no work of the user's to save or close.
     if (!app_.editeurAffiche) return;
     fermerEditeur();
 }

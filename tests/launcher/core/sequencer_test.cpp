@@ -142,6 +142,24 @@ TEST(Sequencer, AShellCallThatDispatchesOpensEachEntryOnce) {
     EXPECT_EQ(fichiers, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe", "C:\\c.exe"}));
 }
 
+// The editor opened from the tray in a log-on run shows the to-open list as
+// the sequencer leaves it: an opened entry leaves the rows.
+TEST(Sequencer, TheShownEditorFollowsWhatIsLeftToOpen) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 3}, {"C:\\b.exe", 60}});
+    ASSERT_TRUE(r.demarrer());
+    r.fake.shell().trayEvent(platform::kTrayLeftDown);
+    ASSERT_TRUE(r.fake.advance(500));
+    ASSERT_TRUE(r.app.lancer.loaded() && r.app.lancer.form()->visible());
+    ASSERT_EQ(r.app.lancer.ListLancerTemp->count(), 2);
+
+    ASSERT_TRUE(r.fake.advance(3000));
+    ASSERT_EQ(ouvertures(r.fake).size(), 1u);
+    ASSERT_EQ(r.app.lancer.ListLancerTemp->count(), 1);
+    EXPECT_EQ(r.app.lancer.ListLancerTemp->itemText(0), "C:\\b.exe");
+}
+
 TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {
     LauncherFixture r;
     r.ecrireListe({{"C:\\a.exe", -100}});
