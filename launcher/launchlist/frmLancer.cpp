@@ -238,7 +238,8 @@ bool frmLancer::enregistrerOuSignaler() {
     if (!app_.lancement.garderAncienFichier()) {
         app_.p.ui.messageBox(std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé sous "
                                          "le nom :") +
-                                 "\n" + app_.lancement.cheminCopie() + "\n\n" + raisonEchec(app_.p.files.lastError()) + "\n\n" +
+                                 "\n" + app_.lancement.cheminCopie() + "\n\n" + raisonEchec(app_.p.files.lastError()) +
+                                 "\n\n" +
                                  "La liste n'a pas été enregistrée et vos modifications sont conservées : fermez de "
                                  "nouveau la fenêtre pour réessayer.",
                              kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
@@ -272,7 +273,8 @@ bool frmLancer::enregistrerEnAdministrateur() {
     if (files.lastError().code != platform::kErrorAccessDenied || ui.elevated()) return false;
     if (ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") + "\n" +
                           app_.lancement.cheminDonnees() + "\n\n" +
-                          "Il faut les droits d'administrateur pour modifier ce fichier." + "\n\n" + "Enregistrer la liste avec les droits d'administrateur ?",
+                          "Il faut les droits d'administrateur pour modifier ce fichier." + "\n\n" +
+                          "Enregistrer la liste avec les droits d'administrateur ?",
                       kTitreEnregistrement, platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                       form()) != platform::MsgAnswer::Yes)
         return false;

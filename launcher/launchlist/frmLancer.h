@@ -4,10 +4,8 @@
 // three lists are views of the program's launch list, filled when the window
 // is shown and told of the sequencer's changes while it is.
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/form_host.h"
