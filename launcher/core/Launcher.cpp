@@ -3,7 +3,16 @@
 namespace startivella {
 
 Launcher::Launcher(platform::Platform& platform)
-    : p(platform), main(*this), lancer(*this), tempo(*this), info(*this), splash(*this) {}
+    : Programme(platform), main(*this), lancer(*this), tempo(*this), info(*this), splash(*this) {}
+
+void Launcher::quitter() { main.Quitter(); }
+void Launcher::demanderFin() { main.menuQuit_Click(); }
+std::string Launcher::ouvrirFichier() { return main.ouvrirFichier(); }
+void Launcher::autoExecuter(const std::string& path) { main.autoExecuter(path); }
+void Launcher::afficheInfo(const std::string& text) { main.afficheInfo(text); }
+void Launcher::afficheFrmInfo(bool show) { main.afficheFrmInfo(show); }
+platform::Timer* Launcher::timerLancer() { return main.TimerLancer.get(); }
+platform::WindowHandle Launcher::fenetrePrincipale() { return main.loaded() ? main.form().handle() : 0; }
 
 std::string numeroVersion(const platform::Version& v) {
     return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.revision);

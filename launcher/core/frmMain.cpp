@@ -80,7 +80,7 @@ void frmMain::Form_Load() {
     if (auto t = argumentEnregistrer(ui.commandLine())) {
         // Without a path there is nothing handed over: refused, not an editor.
         if (t->chemin.empty()) ui.endProgram(ListeLancement::kPasUneListe);
-        ui.endProgram(ListeLancement::recopier(app_.p.files, t->chemin, t->empreinte, app_.lancer.cheminDonnees()));
+        ui.endProgram(ListeLancement::recopier(app_.p.files, t->chemin, t->empreinte, app_.lancement.cheminDonnees()));
     }
     if (ui.anotherCopyRunning()) {
         ui.messageBox("Startivella est déjà lancé", "Startivella : Lancements multiples", platform::MsgButtons::Ok,
@@ -90,14 +90,16 @@ void frmMain::Form_Load() {
     form().hide();
     app_.baseRegistre = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\";
 
+    // The list is the run's in both modes; the editor comes up only when
+    // shown, at once in an editing run.
     const bool modeEditeur = !ui.commandLine().empty();
+    app_.lancement.charger();
     if (modeEditeur) {
         app_.lancer.show();
         app_.editeurAffiche = true;
     } else {
         TimerLancer->setEnabled(true);
         TimerSplash->setEnabled(true);
-        app_.lancer.load();
         app_.editeurAffiche = false;
     }
 
@@ -113,7 +115,7 @@ void frmMain::Form_Load() {
 
     // The wait holds back the tray icon only: the sequence already runs.
     if (!modeEditeur) {
-        const std::int32_t secondes = app_.tempo.Slider1->value();
+        const std::int32_t secondes = app_.tempo.secondes;
         ModPause::Pause(app_.p.clock, ui, secondes * 1000);
     }
 

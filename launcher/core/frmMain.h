@@ -32,6 +32,9 @@ public:
     std::string ouvrirFichier();
     void autoExecuter(const std::string& path);
 
+    // The tray menu's commands, in display order: a command's id is its row.
+    enum CommandeMenu : int { kMenuAbout, kMenuTempo, kMenuLancer, kMenuActiver, kMenuQuit };
+
     // Timers (made from the window's definition at load).
     platform::Bound<platform::Timer> TimerLancer{*this, "TimerLancer"};    // 1000 ms: the launch sequencer
     platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};    // 3000 ms: the About window, once at start

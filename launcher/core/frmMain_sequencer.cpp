@@ -15,7 +15,7 @@ constexpr int kHauteurNotice = 960;             // twips above the screen's bott
 // At most one entry opens per tick, so entries due together open a tick apart.
 void frmMain::TimerLancer_Timer() {
     if (!heureDepart) return;
-    auto& aOuvrir = app_.lancer.liste.aOuvrir;
+    auto& aOuvrir = app_.lancement.liste.aOuvrir;
     const auto ecoule = [this] { return app_.p.clock.now() - *heureDepart; };
 
     bool vide = true;
@@ -24,7 +24,7 @@ void frmMain::TimerLancer_Timer() {
         vide = false;
         const std::int32_t delai = aOuvrir[k].delai;
         if (ecoule() + kPreavis > delai) {
-            const std::string ligne = frmLancer::Simple(aOuvrir[k].chemin, "", 0);
+            const std::string ligne = ListeLancement::Simple(aOuvrir[k].chemin, "", 0);
             afficheInfo(std::string("Lancement automatique :") + "\r" +
                         (ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string()));
         }
@@ -33,7 +33,7 @@ void frmMain::TimerLancer_Timer() {
             // messages while it opens the entry, this very tick among them.
             std::string chemin = std::move(aOuvrir[k].chemin);
             aOuvrir.erase(aOuvrir.begin() + static_cast<std::ptrdiff_t>(k));
-            app_.lancer.actualiserAOuvrir();
+            app_.lancement.signaler(ListeProgramme::Partie::AOuvrir);
             autoExecuter(chemin);
             return;
         }
@@ -55,7 +55,7 @@ void frmMain::afficheInfo(const std::string& text) {
     ++noticesAffichees_;
     app_.info.load();
     app_.info.Label1->setCaption(text);
-    app_.info.labCount->setCaption("255");
+    app_.info.compteur = 255;
     afficheFrmInfo(true);
     app_.info.Timer1->setEnabled(true);
 }

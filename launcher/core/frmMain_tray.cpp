@@ -1,4 +1,5 @@
 // Tray icon, its pop-up menu and the end of the program.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,27 @@ namespace {
 constexpr int kEtatActif = 0;
 constexpr int kEtatDesactive = 1;
 
-// The pop-up menu, in display order; the index of the chosen entry picks the handler.
-enum EntreeMenuIcon : int { kEntreeAbout, kEntreeTempo, kEntreeLancer, kEntreeActiver, kEntreeQuit };
+// The pop-up menu, in display order: the row the user chooses is the command's id.
+struct EntreeMenu {
+    frmMain::CommandeMenu id;
+    const char* caption;
+    void (frmMain::*handler)();
+    bool frmMain::*coche = nullptr;     // the item's check mark, when it has one
+};
+constexpr std::array kMenuIcone{
+    EntreeMenu{frmMain::kMenuAbout, "A propos", &frmMain::menuAbout_Click},
+    EntreeMenu{frmMain::kMenuTempo, "Tempo de démarrage", &frmMain::menuTempo_Click},
+    EntreeMenu{frmMain::kMenuLancer, "Liste de démarrage", &frmMain::menuLancer_Click},
+    EntreeMenu{frmMain::kMenuActiver, "Activer Startivella", &frmMain::menuActiver_Click,
+               &frmMain::menuActiverChecked},
+    EntreeMenu{frmMain::kMenuQuit, "Quitter", &frmMain::menuQuit_Click},
+};
+constexpr bool idsEnOrdre() {
+    for (std::size_t i = 0; i < kMenuIcone.size(); ++i)
+        if (kMenuIcone[i].id != static_cast<int>(i)) return false;
+    return true;
+}
+static_assert(idsEnOrdre(), "a menu command's id is its row");
 
 void desactiver(const platform::Bound<platform::Timer>& timer) {
     if (timer) timer->setEnabled(false);
@@ -74,7 +94,7 @@ void frmMain::trayIcon_Event(int code) {
     desactiver(TimerSplash);
     if (appui(code)) noticeDuBasculement_ = 0;
     const bool epargnee = noticeDuBasculement_ != 0 && noticeDuBasculement_ == noticesAffichees_;
-    if (!epargnee && app_.info.labCount) app_.info.labCount->setCaption("4");
+    if (!epargnee && app_.info.loaded()) app_.info.compteur = 4;
 
     switch (code) {
     case platform::kTrayLeftDown:
@@ -84,21 +104,12 @@ void frmMain::trayIcon_Event(int code) {
         menuActiver_Click();
         break;
     case platform::kTrayRightDown: {
-        const std::vector<platform::MenuEntry> entrees{
-            {"A propos"},
-            {"Tempo de démarrage"},
-            {"Liste de démarrage"},
-            {"Activer Startivella", menuActiverChecked},
-            {"Quitter"},
-        };
-        switch (app_.p.ui.popupMenu(form(), entrees)) {
-        case kEntreeAbout: menuAbout_Click(); break;
-        case kEntreeTempo: menuTempo_Click(); break;
-        case kEntreeLancer: menuLancer_Click(); break;
-        case kEntreeActiver: menuActiver_Click(); break;
-        case kEntreeQuit: menuQuit_Click(); break;
-        default: break;     // dismissed
-        }
+        std::vector<platform::MenuEntry> entrees;
+        for (const EntreeMenu& e : kMenuIcone) entrees.push_back({e.caption, e.coche && this->*e.coche});
+        // Any other answer is the menu dismissed.
+        const int choix = app_.p.ui.popupMenu(form(), entrees);
+        for (const EntreeMenu& e : kMenuIcone)
+            if (e.id == choix) (this->*e.handler)();
         break;
     }
     default:

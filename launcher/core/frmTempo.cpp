@@ -127,18 +127,20 @@ double frmTempo::lireTempo() {
 
 bool frmTempo::ecrireTempo() {
     if (!Slider1) return false;
-    const std::string valeur = std::to_string(Slider1->value());
-    return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, valeur, "REG_SZ").ok();
+    return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, std::to_string(secondes), "REG_SZ").ok();
 }
 
 void frmTempo::Form_Load() {
     Label1->setCaption(kExplication);
-    Slider1->setValue(valeurCurseur(lireTempo()));
-    Label4->setCaption(std::to_string(Slider1->value()));
+    secondes = valeurCurseur(lireTempo());
+    Slider1->setValue(secondes);
+    Label4->setCaption(std::to_string(secondes));
 }
 
 void frmTempo::Slider1_Change() {
-    if (Slider1 && Label4) Label4->setCaption(std::to_string(Slider1->value()));
+    if (!Slider1) return;
+    secondes = Slider1->value();
+    if (Label4) Label4->setCaption(std::to_string(secondes));
 }
 
 void frmTempo::cmdOk_Click() {

@@ -15,7 +15,7 @@ public:
 
     // The stored start-up delay, in seconds (5 when it cannot be read).
     double lireTempo();
-    // Stores the slider's value; false when it could not be stored.
+    // Stores the chosen delay; false when it could not be stored.
     bool ecrireTempo();
 
     platform::Bound<platform::Label> Label1{*this, "Label1"};
@@ -25,6 +25,10 @@ public:
     platform::Bound<platform::Slider> Slider1{*this, "Slider1"};
     platform::Bound<platform::Image> Image1{*this, "Image1"};
     platform::Bound<platform::Button> cmdOk{*this, "cmdOk"};
+
+    // The delay the window shows, in seconds: the stored one once loaded,
+    // then the user's choice on the slider.
+    int secondes = 0;
 
     void Form_Load() override;
     void Slider1_Change();

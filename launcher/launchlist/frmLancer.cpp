@@ -1,11 +1,11 @@
-// The launch-list editor: its design, its load, and the launch list it holds.
+// The launch-list editor: its design, its load, and its views of the launch list.
 #include "launcher/launchlist/frmLancer.h"
 
 #include <algorithm>
 #include <array>
 
 #include "common/windowutil/windowutil.h"
-#include "launcher/core/Launcher.h"
+#include "launcher/Programme.h"
 
 namespace startivella {
 
@@ -127,8 +127,6 @@ const char* const kTitreEnregistrement = "Startivella : Enregistrement de la lis
 const char* const kTitreLecture = "Startivella : Lecture de la liste";
 const char* const kTitreAjout = "Startivella : Ajout à la liste";
 
-std::string deuxChiffres(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 // Why the list could not be written, as the user can act on it.
 std::string raisonEchec(const platform::FileError& erreur) {
     if (erreur.code == platform::kErrorAccessDenied)
@@ -141,7 +139,15 @@ std::string raisonEchec(const platform::FileError& erreur) {
 
 }  // namespace
 
-frmLancer::frmLancer(Launcher& app) : FormHost(app.p.ui, kForm, kControls), app_(app) {}
+frmLancer::frmLancer(Programme& app)
+    : FormHost(app.p.ui, kForm, kControls), liste(app.lancement.liste), app_(app) {
+    app_.lancement.onChange = [this](ListeProgramme::Partie partie) {
+        if (partie == ListeProgramme::Partie::AOuvrir)
+            actualiserAOuvrir();
+        else
+            actualiserVues();
+    };
+}
 
 void frmLancer::wire() {
     platform::Form& f = *form();
@@ -179,14 +185,14 @@ void frmLancer::show() {
     app_.editeurAffiche = true;
     // Said once, when the user first sees the list: a log-on run that only
     // launches it has no one to tell.
-    if (avertirLecture_) {
-        avertirLecture_ = false;
+    if (app_.lancement.avertirLecture) {
+        app_.lancement.avertirLecture = false;
         app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être lue en entier dans le fichier :") +
-                                 "\n" + cheminDonnees() + "\n\n" +
+                                 "\n" + app_.lancement.cheminDonnees() + "\n\n" +
                                  "Seules les entrées lues sont affichées. A la fermeture de la fenêtre, la liste "
                                  "sera enregistrée telle qu'elle est affichée, et l'ancien fichier sera conservé "
                                  "tel quel sous le nom :" +
-                                 "\n" + cheminCopie_,
+                                 "\n" + app_.lancement.cheminCopie(),
                              kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
     }
 }
@@ -201,8 +207,6 @@ void frmLancer::Form_Load() {
     cleRun = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run";
     cleShellFolders = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
 
-    chargerListe();
-
     // While false, chkInscrip's click leaves the registration alone: the
     // load's own setting of the box must not register or unregister.
     formPret = false;
@@ -213,7 +217,7 @@ void frmLancer::Form_Load() {
 // --- the close ---
 
 void frmLancer::Form_Unload() {
-    // Hidden, the window only holds the list for the sequencer: it stays.
+    // Hidden, the window has no work of the user's to save or close.
     if (!app_.editeurAffiche) return;
     fermerEditeur();
 }
@@ -224,27 +228,28 @@ void frmLancer::fermerEditeur() {
     form()->hide();
     app_.editeurAffiche = false;
     if (!app_.p.ui.commandLine().empty())
-        app_.main.Quitter();
+        app_.quitter();
     else
-        app_.main.menuQuit_Click();
+        app_.demanderFin();
 }
 
 bool frmLancer::enregistrerOuSignaler() {
     // The old file first: without its copy, the save would lose what the load could not read.
-    if (!garderAncienFichier()) {
+    if (!app_.lancement.garderAncienFichier()) {
         app_.p.ui.messageBox(std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé sous "
                                          "le nom :") +
-                                 "\n" + cheminCopie_ + "\n\n" + raisonEchec(app_.p.files.lastError()) + "\n\n" +
+                                 "\n" + app_.lancement.cheminCopie() + "\n\n" + raisonEchec(app_.p.files.lastError()) +
+                                 "\n\n" +
                                  "La liste n'a pas été enregistrée et vos modifications sont conservées : fermez de "
                                  "nouveau la fenêtre pour réessayer.",
                              kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
         return false;
     }
-    if (enregistrerListe() || enregistrerEnAdministrateur()) return true;
+    if (app_.lancement.enregistrer() || enregistrerEnAdministrateur()) return true;
     // The edits are the user's work: the window stays, with all of them,
     // and the next close tries again.
     app_.p.ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") + "\n" +
-                             cheminDonnees() + "\n\n" + raisonEchec(app_.p.files.lastError()) + "\n\n" +
+                             app_.lancement.cheminDonnees() + "\n\n" + raisonEchec(app_.p.files.lastError()) + "\n\n" +
                              "Vos modifications sont conservées : fermez de nouveau la fenêtre pour réessayer.",
                          kTitreEnregistrement, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
     return false;
@@ -267,8 +272,9 @@ bool frmLancer::enregistrerEnAdministrateur() {
     platform::Files& files = app_.p.files;
     if (files.lastError().code != platform::kErrorAccessDenied || ui.elevated()) return false;
     if (ui.messageBox(std::string("La liste de démarrage n'a pas pu être enregistrée dans le fichier :") + "\n" +
-                          cheminDonnees() + "\n\n" + "Il faut les droits d'administrateur pour modifier ce fichier." +
-                          "\n\n" + "Enregistrer la liste avec les droits d'administrateur ?",
+                          app_.lancement.cheminDonnees() + "\n\n" +
+                          "Il faut les droits d'administrateur pour modifier ce fichier." + "\n\n" +
+                          "Enregistrer la liste avec les droits d'administrateur ?",
                       kTitreEnregistrement, platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                       form()) != platform::MsgAnswer::Yes)
         return false;
@@ -291,7 +297,7 @@ bool frmLancer::enregistrerEnAdministrateur() {
 // Windows ends the session: the process will not live to see the editor
 // closed, so its edits are kept now, as a close keeps them.
 void frmLancer::Form_EndSession() {
-    if (app_.editeurAffiche) enregistrerListe();
+    if (app_.editeurAffiche) app_.lancement.enregistrer();
 }
 
 // A drag with the left button alone, on the window's own surface, moves it.
@@ -329,7 +335,7 @@ bool frmLancer::ListSimple_KeyDown(int key) {
 }
 
 void frmLancer::cmdAdd_Click() {
-    const std::string chemin = app_.main.ouvrirFichier();
+    const std::string chemin = app_.ouvrirFichier();
     if (chemin.empty()) return;
     // The dialog belongs to the hidden main window: a refusal gives the
     // focus back here, or the editor would stay inactive.
@@ -415,9 +421,9 @@ void frmLancer::appliquerDelai() {
     remplirVues();
 }
 
-void frmLancer::cmdLancer_Click() { app_.main.autoExecuter(txtChemin->caption()); }
+void frmLancer::cmdLancer_Click() { app_.autoExecuter(txtChemin->caption()); }
 
-void frmLancer::cmdVoir_Click() { app_.main.autoExecuter(ListeLancement::dossierDe(txtChemin->caption())); }
+void frmLancer::cmdVoir_Click() { app_.autoExecuter(ListeLancement::dossierDe(txtChemin->caption())); }
 
 // --- test and resume ---
 
@@ -432,8 +438,8 @@ void frmLancer::cmdTest_Click() {
     liste.aOuvrir.clear();
     for (const ListeLancement::Entree& e : liste.entrees) liste.aOuvrir.push_back({e.chemin, e.delai});
     remplirAOuvrir();
-    app_.main.TimerLancer->setInterval(5000);
-    app_.main.TimerLancer->setEnabled(true);
+    app_.timerLancer()->setInterval(5000);
+    app_.timerLancer()->setEnabled(true);
 }
 
 // The resume only lets the sequence go on: the entries' flags stay as the
@@ -444,13 +450,13 @@ void frmLancer::cmdCont_Click() {
             "suite à un arrêt dans le lancement ?",
         "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
     if (reponse != platform::MsgAnswer::Yes) return;
-    app_.main.TimerLancer->setEnabled(true);
+    app_.timerLancer()->setEnabled(true);
 }
 
 // --- the layouts ---
 
 void frmLancer::cmdPlus_Click() {
-    if (cmdPlus->caption() == "Avancé") {
+    if (hauteurDisposition_ == kHauteurCourte) {
         cmdPlus->setCaption("Basic");
         disposer(kHauteurComplete);
         app_.p.ui.messageBox(std::string("Attention !") + "\n\n" +
@@ -529,57 +535,6 @@ void frmLancer::Ajouter(const std::string& path) {
     ListSimple->setListIndex(ListSimple->count() - 1);
     TxtTempo->setFocus();
     TxtTempo->selectAll();
-}
-
-std::string frmLancer::Simple(std::string_view path, std::string_view delayText, std::int32_t flag) {
-    return ListeLancement::Simple(path, delayText, flag);
-}
-
-void frmLancer::chargerListe() {
-    platform::Files& files = app_.p.files;
-    std::string octets;
-    if (ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets)) return;
-    // The save writes the list as loaded, and would lose the rest: the file
-    // as it was is kept beside it first.
-    ancienFichier_ = std::move(octets);
-    cheminCopie_ = nomDeCopie(app_.p.ui.programFolder());
-    avertirLecture_ = true;
-}
-
-// The copy's name in that folder: an older copy holding something else is
-// kept, the new one then takes a dated name.
-std::string frmLancer::nomDeCopie(const std::string& dossier) const {
-    platform::Files& files = app_.p.files;
-    const std::string base = dossier + "\\" + ListeLancement::kFileName;
-    if (!files.exists(base + ".bak") || files.read(base + ".bak") == ancienFichier_) return base + ".bak";
-    const platform::LocalDateTime t = app_.p.clock.localNow();
-    return base + "." + std::to_string(t.year) + "-" + deuxChiffres(t.month) + "-" + deuxChiffres(t.day) + "-" +
-           deuxChiffres(t.hour) + deuxChiffres(t.minute) + deuxChiffres(t.second) + ".bak";
-}
-
-bool frmLancer::garderAncienFichier() {
-    if (!ancienFichier_) return true;
-    platform::Files& files = app_.p.files;
-    if (!files.writeReplace(cheminCopie_, *ancienFichier_)) {
-        // The machine's folder, which the user may not write: the user's own
-        // folder then keeps the copy, and the save can go on elevated.
-        if (files.lastError().code != platform::kErrorAccessDenied) return false;
-        const std::string dossier = files.userFolder();
-        if (dossier.empty()) return false;
-        const std::string ailleurs = nomDeCopie(dossier);
-        if (!files.writeReplace(ailleurs, *ancienFichier_)) return false;
-        cheminCopie_ = ailleurs;
-    }
-    ancienFichier_.reset();
-    return true;
-}
-
-bool frmLancer::enregistrerListe() {
-    return garderAncienFichier() && ListeLancement::enregistrerListe(app_.p.files, cheminDonnees(), liste);
-}
-
-std::string frmLancer::cheminDonnees() const {
-    return app_.p.ui.programFolder() + "\\" + ListeLancement::kFileName;
 }
 
 }  // namespace startivella

@@ -1,12 +1,11 @@
 #pragma once
-// The launch-list editor. It is loaded in every run, because it holds the
-// launch list: hidden in a log-on run, shown in an editing run. Its three
-// lists are views of the list in memory, filled when the window is shown.
+// The launch-list editor. It is created when the user first opens it (at
+// once in an editing run, never in a log-on run that only launches). Its
+// three lists are views of the program's launch list, filled when the window
+// is shown and told of the sequencer's changes while it is.
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/form_host.h"
@@ -14,24 +13,20 @@
 
 namespace startivella {
 
-struct Launcher;
+struct Programme;
 
 class frmLancer : public platform::FormHost {
 public:
-    explicit frmLancer(Launcher& app);
+    explicit frmLancer(Programme& app);
 
     void show();                // loads when needed, fills the lists, then shows (not modal)
 
     // Public operations.
     void Ajouter(const std::string& path);
     bool lireMenuDemarr();      // false when the Startup folder cannot be found
-    static std::string Simple(std::string_view path, std::string_view delayText, std::int32_t flag);
 
-    // The launch list and its file.
-    ListeLancement::Liste liste;
-    void chargerListe();
-    bool enregistrerListe();
-    std::string cheminDonnees() const;          // program folder + "\\datakeys_launch.dat"
+    // The program's launch list, which the editor shows and changes.
+    ListeLancement::Liste& liste;
     // The lists show the model again, when the window is on screen.
     void actualiserVues();
     void actualiserAOuvrir();
@@ -135,20 +130,13 @@ private:
     // The close's save: written, or handed over, or the user told why not.
     bool enregistrerOuSignaler();
     bool transmissionEnCours_ = false;
-    // A list the load could not read whole: the file's bytes, kept beside it
-    // (cheminCopie_) by the first save, and told to the user at the first show.
-    bool garderAncienFichier();
-    std::string nomDeCopie(const std::string& dossier) const;
-    std::optional<std::string> ancienFichier_;
-    std::string cheminCopie_;
-    bool avertirLecture_ = false;
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;
-    Launcher& app_;
+    Programme& app_;
     bool place_ = false;        // placed on the screen once, at the first show
     // The window at a layout's client height, inside the work area.
     void disposer(int hauteurClient);
-    int hauteurDisposition_ = kHauteurCourte;
+    int hauteurDisposition_ = kHauteurCourte;   // the layout shown: kHauteurCourte or kHauteurComplete
 };
 
 }  // namespace startivella

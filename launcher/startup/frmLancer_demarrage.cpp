@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Programme.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/startup/RegEdit.h"
 #include "launcher/startup/fileManip.h"
@@ -105,13 +105,13 @@ void frmLancer::Option1_Click(int index) {
 
 void frmLancer::cmdRefresh_Click() { actualiserListes(); }
 
-void frmLancer::cmdExplore_Click() { app_.main.autoExecuter(dossierDemarrage); }
+void frmLancer::cmdExplore_Click() { app_.autoExecuter(dossierDemarrage); }
 
 // Through the shell, so that the registry editor's elevation prompt shows.
 void frmLancer::cmdRegEdit_Click() {
     // Not looked at: without it the registry editor opens where it was last.
     app_.p.registry.regWrite(kCleDernierRegedit, "Poste de travail\\" + cheminRun(), "REG_SZ");
-    app_.p.shell.execute(app_.main.form().handle(), std::nullopt, "regedit", "", std::nullopt,
+    app_.p.shell.execute(app_.fenetrePrincipale(), std::nullopt, "regedit", "", std::nullopt,
                          platform::kSwShowNormal);
 }
 

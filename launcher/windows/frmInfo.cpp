@@ -2,12 +2,11 @@
 #include "launcher/windows/frmInfo.h"
 
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <string>
 
 #include "common/windowutil/windowutil.h"
-#include "launcher/core/Launcher.h"
+#include "launcher/Programme.h"
 
 namespace startivella {
 
@@ -45,16 +44,9 @@ const std::array kTimers{
     platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = false},
 };
 
-// The counter as the main window writes it: decimal text of a 16-bit number.
-int lireCompteur(const std::string& texte) {
-    std::int16_t valeur = 0;
-    std::from_chars(texte.data(), texte.data() + texte.size(), valeur);
-    return valeur;
-}
-
 }  // namespace
 
-frmInfo::frmInfo(Launcher& app) : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app) {}
+frmInfo::frmInfo(Programme& app) : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app) {}
 
 void frmInfo::wire() {
     Image1->onClick = [this] { Image1_Click(); };
@@ -69,21 +61,20 @@ void frmInfo::Label1_Click() { arreterLancement(); }
 
 // The opacity changes only here; a fade that ends leaves the last one applied.
 void frmInfo::Timer1_Timer() {
-    const int compteur = lireCompteur(labCount->caption()) - kPasFondu;
-    labCount->setCaption(std::to_string(compteur));
+    compteur -= kPasFondu;
     if (compteur < kPasFondu) {
         Timer1->setEnabled(false);
-        app_.main.afficheFrmInfo(false);
+        app_.afficheFrmInfo(false);
         return;
     }
     Transparence::appliquerTransparence(app_.p.ui, form()->handle(), static_cast<std::int16_t>(compteur));
 }
 
 void frmInfo::arreterLancement() {
-    platform::Timer* lancer = app_.main.TimerLancer.get();
+    platform::Timer* lancer = app_.timerLancer();
     if (!lancer || !lancer->enabled()) return;
     lancer->setEnabled(false);
-    app_.main.afficheInfo(std::string("La liste de démarrage") + "\r" + "a été stoppée !");
+    app_.afficheInfo(std::string("La liste de démarrage") + "\r" + "a été stoppée !");
 }
 
 }  // namespace startivella

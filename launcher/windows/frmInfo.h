@@ -8,16 +8,19 @@
 
 namespace startivella {
 
-struct Launcher;
+struct Programme;
 
 class frmInfo : public platform::FormHost {
 public:
-    explicit frmInfo(Launcher& app);
+    explicit frmInfo(Programme& app);
 
     platform::Bound<platform::Image> Image1{*this, "Image1"};
     platform::Bound<platform::Label> Label1{*this, "Label1"};
-    platform::Bound<platform::Label> labCount{*this, "labCount"};  // the opacity counter, as decimal text
+    platform::Bound<platform::Label> labCount{*this, "labCount"};
     platform::Bound<platform::Timer> Timer1{*this, "Timer1"};      // 100 ms fade
+
+    // The fade's opacity, 0 to 255: set by each notice, lowered by every tick.
+    int compteur = 0;
 
     void Form_Load() override;
     void Image1_Click();
@@ -29,7 +32,7 @@ protected:
     void wire() override;
 
 private:
-    Launcher& app_;
+    Programme& app_;
 };
 
 }  // namespace startivella

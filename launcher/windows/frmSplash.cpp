@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/windowutil/windowutil.h"
-#include "launcher/core/Launcher.h"
+#include "launcher/Programme.h"
 
 namespace startivella {
 
@@ -44,7 +44,7 @@ const std::array kTimers{
 
 }  // namespace
 
-frmSplash::frmSplash(Launcher& app) : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app) {}
+frmSplash::frmSplash(Programme& app) : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app) {}
 
 void frmSplash::wire() {
     form()->onClick = [this] { Form_Click(); };

@@ -10,11 +10,11 @@
 
 namespace startivella {
 
-struct Launcher;
+struct Programme;
 
 class frmSplash : public platform::FormHost {
 public:
-    explicit frmSplash(Launcher& app);
+    explicit frmSplash(Programme& app);
 
     platform::Bound<platform::Label> lblVersion{*this, "lblVersion"};
     platform::Bound<platform::Timer> Timer1{*this, "Timer1"};
@@ -30,7 +30,7 @@ protected:
     void wire() override;
 
 private:
-    Launcher& app_;
+    Programme& app_;
 };
 
 }  // namespace startivella

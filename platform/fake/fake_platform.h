@@ -357,6 +357,8 @@ public:
     const std::vector<OpenDialogCall>& openDialogs() const { return dialogs_; }
     // The live form of that name (nullptr when none is loaded).
     FakeForm* form(const std::string& name) const;
+    // How many forms of that name were ever created, the unloaded ones included.
+    int formsCreated(const std::string& name) const;
     WindowState* window(platform::WindowHandle handle);
     bool ended() const { return ended_; }
     int exitCode() const { return exitCode_; }
@@ -422,6 +424,7 @@ private:
     std::vector<MenuCall> menus_;
     std::map<platform::WindowHandle, WindowState> windows_;
     std::map<std::string, FakeForm*> live_;
+    std::map<std::string, int> created_;
     std::vector<std::unique_ptr<platform::Form>> disposed_;
     platform::WindowHandle nextHandle_ = 0x100;
 };

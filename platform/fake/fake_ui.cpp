@@ -325,6 +325,7 @@ std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
     w.formName = def.name;
     windows_[h] = w;
     live_[def.name] = form.get();
+    ++created_[def.name];
     return form;
 }
 
@@ -343,6 +344,11 @@ void FakeUi::dispose(std::unique_ptr<platform::Form> form) {
 FakeForm* FakeUi::form(const std::string& name) const {
     auto it = live_.find(name);
     return it == live_.end() ? nullptr : it->second;
+}
+
+int FakeUi::formsCreated(const std::string& name) const {
+    auto it = created_.find(name);
+    return it == created_.end() ? 0 : it->second;
 }
 
 WindowState* FakeUi::window(platform::WindowHandle handle) {

@@ -16,7 +16,7 @@ namespace {
 using platform::MsgAnswer;
 using testing::kDonnees;
 
-enum { kQuitter = 4 };   // the tray menu's last entry
+constexpr int kQuitter = frmMain::kMenuQuit;
 
 // A log-on run (icon after one second) whose one entry opens at 4 s, the
 // editor opened from the tray and a delay applied in its row.

@@ -89,6 +89,8 @@ TEST(Sequencer, TimelinesOfLogOnRuns) {
         EXPECT_FALSE(r.app.main.TimerLancer->enabled());
         EXPECT_DOUBLE_EQ(r.fake.now(), c.finale + 5);
         EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
+        // The list is the program's: a run that never shows the editor makes no editor window.
+        EXPECT_EQ(r.fake.ui().formsCreated("frmLancer"), 0);
     }
 }
 
@@ -140,15 +142,33 @@ TEST(Sequencer, AShellCallThatDispatchesOpensEachEntryOnce) {
     EXPECT_EQ(fichiers, (std::vector<std::string>{"C:\\a.exe", "C:\\b.exe", "C:\\c.exe"}));
 }
 
+// The editor opened from the tray in a log-on run shows the to-open list as
+// the sequencer leaves it: an opened entry leaves the rows.
+TEST(Sequencer, TheShownEditorFollowsWhatIsLeftToOpen) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 3}, {"C:\\b.exe", 60}});
+    ASSERT_TRUE(r.demarrer());
+    r.fake.shell().trayEvent(platform::kTrayLeftDown);
+    ASSERT_TRUE(r.fake.advance(500));
+    ASSERT_TRUE(r.app.lancer.loaded() && r.app.lancer.form()->visible());
+    ASSERT_EQ(r.app.lancer.ListLancerTemp->count(), 2);
+
+    ASSERT_TRUE(r.fake.advance(3000));
+    ASSERT_EQ(ouvertures(r.fake).size(), 1u);
+    ASSERT_EQ(r.app.lancer.ListLancerTemp->count(), 1);
+    EXPECT_EQ(r.app.lancer.ListLancerTemp->itemText(0), "C:\\b.exe");
+}
+
 TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {
     LauncherFixture r;
     r.ecrireListe({{"C:\\a.exe", -100}});
     r.fake.run([&] {
-        r.app.lancer.load();
+        r.app.lancement.charger();
         r.app.main.TimerLancer_Timer();
     });
     EXPECT_TRUE(r.fake.shell().calls().empty());
-    EXPECT_EQ(r.app.lancer.liste.aOuvrir.size(), 1u);
+    EXPECT_EQ(r.app.lancement.liste.aOuvrir.size(), 1u);
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(Startup, LaunchModeWaitsTheStoredDelayWhileEntriesOpen) {
         EXPECT_DOUBLE_EQ(r.fake.now(), c.attente);
         EXPECT_DOUBLE_EQ(r.app.main.heureDepart.value_or(-1), r.fake.clock().origin());
         EXPECT_FALSE(r.app.editeurAffiche);
-        EXPECT_FALSE(r.app.lancer.form()->visible());
+        EXPECT_EQ(r.fake.ui().formsCreated("frmLancer"), 0);
         EXPECT_EQ(r.fake.shell().tray().adds, 1);
         ASSERT_EQ(r.fake.shell().calls().size(), 1u);
         EXPECT_DOUBLE_EQ(r.fake.shell().calls()[0].at, 3);

@@ -1,4 +1,4 @@
-// The editor window's design, its load and its Ajouter.
+// The editor window's design, its load and its Ajouter, over the program's list.
 #include "launcher/launchlist/frmLancer.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@ struct Editeur {
 TEST(frmLancer, LoadCreatesTheWindowHiddenInTheShortLayoutWithTheListFromItsFile) {
     Editeur e;
     e.fp.files().put(kFichier, "2\r\n1C:\\a.exe\r\n5\r\n0C:\\b.exe\r\n6\r\n");
+    e.app.lancement.charger();
     e.lancer.load();
 
     ASSERT_TRUE(e.lancer.loaded());
@@ -33,7 +34,7 @@ TEST(frmLancer, LoadCreatesTheWindowHiddenInTheShortLayoutWithTheListFromItsFile
     EXPECT_EQ(form.clientHeight(), 3480);
     EXPECT_EQ(e.lancer.cmdPlus->caption(), "Avancé");
 
-    EXPECT_EQ(e.lancer.cheminDonnees(), kFichier);
+    EXPECT_EQ(e.app.lancement.cheminDonnees(), kFichier);
     ASSERT_EQ(e.lancer.liste.entrees.size(), 2u);
     ASSERT_EQ(e.lancer.liste.aOuvrir.size(), 1u);
     // Hidden, the window draws nothing: its lists are filled once it is shown.
@@ -91,6 +92,7 @@ TEST(frmLancer, TheListsLookAsDesigned) {
 TEST(frmLancer, AjouterSelectsTheNewRowAndReadiesTheDelayBox) {
     Editeur e;
     e.fp.files().put(kFichier, "1\r\n1C:\\a.exe\r\n5\r\n");
+    e.app.lancement.charger();
     e.lancer.load();
     int clicks = 0;
     e.lancer.ListSimple->onClick = [&] { ++clicks; };
@@ -109,7 +111,7 @@ TEST(frmLancer, AjouterSelectsTheNewRowAndReadiesTheDelayBox) {
     EXPECT_EQ(e.lancer.ListSimple->listIndex(), 1);
     EXPECT_EQ(clicks, 1);
 
-    ASSERT_TRUE(e.lancer.enregistrerListe());
+    ASSERT_TRUE(e.app.lancement.enregistrer());
     EXPECT_EQ(e.fp.files().get(kFichier), "2\r\n1C:\\a.exe\r\n5\r\n1C:\\Outils\\x.exe\r\n20\r\n");
 }
 
@@ -118,6 +120,7 @@ TEST(frmLancer, EndOfTheSessionKeepsTheEditsOfAShownEditorOnly) {
         SCOPED_TRACE(affiche ? "shown" : "hidden");
         Editeur e;
         e.fp.files().put(kFichier, "1\r\n1C:\\a.exe\r\n5\r\n");
+        e.app.lancement.charger();
         e.fp.run([&] {
             if (affiche) {
                 e.lancer.show();

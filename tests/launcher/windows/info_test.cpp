@@ -88,14 +88,14 @@ TEST(Info, ClickStopsTheSequenceOnceAndKeepsWhatIsLeftToOpen) {
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight() - 960);
 
     ASSERT_TRUE(r.fake.advance(1000));
-    EXPECT_EQ(r.app.info.labCount->caption(), "205");
+    EXPECT_EQ(r.app.info.compteur, 205);
     r.fake.ui().click(*r.app.info.Image1);
-    EXPECT_EQ(r.app.info.labCount->caption(), "205");
+    EXPECT_EQ(r.app.info.compteur, 205);
     EXPECT_FALSE(r.app.main.TimerLancer->enabled());
 
     ASSERT_TRUE(r.fake.advance(4100));
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
-    EXPECT_EQ(r.app.lancer.liste.aOuvrir.size(), 1u);
+    EXPECT_EQ(r.app.lancement.liste.aOuvrir.size(), 1u);
     EXPECT_TRUE(r.fake.shell().calls().empty());
 }
 

@@ -1,0 +1,62 @@
+// The program's launch list and its file.
+#include "launcher/ListeProgramme.h"
+
+namespace startivella {
+
+namespace {
+std::string deuxChiffres(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+}  // namespace
+
+ListeProgramme::ListeProgramme(platform::Platform& platform) : p_(platform) {}
+
+void ListeProgramme::signaler(Partie partie) {
+    if (onChange) onChange(partie);
+}
+
+void ListeProgramme::charger() {
+    std::string octets;
+    if (ListeLancement::chargerListe(p_.files, cheminDonnees(), liste, &octets)) return;
+    // The save writes the list as loaded, and would lose the rest: the file
+    // as it was is kept beside it first.
+    ancienFichier_ = std::move(octets);
+    cheminCopie_ = nomDeCopie(p_.ui.programFolder());
+    avertirLecture = true;
+}
+
+// The copy's name in that folder: an older copy holding something else is
+// kept, the new one then takes a dated name.
+std::string ListeProgramme::nomDeCopie(const std::string& dossier) const {
+    platform::Files& files = p_.files;
+    const std::string base = dossier + "\\" + ListeLancement::kFileName;
+    if (!files.exists(base + ".bak") || files.read(base + ".bak") == ancienFichier_) return base + ".bak";
+    const platform::LocalDateTime t = p_.clock.localNow();
+    return base + "." + std::to_string(t.year) + "-" + deuxChiffres(t.month) + "-" + deuxChiffres(t.day) + "-" +
+           deuxChiffres(t.hour) + deuxChiffres(t.minute) + deuxChiffres(t.second) + ".bak";
+}
+
+bool ListeProgramme::garderAncienFichier() {
+    if (!ancienFichier_) return true;
+    platform::Files& files = p_.files;
+    if (!files.writeReplace(cheminCopie_, *ancienFichier_)) {
+        // The machine's folder, which the user may not write: the user's own
+        // folder then keeps the copy, and the save can go on elevated.
+        if (files.lastError().code != platform::kErrorAccessDenied) return false;
+        const std::string dossier = files.userFolder();
+        if (dossier.empty()) return false;
+        const std::string ailleurs = nomDeCopie(dossier);
+        if (!files.writeReplace(ailleurs, *ancienFichier_)) return false;
+        cheminCopie_ = ailleurs;
+    }
+    ancienFichier_.reset();
+    return true;
+}
+
+bool ListeProgramme::enregistrer() {
+    return garderAncienFichier() && ListeLancement::enregistrerListe(p_.files, cheminDonnees(), liste);
+}
+
+std::string ListeProgramme::cheminDonnees() const {
+    return p_.ui.programFolder() + "\\" + ListeLancement::kFileName;
+}
+
+}  // namespace startivella

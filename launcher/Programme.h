@@ -1,0 +1,41 @@
+#pragma once
+// What the launcher's windows reach of the running program: the platform,
+// the launch list, the launcher-wide variables, and the few operations of
+// the hidden main window they call. The assembly of the run provides it.
+
+#include <string>
+
+#include "launcher/ListeProgramme.h"
+#include "platform/platform.h"
+
+namespace startivella {
+
+struct Programme {
+    explicit Programme(platform::Platform& platform) : p(platform), lancement(platform) {}
+    Programme(const Programme&) = delete;
+    Programme& operator=(const Programme&) = delete;
+    virtual ~Programme() = default;
+
+    platform::Platform& p;
+    ListeProgramme lancement;       // the launch list of the run
+
+    // Launcher-wide variables.
+    std::string baseRegistre;       // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\", set at start-up
+    std::string racineRegistre;     // root key of the start-up sources shown in the editor
+    bool editeurAffiche = false;    // the editor is on screen for the user
+
+    // The main window's operations.
+    virtual void quitter() = 0;                             // the end, five seconds later
+    virtual void demanderFin() = 0;                         // asks the user whether to quit
+    virtual std::string ouvrirFichier() = 0;                // the open dialog; empty when cancelled
+    virtual void autoExecuter(const std::string& path) = 0; // hands a path to the shell
+    virtual void afficheInfo(const std::string& text) = 0;  // a notice
+    virtual void afficheFrmInfo(bool show) = 0;             // the notice window in sight or parked below
+    virtual platform::Timer* timerLancer() = 0;             // the sequencer's timer; null before the start-up
+    virtual platform::WindowHandle fenetrePrincipale() = 0; // the hidden main window, owner of the shell's windows
+};
+
+// The version as the windows show it: major.minor.revision ("1.2.25" for 1.2.0.25).
+std::string numeroVersion(const platform::Version& v);
+
+}  // namespace startivella
