@@ -21,9 +21,10 @@ const std::string kFichier = "C:\\Startivella\\datakeys_launch.dat";
 // Paths as a user's list holds them: programs, documents with blanks, commas
 // and accents (code page 1252 bytes), folders, and now and then a long one.
 std::string fichierPlein() {
+    // Octal escapes (three digits at most): a hex one would run on into the next letter or digit.
     const char* vendors[] = {"Microsoft Office", "Mozilla Firefox", "Outils", "Adobe\\Acrobat Reader DC",
-                             "VideoLAN\\VLC", "Notepad++", "7-Zip", "Logiciels d'\xE9" "dition"};
-    const char* docs[] = {"Devis, juin.xls", "Facture n\xB0" "12 (copie).pdf", "Notes r\xE9" "union.docx",
+                             "VideoLAN\\VLC", "Notepad++", "7-Zip", "Logiciels d'\351dition"};
+    const char* docs[] = {"Devis, juin.xls", "Facture n\26012 (copie).pdf", "Notes r\351union.docx",
                           "Budget 2024 \x80.xlsx", "photo.jpg"};
     std::string bytes = std::to_string(LL::kMaxEntrees) + "\r\n";
     bytes.reserve(3'000'000);

@@ -3,7 +3,7 @@
 # Debian packages of each task. openssl and osslsigncode: the update path's
 # end-to-end test makes its certificates and signs its setups. nsis: the
 # Windows build makes the setup with makensis.
-PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3"
+PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3 clang-tidy"
 # fonts-wine: Wine's own Tahoma and MS Sans Serif, so that the windows show
 # under Wine with the metrics they have on Windows.
 PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3 fonts-wine openssl osslsigncode nsis"

@@ -1,9 +1,9 @@
 #!/bin/bash
-# Builds and runs every test: the unit tests (sanitizers on) through ctest, the
-# Windows cross-build, the check that each Windows program imports system DLLs
-# only, the end-to-end tests under Wine (the launcher, its list editor, the
-# update path, the start-up sources, the setup) and the Wine benchmark's short
-# form. Ends non-zero when any fails.
+# Builds and runs every test: the unit tests (sanitizers on) through ctest,
+# clang-tidy on the native sources, the Windows cross-build, the check that
+# each Windows program imports system DLLs only, the end-to-end tests under
+# Wine (the launcher, its list editor, the update path, the start-up sources,
+# the setup) and the Wine benchmark's short form. Ends non-zero when any fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -15,10 +15,42 @@ failed=()
 step() { echo; echo "== $*"; }
 
 step "Unit tests (native-asan)"
+native_ok=0
 if cmake --preset native-asan && cmake --build --preset native-asan; then
+    native_ok=1
     ctest --preset native-asan || failed+=("unit tests")
 else
     failed+=("native-asan build")
+fi
+
+# The checks of .clang-tidy on every source the native build compiles (the
+# Win32 backend and the end-to-end helpers are built by mingw only), with the
+# native build's own flags. Each finding is printed in full as it comes, then
+# once more in a list of file:line: check.
+step "clang-tidy (native sources)"
+if [ $native_ok = 1 ]; then
+    tidy_log=build/clang-tidy.log
+    tidy_jobs=$(nproc); [ "$tidy_jobs" -gt 8 ] && tidy_jobs=8
+    root_re=$(printf '%s' "$root" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+    # run-clang-tidy always asks for colours: they go, and so do the per-file
+    # counts of warnings from system headers that were not shown.
+    run-clang-tidy -p build/native-asan -j "$tidy_jobs" -quiet \
+        "^$root_re/(launcher|common|updater|bench|platform/(?!win32/)|tests/(?!e2e/|data/))" 2>&1 |
+        sed -u 's/\x1b\[[0-9;]*m//g' | grep --line-buffered -v -E '^[0-9]+ warnings?( and [0-9]+ errors?)? generated\.$' |
+        tee "$tidy_log"
+    tidy_rc=${PIPESTATUS[0]}
+    mapfile -t findings < <(sed -n -E "s#^$root_re/(.*:[0-9]+:[0-9]+): (warning|error): .*\[([^],]+).*\]\$#\1: \3#p" "$tidy_log" |
+                            sort -u)
+    if [ "$tidy_rc" -eq 0 ] && [ ${#findings[@]} -eq 0 ]; then
+        echo "PASS clang-tidy finds nothing in the native sources"
+    else
+        printf '  %s\n' "${findings[@]}"
+        echo "FAIL clang-tidy: ${#findings[@]} finding(s) (exit code $tidy_rc), in full in $tidy_log"
+        failed+=("clang-tidy")
+    fi
+else
+    echo "FAIL clang-tidy needs the native-asan build"
+    failed+=("clang-tidy")
 fi
 
 step "Windows build"

@@ -61,7 +61,7 @@ void FakeTimer::scheduleAt(std::int64_t dueMs) { schedule(dueMs, true); }
 
 // --- FakeClock ---
 
-double FakeClock::now() const { return origin() + owner_.nowMs_ / 1000.0; }
+double FakeClock::now() const { return origin() + static_cast<double>(owner_.nowMs_) / 1000.0; }
 
 double FakeClock::origin() const { return localStart_.hour * 3600.0 + localStart_.minute * 60.0 + localStart_.second; }
 
@@ -99,8 +99,8 @@ void civilFromDays(std::int64_t z, int& year, int& month, int& day) {
 
 platform::LocalDateTime FakeClock::localNow() const {
     const auto& s = localStart_;
-    std::int64_t total = daysFromCivil(s.year, s.month, s.day) * 86400 + s.hour * 3600 + s.minute * 60 + s.second +
-                         owner_.nowMs_ / 1000;
+    std::int64_t total = daysFromCivil(s.year, s.month, s.day) * 86400 + std::int64_t{s.hour} * 3600 +
+                         std::int64_t{s.minute} * 60 + s.second + owner_.nowMs_ / 1000;
     std::int64_t days = total / 86400, secs = total % 86400;
     if (secs < 0) {
         secs += 86400;

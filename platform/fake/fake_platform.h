@@ -507,7 +507,7 @@ public:
     FakeProcesses& processes() { return processes_; }
 
     // Virtual time in seconds and in whole milliseconds.
-    double now() const { return nowMs_ / 1000.0; }
+    double now() const { return static_cast<double>(nowMs_) / 1000.0; }
     std::int64_t nowMs() const { return nowMs_; }
 
     // The idle event loop for ms of virtual time: every timer fires at its

@@ -80,7 +80,7 @@ private:
 // connection, a redirect is followed only to a secure address and only so
 // many times, and an address nobody serves fails after a moment.
 FakeWeb::Answer FakeWeb::answerFor(const std::string& address) const {
-    const Answer none{std::nullopt, 50, false};
+    Answer none{std::nullopt, 50, false};
     std::string current = address;
     for (int hop = 0;; ++hop) {
         auto it = answers_.find(current);

@@ -178,9 +178,10 @@ TEST(ListeLancement, LoadThenSaveReproducesAWellFormedFile) {
         "0\r\n",
         "2\r\n1C:\\Program Files\\Outils\\agenda.exe\r\n20\r\n0D:\\Documents\\Devis, juin.xls\r\n45\r\n",
         "3\r\n2C:\\a.exe\r\n-7\r\n1\"C:\\b c\\d.exe\" /x\r\n0\r\n0C:\\\r\n2147483647\r\n",
-        // 8-bit code page: accents and the euro sign.
-        "2\r\n1C:\\Donn\xE9" "es\\caf\xE9.doc\r\n5\r\n0C:\\\x80\\x.exe\r\n-2147483648\r\n",
+        // 8-bit code page: accents and the euro sign (octal: a hex escape runs on into the next letter).
+        "2\r\n1C:\\Donn\351es\\caf\351.doc\r\n5\r\n0C:\\\x80\\x.exe\r\n-2147483648\r\n",
         // UTF-8: a path the code page cannot hold makes the whole file UTF-8.
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one file, cut where each hex escape ends
         "\xEF\xBB\xBF" "3\r\n1C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe\r\n5\r\n0C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\b.exe\r\n6\r\n"
         "1C:\\caf\xC3\xA9\\\xE2\x82\xAC.exe\r\n7\r\n",
     };
@@ -304,8 +305,8 @@ TEST(ListeLancement, AjouterAddsAnActiveEntryOfTwentySecondsOutsideTheRunsList) 
     EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.liste));
     EXPECT_FALSE(LL::Ajouter("", b.liste));
     // One line per field: a control character would split or cut the entry.
-    const std::vector<std::string> controles{"C:\\a\nb.exe", "C:\\a\rb.exe", std::string("C:\\a\0b.exe", 9),
-                                             "C:\\a\tb.exe", "\x1F" "C:\\b.exe", "C:\\b.exe\x01"};
+    const std::vector<std::string> controles{"C:\\a\nb.exe", "C:\\a\rb.exe", std::string("C:\\a\0b.exe", 10),
+                                             "C:\\a\tb.exe", "\037C:\\b.exe", "C:\\b.exe\x01"};
     for (const std::string& chemin : controles)
         EXPECT_FALSE(LL::Ajouter(chemin, b.liste)) << chemin;
 

@@ -2,6 +2,7 @@
 // close, test and resume, on the fake platform in virtual time.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct Edition : testing::LauncherFixture {
     fake::FakeForm& fenetre() { return *fake.ui().form("frmLancer"); }
     std::vector<std::string> lignes() {
         std::vector<std::string> out;
+        out.reserve(static_cast<std::size_t>(ed().ListSimple->count()));
         for (int i = 0; i < ed().ListSimple->count(); ++i) out.push_back(ed().ListSimple->itemText(i));
         return out;
     }
@@ -710,7 +712,9 @@ TEST(Editeur, TheElevatedCopyWritesOnlyTheListItWasHandedAndNothingElse) {
         fp.files().put(kDonnees, avant);
         if (c.octets) fp.files().put(transmis, *c.octets);
         const std::string empreinte = fp.files().sha256(c.empreinteDe ? *c.empreinteDe : c.octets.value_or(""));
-        fp.ui().setCommandLine(c.ligne ? *c.ligne : "/enregistrer-liste \"" + transmis + "\" " + empreinte);
+        std::string ligne = "/enregistrer-liste \"";
+        ligne.append(transmis).append("\" ").append(empreinte);
+        fp.ui().setCommandLine(c.ligne.value_or(ligne));
         fp.ui().setAnotherCopyRunning(true);
         Launcher copie(fp.platform());
         EXPECT_FALSE(fp.run([&] { copie.main.load(); }));

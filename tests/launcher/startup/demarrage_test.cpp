@@ -486,7 +486,7 @@ TEST(Sources, AnItemTheListCannotTakeStaysWhereItIs) {
         {"a path box given a NUL",
          [](Sources& r) {
              r.choisirDossier("Outils.lnk");
-             r.fake.ui().type(*r.ed().txtChemin, std::string("C:\\Outils\\a\0.exe", 17));
+             r.fake.ui().type(*r.ed().txtChemin, std::string("C:\\Outils\\a\0.exe", 16));
          },
          1, controle, "", kCommun + "\\Outils.lnk"},
         {"a shortcut given the lowest control character",

@@ -274,6 +274,7 @@ TEST(FakeControls, ListBoxItemsAndSelectingRunTheClick) {
 
 TEST(FakeControls, OptionButtonsOfOneNameFormAGroup) {
     std::vector<ControlDef> controls;
+    controls.reserve(4);
     for (int i = 0; i < 3; ++i) controls.push_back(controlDef(ControlKind::OptionButton, "opt", "", i));
     controls.push_back(controlDef(ControlKind::OptionButton, "autre"));
     Bench b({}, controls);
@@ -360,7 +361,7 @@ TEST(FakeFiles, CodePage1252RoundTripAndRefusal) {
               "\x80\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8E\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B"
               "\x9C\x9E\x9F");
     EXPECT_EQ(files.fromAnsi("caf\xE9 \x80\x81"), "café €\xC2\x81");
-    for (const char* refused : {"\xC5\x81" "a.exe", "日本", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "😀"})
+    for (const char* refused : {"Ła.exe", "日本", "\xC3", "\xC0\xAF", "\xED\xA0\x80", "😀"})
         EXPECT_EQ(files.toAnsi(refused), std::nullopt) << refused;
 }
 
@@ -533,8 +534,8 @@ TEST(FakeClock, LocalTimeRunsWithVirtualTimeAcrossMidnight) {
     const std::vector<Case> cases{
         {{2026, 3, 7, 23, 59, 58}, 2500, {2026, 3, 8, 0, 0, 0}},
         {{2025, 12, 31, 23, 59, 59}, 1000, {2026, 1, 1, 0, 0, 0}},
-        {{2024, 2, 28, 23, 0, 0}, 3600 * 1000, {2024, 2, 29, 0, 0, 0}},
-        {{2026, 2, 28, 23, 59, 59}, 86400 * 1000, {2026, 3, 1, 23, 59, 59}},
+        {{2024, 2, 28, 23, 0, 0}, 3600LL * 1000, {2024, 2, 29, 0, 0, 0}},
+        {{2026, 2, 28, 23, 59, 59}, 86400LL * 1000, {2026, 3, 1, 23, 59, 59}},
     };
     for (const Case& c : cases) {
         fake::FakePlatform fp;
