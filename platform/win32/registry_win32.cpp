@@ -182,12 +182,11 @@ std::int32_t Win32Registry::deleteValue(RegKey key, const std::string& name) {
 void Win32Registry::closeKey(RegKey key) { RegCloseKey(reinterpret_cast<HKEY>(key)); }
 
 std::string Win32Registry::describe(std::int32_t code) const {
-    wchar_t* text = nullptr;
+    UniqueLocal<wchar_t> text;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     if (!text) return "Erreur " + std::to_string(code) + ".";
-    std::wstring w(text, n);
-    LocalFree(text);
+    std::wstring w(text.get(), n);
     while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
     return narrow(w);
 }
