@@ -12,7 +12,7 @@
 #include "platform/form_host.h"
 #include "platform/platform.h"
 #include "platform/profile.h"
-#include "updater/analyserPage.h"
+#include "updater/pageMaj.h"
 #include "updater/noticeMaj.h"
 
 namespace startivella {

@@ -62,7 +62,7 @@ void removeTrayIcons(const std::vector<HWND>& windows) {
 
 class Win32Process final : public platform::Process {
 public:
-    Win32Process(HANDLE handle, DWORD id) : handle_(handle), id_(id) {}
+    Win32Process(UniqueKernelHandle handle, DWORD id) : handle_(std::move(handle)), id_(id) {}
 
     std::string imagePath() override {
         std::vector<wchar_t> buffer(32768);
@@ -136,10 +136,11 @@ bool Win32Processes::enableDebugPrivilege() {
 
 std::unique_ptr<platform::Process> Win32Processes::open(std::uint32_t id) {
     // Without the right to end it, it may still be asked to.
-    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
-    if (!handle) handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
+    UniqueKernelHandle handle(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+    if (!handle) handle.reset(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id));
     if (!handle) return nullptr;
-    return std::make_unique<Win32Process>(handle, id);
+    return std::make_unique<Win32Process>(std::move(handle), id);
 }
 
 }  // namespace platform::win32

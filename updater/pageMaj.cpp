@@ -1,5 +1,5 @@
 // The updater's reading of its command line and of the maker's page.
-#include "updater/analyserPage.h"
+#include "updater/pageMaj.h"
 
 #include <charconv>
 
