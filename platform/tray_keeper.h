@@ -4,6 +4,10 @@
 // add and the re-add after Explorer restarted, apart from the shell calls
 // themselves, so that every backend takes the same ones.
 
+#include <string>
+
+#include "platform/shell.h"
+
 namespace platform {
 
 // The shell as the keeper sees it: each call says whether the task bar took it.
@@ -74,6 +78,43 @@ private:
 
     TrayShell& shell_;
     bool wanted_ = false, shown_ = false, retrying_ = false;
+};
+
+// A tray icon as both backends make it: what the program wants shown, and
+// the keeper that decides when the shell is told. A backend adds the shell
+// calls and the retry timer, and passes on the retry ticks and the news of
+// a new task bar.
+class KeptTrayIcon : public TrayIcon, protected TrayShell {
+public:
+    void add(const std::string& tip, int image) final {
+        remember(tip, image);
+        keeper_.add();
+    }
+    void modify(const std::string& tip, int image) final {
+        remember(tip, image);
+        keeper_.modify();
+    }
+    void remove() final { keeper_.remove(); }
+
+    // What the program last gave, the one the shell is to show.
+    const std::string& tip() const { return tip_; }
+    int image() const { return image_; }
+
+protected:
+    KeptTrayIcon() = default;
+    KeptTrayIcon(const KeptTrayIcon&) = delete;
+    KeptTrayIcon& operator=(const KeptTrayIcon&) = delete;
+    TrayKeeper& keeper() { return keeper_; }
+
+private:
+    void remember(const std::string& tip, int image) {
+        tip_ = tip;
+        image_ = image;
+    }
+
+    std::string tip_;
+    int image_ = 0;
+    TrayKeeper keeper_{*this};
 };
 
 }  // namespace platform

@@ -31,8 +31,8 @@ const std::array kControls{
 };
 
 const std::array kTimers{
-    platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = false},
-    platform::TimerDef{.name = "TimerSplash", .interval = pageMaj::kAttenteFichier, .enabled = false},
+    platform::TimerDef{.name = "Timer1", .interval = kDelaiPageMs, .enabled = false},
+    platform::TimerDef{.name = "TimerSplash", .interval = noticeMaj::kAttente, .enabled = false},
 };
 
 const char* const kPage = "zk_addons.htm";
@@ -131,28 +131,22 @@ void Form1::Form_Load() {
         return;
     }
 
-    pageChargee = false;
     page_.reset();
-    debutChargement_ = p_.clock.now();
     Timer1->setEnabled(true);
-    chargement_ = p_.web.fetchPage(page, [this](std::optional<std::string> html) {
-        page_ = std::move(html);
-        pageChargee = true;
-    });
+    chargement_ = p_.web.fetchPage(page, [this](std::optional<std::string> html) { pageRecue(std::move(html)); });
 }
 
+void Form1::pageRecue(std::optional<std::string> html) {
+    Timer1->setEnabled(false);
+    page_ = std::move(html);
+    analyserPage();
+}
+
+// The page did not come in time: it is abandoned, its report never comes.
 void Form1::Timer1_Timer() {
-    if (pageChargee) {
-        Timer1->setEnabled(false);
-        pageChargee = false;
-        analyserPage();
-        return;
-    }
-    if ((p_.clock.now() - debutChargement_) * 1000 >= kDelaiPageMs) {
-        Timer1->setEnabled(false);
-        chargement_.reset();
-        pageIntrouvable();
-    }
+    Timer1->setEnabled(false);
+    chargement_.reset();
+    pageIntrouvable();
 }
 
 void Form1::analyserPage() {
@@ -183,11 +177,13 @@ void Form1::analyserPage() {
     }
     revisionMaj = examen.revision;
     labMess->setCaption(pageMaj::texteNotice(argsMaj[2], examen.revision));
-    if (!utilisable(cheminSetup))
+    setupPret = utilisable(cheminSetup);
+    if (!setupPret)
         telechargement_ = ModFileDownload::telechargerFichier(
             p_.web, p_.files, pageMaj::adresseSetup(adresseBase, examen.nomFichier), cheminSetup, delaiTelechargement,
             [this](bool complet) { finTelechargement(complet); });
-    TimerSplash->setInterval(pageMaj::kAttenteFichier);
+    // The notice comes no sooner than this wait, and no sooner than the setup.
+    passerA(noticeMaj::Phase::Attente);
     TimerSplash->setEnabled(true);
 }
 
@@ -199,21 +195,35 @@ void Form1::finTelechargement(bool complet) {
         return;
     }
     ModFileDownload::noterRefus(p_.files, cheminSetup, false);
+    setupPret = true;
+    // The wait is over already: the notice comes now.
+    if (phaseNotice == noticeMaj::Phase::Attente && !TimerSplash->enabled()) {
+        TimerSplash->setEnabled(true);
+        TimerSplash_Timer();
+    }
+}
+
+void Form1::passerA(noticeMaj::Phase phase) {
+    phaseNotice = phase;
+    TimerSplash->setInterval(noticeMaj::intervalle(phase));
 }
 
 void Form1::TimerSplash_Timer() {
-    const pageMaj::Notice avant{TimerSplash->interval(), form()->left(), form()->top(), compteurAttente};
-    const pageMaj::Ecran ecran{p_.ui.screenWidth(), p_.ui.screenHeight(), form()->width(), form()->height()};
-    const bool present =
-        avant.intervalle == pageMaj::kAttenteFichier && ModFileDownload::fichierPresent(p_.files, cheminSetup);
-    const pageMaj::Pas pas = pageMaj::pasNotice(avant, ecran, present);
+    // Waited, and the setup still coming: its download's end brings the notice.
+    if (phaseNotice == noticeMaj::Phase::Attente && !setupPret) {
+        TimerSplash->setEnabled(false);
+        return;
+    }
+    const noticeMaj::Notice avant{phaseNotice, form()->left(), form()->top(), compteurAttente};
+    const noticeMaj::Ecran ecran{p_.ui.screenWidth(), p_.ui.screenHeight(), form()->width(), form()->height()};
+    const noticeMaj::Pas pas = noticeMaj::pas(avant, ecran, setupPret);
 
     compteurAttente = pas.notice.compteurAttente;
-    if (pas.notice.intervalle != avant.intervalle) TimerSplash->setInterval(pas.notice.intervalle);
+    if (pas.notice.phase != avant.phase) passerA(pas.notice.phase);
     form()->setLeft(pas.notice.gauche);
     form()->setTop(pas.notice.haut);
-    if (pas.action == pageMaj::Action::Montrer) form()->show();
-    if (pas.action == pageMaj::Action::Finir) {
+    if (pas.action == noticeMaj::Action::Montrer) form()->show();
+    if (pas.action == noticeMaj::Action::Finir) {
         // A setup still being checked decides first; out of sight meanwhile.
         if (verificationsEnCours_ > 0) {
             TimerSplash->setEnabled(false);
@@ -244,7 +254,7 @@ void Form1::verdictSignature(platform::Verification verification) {
     const bool authentique = modAuthenticite::setupAuthentique(
         verification, {editeur, empreinte, revisionMaj, champ(argsMaj, 1)});
     if (authentique) {
-        TimerSplash->setInterval(pageMaj::kDescente);
+        passerA(noticeMaj::Phase::Descente);
         TimerSplash->setEnabled(!finApresVerdict_);
         // The setup first: a user who declines its elevation prompt, or a
         // setup that cannot start, leaves the launcher running. Once it runs,
@@ -273,7 +283,7 @@ void Form1::verdictSignature(platform::Verification verification) {
                                               cheminSetup + "\n" + "Elle ne sera plus utilisée."
                                         : std::string("Elle a été supprimée sans être installée.")),
                              titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form());
-            TimerSplash->setInterval(pageMaj::kDescente);
+            passerA(noticeMaj::Phase::Descente);
             TimerSplash->setEnabled(!finApresVerdict_);
         }
     }

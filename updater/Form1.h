@@ -12,7 +12,8 @@
 #include "platform/form_host.h"
 #include "platform/platform.h"
 #include "platform/profile.h"
-#include "updater/analyserPage.h"
+#include "updater/pageMaj.h"
+#include "updater/noticeMaj.h"
 
 namespace startivella {
 
@@ -40,8 +41,8 @@ public:
     ~Form1() override;
 
     platform::Bound<platform::Label> labMess{*this, "labMess"};
-    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};          // 100 ms: is the page in?
-    platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};  // the notice; its interval is its state
+    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};          // the page's deadline
+    platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};  // the notice's steps
 
     std::vector<std::string> argsMaj;
     std::string adresseBase;
@@ -51,14 +52,16 @@ public:
     std::string titreMaj;
     std::string revisionMaj;    // the revision the page offers
     std::string cheminSetup;
-    bool pageChargee = false;
+    noticeMaj::Phase phaseNotice = noticeMaj::Phase::Attente;
     int compteurAttente = 0;
+    bool setupPret = false;     // the setup is whole at cheminSetup
 
     void Form_Load() override;
     void Form_Click();
     void labMess_Click();
     void Timer1_Timer();
     void TimerSplash_Timer();
+    void pageRecue(std::optional<std::string> html);
     void analyserPage();
     void installerMiseAJour();
 
@@ -70,6 +73,7 @@ private:
     std::intptr_t ouvrirDocument(const std::string& texte);
     void verdictSignature(platform::Verification verification);
     void finTelechargement(bool complet);
+    void passerA(noticeMaj::Phase phase);
     void finir();
 
     platform::Platform& p_;
@@ -78,7 +82,6 @@ private:
     std::unique_ptr<platform::WebOperation> chargement_, telechargement_;
     std::vector<std::unique_ptr<platform::WebOperation>> verifications_;
     std::optional<std::string> page_;
-    double debutChargement_ = 0;
     int verificationsEnCours_ = 0;
     bool finApresVerdict_ = false;
     bool echecSignale_ = false;

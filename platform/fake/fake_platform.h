@@ -219,7 +219,7 @@ private:
 
 class FakeTray;
 
-class FakeShell final : public platform::Shell, private platform::TrayShell {
+class FakeShell final : public platform::Shell {
 public:
     std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
                           const std::string& file, const std::string& parameters,
@@ -267,11 +267,9 @@ private:
     friend class FakePlatform;
     explicit FakeShell(FakePlatform& owner) : owner_(owner) {}
     // The task bar's side of the icon.
-    bool shellAdd() override;
-    bool shellModify() override;
-    void shellDelete() override;
-    void startRetries() override;
-    void stopRetries() override;
+    bool shellAdd();
+    bool shellModify();
+    void shellDelete();
 
     FakePlatform& owner_;
     std::vector<ShellCall> calls_;
@@ -434,7 +432,13 @@ private:
 // Its outer size is the client size, plus 120 x 345 twips of frame and
 // caption bar for a fixed border. It starts hidden at 0, 0.
 class FakeForm final : public platform::Form {
+    // Only the fake's Ui makes windows, through make_unique.
+    struct Made {
+        explicit Made() = default;
+    };
+
 public:
+    FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle);
     ~FakeForm() override;
     platform::WindowHandle handle() const override { return handle_; }
     void show() override;
@@ -475,7 +479,6 @@ public:
 private:
     friend class FakeUi;
     friend struct FakeFormAccess;   // the fake controls
-    FakeForm(FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle);
     FakeUi& ui_;
     platform::FormDef def_;
     platform::WindowHandle handle_;

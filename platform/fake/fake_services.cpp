@@ -291,48 +291,33 @@ bool FakeFiles::held(const std::string& path) const { return held_.count(asciiLo
 
 // --- FakeShell and its tray icon ---
 
-// The icon as the program wants it (tip_, image_) apart from what the task
+// The icon as the program wants it (tip(), image()) apart from what the task
 // bar shows (the shell's TrayState). The keeper decides, as on Windows, when
 // to add, modify and retry; the shell's task bar answers.
-class FakeTray final : public platform::TrayIcon {
+class FakeTray final : public platform::KeptTrayIcon {
 public:
-    explicit FakeTray(FakeShell& shell)
-        : shell_(shell), keeper_(shell), retry_(shell.owner_, "trayRetry", kRetryMs, false) {
-        retry_.onTick = [this] { keeper_.retry(); };
+    explicit FakeTray(FakeShell& shell) : shell_(shell), retry_(shell.owner_, "trayRetry", kRetryMs, false) {
+        retry_.onTick = [this] { keeper().retry(); };
     }
     ~FakeTray() override {
         if (shell_.trayIcon_ == this) shell_.trayIcon_ = nullptr;
     }
 
-    void add(const std::string& tip, int image) override {
-        remember(tip, image);
-        keeper_.add();
-    }
-    void modify(const std::string& tip, int image) override {
-        remember(tip, image);
-        keeper_.modify();
-    }
-    void remove() override { keeper_.remove(); }
-
-    void taskbarCreated() { keeper_.taskbarCreated(); }
+    void taskbarCreated() { keeper().taskbarCreated(); }
     bool shown() const { return shell_.tray_.present; }
-    const std::string& tip() const { return tip_; }
-    int image() const { return image_; }
-    FakeTimer& retryTimer() { return retry_; }
 
 private:
     static constexpr int kRetryMs = 1000;
 
-    void remember(const std::string& tip, int image) {
-        tip_ = tip;
-        image_ = image;
-    }
+    // The task bar is the shell's.
+    bool shellAdd() override { return shell_.shellAdd(); }
+    bool shellModify() override { return shell_.shellModify(); }
+    void shellDelete() override { shell_.shellDelete(); }
+    void startRetries() override { retry_.setEnabled(true); }
+    void stopRetries() override { retry_.setEnabled(false); }
 
     FakeShell& shell_;
-    platform::TrayKeeper keeper_;
     FakeTimer retry_;
-    std::string tip_;
-    int image_ = 0;
 };
 
 bool FakeShell::shellAdd() {
@@ -361,14 +346,6 @@ bool FakeShell::shellModify() {
 void FakeShell::shellDelete() {
     tray_.present = false;
     ++tray_.removes;
-}
-
-void FakeShell::startRetries() {
-    if (trayIcon_) trayIcon_->retryTimer().setEnabled(true);
-}
-
-void FakeShell::stopRetries() {
-    if (trayIcon_) trayIcon_->retryTimer().setEnabled(false);
 }
 
 std::intptr_t FakeShell::execute(platform::WindowHandle owner, const std::optional<std::string>& verb,

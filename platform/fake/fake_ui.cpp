@@ -255,7 +255,7 @@ int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& na
 
 // --- FakeForm ---
 
-FakeForm::FakeForm(FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle)
+FakeForm::FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle)
     : platform::Form(def.name), ui_(ui), def_(def), handle_(handle), caption_(def.caption),
       impl_(std::make_unique<Impl>()) {
     width_ = def.clientWidth + (def.border == platform::BorderStyle::Fixed ? kFrameWidth : 0);
@@ -313,7 +313,7 @@ std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
                                                    std::span<const platform::TimerDef> timers) {
     const platform::WindowHandle h = nextHandle_;
     nextHandle_ += 4;
-    auto form = std::unique_ptr<FakeForm>(new FakeForm(*this, def, h));
+    auto form = std::make_unique<FakeForm>(FakeForm::Made{}, *this, def, h);
     for (const auto& c : controls) {
         form->impl_->defs.push_back(c);
         form->impl_->controls.push_back(makeControl(*form, c));

@@ -130,11 +130,10 @@ std::string Win32Files::tempFolder() {
 }
 
 std::string Win32Files::userFolder() {
-    wchar_t* base = nullptr;
+    UniqueCoTaskMem<wchar_t> base;
     std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base)) && base)
-        folder = std::wstring(base) + L"\\Startivella";
-    CoTaskMemFree(base);
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, base.put())) && base)
+        folder = std::wstring(base.get()) + L"\\Startivella";
     if (folder.empty()) return {};
     CreateDirectoryW(folder.c_str(), nullptr);
     return narrow(folder);
@@ -143,12 +142,11 @@ std::string Win32Files::userFolder() {
 bool Win32Files::fail(unsigned long code) {
     lastError_.code = code;
     lastError_.text.clear();
-    wchar_t* text = nullptr;
+    UniqueLocal<wchar_t> text;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+                             nullptr, code, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     if (text) {
-        std::wstring w(text, n);
-        LocalFree(text);
+        std::wstring w(text.get(), n);
         while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
         lastError_.text = narrow(w);
     }

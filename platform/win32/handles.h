@@ -3,6 +3,9 @@
 // copied, so that no early return leaks one and none is freed twice.
 
 #include <windows.h>
+#include <objbase.h>
+#include <wincrypt.h>
+#include <winhttp.h>
 
 #include <utility>
 
@@ -78,6 +81,37 @@ struct Window {
     static HWND invalid() { return nullptr; }
     static void close(HWND h) { DestroyWindow(h); }
 };
+struct Internet {
+    static HINTERNET invalid() { return nullptr; }
+    static void close(HINTERNET h) { WinHttpCloseHandle(h); }
+};
+struct CertStore {
+    static HCERTSTORE invalid() { return nullptr; }
+    static void close(HCERTSTORE h) { CertCloseStore(h, 0); }
+};
+struct CertContext {
+    static PCCERT_CONTEXT invalid() { return nullptr; }
+    static void close(PCCERT_CONTEXT c) { CertFreeCertificateContext(c); }
+};
+struct CertChain {
+    static PCCERT_CHAIN_CONTEXT invalid() { return nullptr; }
+    static void close(PCCERT_CHAIN_CONTEXT c) { CertFreeCertificateChain(c); }
+};
+struct CryptMsg {
+    static HCRYPTMSG invalid() { return nullptr; }
+    static void close(HCRYPTMSG h) { CryptMsgClose(h); }
+};
+// Memory the system allocated for the caller, by the kind of free it wants.
+template <class T>
+struct CoTaskMem {
+    static T* invalid() { return nullptr; }
+    static void close(T* p) { CoTaskMemFree(p); }
+};
+template <class T>
+struct Local {
+    static T* invalid() { return nullptr; }
+    static void close(T* p) { LocalFree(p); }
+};
 }  // namespace traits
 
 using UniqueKernelHandle = UniqueHandle<HANDLE, traits::Kernel>;
@@ -91,6 +125,15 @@ using UniqueIcon = UniqueHandle<HICON, traits::Icon>;
 using UniqueMenu = UniqueHandle<HMENU, traits::Menu>;
 using UniqueMemoryDc = UniqueHandle<HDC, traits::MemoryDc>;  // CreateCompatibleDC
 using UniqueWindow = UniqueHandle<HWND, traits::Window>;
+using UniqueInternet = UniqueHandle<HINTERNET, traits::Internet>;  // WinHTTP sessions, connections, requests
+using UniqueCertStore = UniqueHandle<HCERTSTORE, traits::CertStore>;
+using UniqueCertContext = UniqueHandle<PCCERT_CONTEXT, traits::CertContext>;
+using UniqueCertChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, traits::CertChain>;
+using UniqueCryptMsg = UniqueHandle<HCRYPTMSG, traits::CryptMsg>;
+template <class T>
+using UniqueCoTaskMem = UniqueHandle<T*, traits::CoTaskMem<T>>;   // SHGetKnownFolderPath and the COM allocator
+template <class T>
+using UniqueLocal = UniqueHandle<T*, traits::Local<T>>;           // FORMAT_MESSAGE_ALLOCATE_BUFFER, *_ALLOC_FLAG
 
 // A window's DC from GetDC, released to its window.
 class ScopedGetDc {

@@ -8,32 +8,22 @@
 #include <vector>
 
 #include "platform/win32/end_request.h"
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
 
 namespace {
 
-struct Handle {
-    HANDLE h;
-    explicit Handle(HANDLE handle) : h(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
-    ~Handle() {
-        if (h) CloseHandle(h);
-    }
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-};
-
 constexpr std::uint32_t kUnknownSession = 0xFFFFFFFF;
 
 // The session a process's token says it runs in: read the same way for this
 // program and for the one it looks at, so that both compare alike.
 std::optional<std::uint32_t> tokenSession(HANDLE process) {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(process, TOKEN_QUERY, &token)) return std::nullopt;
-    Handle owned(token);
+    UniqueKernelHandle token;
+    if (!OpenProcessToken(process, TOKEN_QUERY, token.put())) return std::nullopt;
     DWORD session = 0, size = 0;
-    if (!GetTokenInformation(token, TokenSessionId, &session, sizeof session, &size)) return std::nullopt;
+    if (!GetTokenInformation(token.get(), TokenSessionId, &session, sizeof session, &size)) return std::nullopt;
     return session;
 }
 
@@ -72,16 +62,16 @@ void removeTrayIcons(const std::vector<HWND>& windows) {
 
 class Win32Process final : public platform::Process {
 public:
-    Win32Process(HANDLE handle, DWORD id) : handle_(handle), id_(id) {}
+    Win32Process(UniqueKernelHandle handle, DWORD id) : handle_(std::move(handle)), id_(id) {}
 
     std::string imagePath() override {
         std::vector<wchar_t> buffer(32768);
         DWORD size = static_cast<DWORD>(buffer.size());
-        if (!QueryFullProcessImageNameW(handle_.h, 0, buffer.data(), &size)) return {};
+        if (!QueryFullProcessImageNameW(handle_.get(), 0, buffer.data(), &size)) return {};
         return narrow(std::wstring(buffer.data(), size));
     }
 
-    std::optional<std::uint32_t> sessionId() override { return tokenSession(handle_.h); }
+    std::optional<std::uint32_t> sessionId() override { return tokenSession(handle_.get()); }
 
     platform::EndAnswer askToEnd(int timeoutMs) override {
         const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
@@ -96,32 +86,32 @@ public:
             return platform::EndAnswer::NoAnswer;
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
-        return WaitForSingleObject(handle_.h, left) == WAIT_OBJECT_0 ? platform::EndAnswer::Ended
+        return WaitForSingleObject(handle_.get(), left) == WAIT_OBJECT_0 ? platform::EndAnswer::Ended
                                                                     : platform::EndAnswer::Stayed;
     }
 
     bool terminate(std::uint32_t exitCode) override {
         // Taken before the end: the windows are gone after it.
         const std::vector<HWND> windows = windowsOf(id_);
-        if (!TerminateProcess(handle_.h, exitCode)) return false;
-        if (WaitForSingleObject(handle_.h, kEndWaitMs) == WAIT_OBJECT_0) removeTrayIcons(windows);
+        if (!TerminateProcess(handle_.get(), exitCode)) return false;
+        if (WaitForSingleObject(handle_.get(), kEndWaitMs) == WAIT_OBJECT_0) removeTrayIcons(windows);
         return true;
     }
 
 private:
-    Handle handle_;
+    UniqueKernelHandle handle_;
     DWORD id_;
 };
 
 }  // namespace
 
 std::optional<std::vector<ProcessEntry>> Win32Processes::snapshot() {
-    Handle snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snap.h) return std::nullopt;
+    const UniqueFile snap(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snap) return std::nullopt;
     std::vector<ProcessEntry> list;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snap.h, &entry); more; more = Process32NextW(snap.h, &entry)) {
+    for (BOOL more = Process32FirstW(snap.get(), &entry); more; more = Process32NextW(snap.get(), &entry)) {
         DWORD session = kUnknownSession;
         if (!ProcessIdToSessionId(entry.th32ProcessID, &session)) session = kUnknownSession;
         list.push_back({entry.th32ProcessID, narrow(entry.szExeFile), session});
@@ -134,23 +124,23 @@ std::uint32_t Win32Processes::currentSessionId() {
 }
 
 bool Win32Processes::enableDebugPrivilege() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
-    Handle owned(token);
+    UniqueKernelHandle token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.put())) return false;
     TOKEN_PRIVILEGES privileges{};
     privileges.PrivilegeCount = 1;
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (!LookupPrivilegeValueW(nullptr, SE_DEBUG_NAME, &privileges.Privileges[0].Luid)) return false;
-    if (!AdjustTokenPrivileges(token, FALSE, &privileges, sizeof privileges, nullptr, nullptr)) return false;
+    if (!AdjustTokenPrivileges(token.get(), FALSE, &privileges, sizeof privileges, nullptr, nullptr)) return false;
     return GetLastError() == ERROR_SUCCESS;  // ERROR_NOT_ALL_ASSIGNED: the account does not hold it
 }
 
 std::unique_ptr<platform::Process> Win32Processes::open(std::uint32_t id) {
     // Without the right to end it, it may still be asked to.
-    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id);
-    if (!handle) handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id);
+    UniqueKernelHandle handle(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, id));
+    if (!handle) handle.reset(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id));
     if (!handle) return nullptr;
-    return std::make_unique<Win32Process>(handle, id);
+    return std::make_unique<Win32Process>(std::move(handle), id);
 }
 
 }  // namespace platform::win32

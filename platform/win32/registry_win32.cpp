@@ -193,12 +193,11 @@ RegResult<std::unique_ptr<RegKey>> Win32Registry::openKey(std::uint32_t root, co
 }
 
 std::string Win32Registry::describe(std::int32_t code) const {
-    wchar_t* text = nullptr;
+    UniqueLocal<wchar_t> text;
     DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     if (!text) return "Erreur " + std::to_string(code) + ".";
-    std::wstring w(text, n);
-    LocalFree(text);
+    std::wstring w(text.get(), n);
     while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
     return narrow(w);
 }

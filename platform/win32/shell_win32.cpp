@@ -20,7 +20,7 @@ namespace {
 // classic callbacks (the mouse message arrives as the callback's lParam).
 // When to add, modify or retry is the keeper's to decide; this is the shell
 // side of it.
-class Win32TrayIcon final : public TrayIcon, private TrayShell {
+class Win32TrayIcon final : public KeptTrayIcon {
 public:
     explicit Win32TrayIcon(Win32Form& owner) : hwnd_(owner.hwnd()) {
         taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
@@ -31,19 +31,9 @@ public:
         loadIcons();
     }
     ~Win32TrayIcon() override {
-        keeper_.remove();
+        keeper().remove();
         if (Win32Form* owner = form()) owner->removeHook(hook_);
     }
-
-    void add(const std::string& tip, int image) override {
-        remember(tip, image);
-        keeper_.add();
-    }
-    void modify(const std::string& tip, int image) override {
-        remember(tip, image);
-        keeper_.modify();
-    }
-    void remove() override { keeper_.remove(); }
 
 private:
     // The owner through its window: once the window is gone, no message can reach the hook.
@@ -51,8 +41,8 @@ private:
         return IsWindow(hwnd_) ? reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd_, GWLP_USERDATA)) : nullptr;
     }
 
-    void remember(const std::string& tip, int image) {
-        // The tip breaks lines on LF; the logic writes CR between its lines.
+    // The tip breaks lines on LF; the logic writes CR between its lines.
+    static std::wstring shellTip(const std::string& tip) {
         std::wstring w = widen(tip), clean;
         for (size_t i = 0; i < w.size(); ++i) {
             if (w[i] == L'\r') {
@@ -64,8 +54,7 @@ private:
         }
         size_t keep = std::min<size_t>(clean.size(), 127);
         if (keep == 127 && IS_HIGH_SURROGATE(clean[126])) keep = 126;
-        tip_ = clean.substr(0, keep);
-        image_ = image == 2 ? 2 : 1;
+        return clean.substr(0, keep);
     }
 
     NOTIFYICONDATAW data() const {
@@ -75,8 +64,8 @@ private:
         nid.uID = 1;
         nid.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
         nid.uCallbackMessage = kMsgTrayCallback;
-        nid.hIcon = image_ == 2 ? inactive_.get() : active_.get();
-        lstrcpynW(nid.szTip, tip_.c_str(), ARRAYSIZE(nid.szTip));
+        nid.hIcon = image() == 2 ? inactive_.get() : active_.get();
+        lstrcpynW(nid.szTip, shellTip(tip()).c_str(), ARRAYSIZE(nid.szTip));
         return nid;
     }
 
@@ -105,16 +94,16 @@ private:
             return 0;
         }
         if (msg == WM_TIMER && wp == kTrayRetryTimerId) {
-            keeper_.retry();
+            keeper().retry();
             return 0;
         }
         if (taskbarCreated_ && msg == taskbarCreated_) {
-            keeper_.taskbarCreated();
+            keeper().taskbarCreated();
             return 0;
         }
         if (msg == WM_DPICHANGED || msg == WM_SETTINGCHANGE) {
             loadIcons();
-            keeper_.modify();
+            keeper().modify();
         }
         return std::nullopt;
     }
@@ -129,9 +118,6 @@ private:
     int hook_ = 0;
     UINT taskbarCreated_ = 0;
     UniqueIcon active_, inactive_;
-    std::wstring tip_;
-    int image_ = 1;
-    TrayKeeper keeper_{*this};
 };
 
 const wchar_t* optionalText(const std::optional<std::string>& text, std::wstring& store) {
@@ -188,11 +174,10 @@ std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string&
 }
 
 std::optional<std::string> Win32Shell::startupFolder(bool allUsers) {
-    wchar_t* path = nullptr;
-    HRESULT hr = SHGetKnownFolderPath(allUsers ? FOLDERID_CommonStartup : FOLDERID_Startup, 0, nullptr, &path);
+    UniqueCoTaskMem<wchar_t> path;
+    HRESULT hr = SHGetKnownFolderPath(allUsers ? FOLDERID_CommonStartup : FOLDERID_Startup, 0, nullptr, path.put());
     std::optional<std::string> out;
-    if (SUCCEEDED(hr) && path) out = narrow(path);
-    CoTaskMemFree(path);
+    if (SUCCEEDED(hr) && path) out = narrow(path.get());
     return out;
 }
 

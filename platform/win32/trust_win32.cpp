@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -17,11 +18,8 @@ namespace {
 
 class Win32HeldFile final : public HeldFile {
 public:
-    explicit Win32HeldFile(HANDLE h) : handle(h) {}
-    ~Win32HeldFile() override { CloseHandle(handle); }
-    Win32HeldFile(const Win32HeldFile&) = delete;
-    Win32HeldFile& operator=(const Win32HeldFile&) = delete;
-    const HANDLE handle;
+    explicit Win32HeldFile(UniqueFile h) : handle(std::move(h)) {}
+    const UniqueFile handle;
 };
 
 // WinVerifyTrust's state, kept open while the signer it found is used.
@@ -76,31 +74,30 @@ bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at)
     para.RequestedUsage.Usage.cUsageIdentifier = 1;
     para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
     para.dwUrlRetrievalTimeout = kRevocationLookupMs;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    UniqueCertChain chain;
     if (!CertGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
-                                 CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, &chain))
+                                 CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, chain.put()))
         return false;
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
     policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;
-    const bool ok = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain, &policy, &status) &&
+    return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain.get(), &policy, &status) &&
                     status.dwError == 0 &&
-                    (chain->TrustStatus.dwErrorStatus & ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN |
-                                                                            CERT_TRUST_IS_OFFLINE_REVOCATION)) == 0;
-    CertFreeCertificateChain(chain);
-    return ok;
+           (chain.get()->TrustStatus.dwErrorStatus & ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN |
+                                                                         CERT_TRUST_IS_OFFLINE_REVOCATION)) == 0;
 }
 
 // Every CN of the subject, multi-valued parts included.
 std::vector<std::string> commonNames(PCCERT_CONTEXT cert) {
     std::vector<std::string> names;
-    CERT_NAME_INFO* info = nullptr;
+    UniqueLocal<CERT_NAME_INFO> owned;
     DWORD size = 0;
     if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_NAME, cert->pCertInfo->Subject.pbData,
-                             cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &info, &size))
+                             cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, owned.put(), &size))
         return names;
+    const CERT_NAME_INFO* info = owned.get();
     for (DWORD i = 0; i < info->cRDN; ++i)
         for (DWORD j = 0; j < info->rgRDN[i].cRDNAttr; ++j) {
             CERT_RDN_ATTR& attr = info->rgRDN[i].rgRDNAttr[j];
@@ -111,21 +108,19 @@ std::vector<std::string> commonNames(PCCERT_CONTEXT cert) {
             value.resize(n > 0 ? n - 1 : 0);
             names.push_back(narrow(value));
         }
-    LocalFree(info);
     return names;
 }
 
 // SHA-256 of the DER SubjectPublicKeyInfo, as `openssl pkey -pubin -outform der` writes it.
 std::string publicKeySha256(PCCERT_CONTEXT cert) {
-    BYTE* der = nullptr;
+    UniqueLocal<BYTE> der;
     DWORD size = 0;
     if (!CryptEncodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &cert->pCertInfo->SubjectPublicKeyInfo,
-                             CRYPT_ENCODE_ALLOC_FLAG, nullptr, &der, &size))
+                             CRYPT_ENCODE_ALLOC_FLAG, nullptr, der.put(), &size))
         return {};
     BYTE digest[32];
     DWORD length = sizeof digest;
-    const BOOL hashed = CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, der, size, digest, &length);
-    LocalFree(der);
+    const BOOL hashed = CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, der.get(), size, digest, &length);
     if (!hashed || length != sizeof digest) return {};
     static const char hex[] = "0123456789abcdef";
     std::string out;
@@ -159,10 +154,11 @@ Verification verifyFile(const std::wstring& path) {
     Verification v;
     // Others may read (the system loads the program from it) but neither
     // write, nor rename, nor delete it while it is held.
-    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return v;
-    v.file = std::make_unique<Win32HeldFile>(h);
+    UniqueFile held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!held) return v;
+    const HANDLE h = held.get();
+    v.file = std::make_unique<Win32HeldFile>(std::move(held));
 
     {
         TrustState trust(path, h);
@@ -176,11 +172,11 @@ Verification verifyFile(const std::wstring& path) {
             // outlives its certificate; without one, now.
             const FILETIME* at = signer->csCounterSigners > 0 ? &signer->sftVerifyAsOf : nullptr;
             // The intermediate certificates the signature carries.
-            HCERTSTORE carried = provider->hMsg ? CertOpenStore(CERT_STORE_PROV_MSG, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING,
-                                                                0, 0, provider->hMsg)
-                                                : nullptr;
-            v.chainTrusted = chainTrusted(cert, carried, at);
-            if (carried) CertCloseStore(carried, 0);
+            const UniqueCertStore carried(
+                provider->hMsg
+                    ? CertOpenStore(CERT_STORE_PROV_MSG, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, 0, provider->hMsg)
+                    : nullptr);
+            v.chainTrusted = chainTrusted(cert, carried.get(), at);
         }
     }
     v.version = fileVersion(path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 #include "platform/win32/trust_win32.h"
 
@@ -42,13 +43,12 @@ private:
 
 LRESULT CALLBACK jobWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg != kMsgJobDone) return DefWindowProcW(hwnd, msg, wp, lp);
-    Job* job = reinterpret_cast<Job*>(lp);
+    const std::unique_ptr<Job> job(reinterpret_cast<Job*>(lp));
     std::function<void()> report;
     if (job->owner) {
         job->owner->finished();
         report = std::move(job->report);
     }
-    delete job;
     if (report) report();
     return 0;
 }
@@ -73,17 +73,6 @@ DWORD WINAPI jobThread(void* param) {
     return 0;
 }
 
-struct Internet {
-    HINTERNET h = nullptr;
-    explicit Internet(HINTERNET handle) : h(handle) {}
-    ~Internet() {
-        if (h) WinHttpCloseHandle(h);
-    }
-    Internet(const Internet&) = delete;
-    Internet& operator=(const Internet&) = delete;
-    explicit operator bool() const { return h != nullptr; }
-};
-
 // How long is left until the deadline (GetTickCount64), as a time-out of
 // at most capMs; 0 once it has passed.
 DWORD remainingMs(std::uint64_t deadline, int capMs) {
@@ -105,17 +94,17 @@ bool isRedirect(DWORD status) {
 // than 200.
 bool get(const std::string& address, const std::function<bool(const char*, DWORD)>& sink,
          std::optional<std::uint64_t>& announced, std::uint64_t maxBytes, std::uint64_t deadline) {
-    Internet session(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+    UniqueInternet session(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
                                  WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session)  // before Windows 8.1
-        session.h = WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                WINHTTP_NO_PROXY_BYPASS, 0);
+        session.reset(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return false;
     DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
 #ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
     protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
 #endif
-    WinHttpSetOption(session.h, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
 
     std::string current = address;
     for (int hop = 0;; ++hop) {
@@ -132,33 +121,33 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
 
         const int left = static_cast<int>(remainingMs(deadline, 0x7FFFFFFF));
         if (left == 0) return false;
-        WinHttpSetTimeouts(session.h, kResolveMs < left ? kResolveMs : left, kConnectMs < left ? kConnectMs : left,
+        WinHttpSetTimeouts(session.get(), kResolveMs < left ? kResolveMs : left, kConnectMs < left ? kConnectMs : left,
                            kSendMs < left ? kSendMs : left, kReceiveMs < left ? kReceiveMs : left);
-        Internet connection(WinHttpConnect(session.h, host.c_str(), parts.nPort, 0));
+        UniqueInternet connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
         if (!connection) return false;
         const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
-        Internet request(WinHttpOpenRequest(connection.h, L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                            WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
+        UniqueInternet request(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
         if (!request) return false;
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
-        WinHttpSetOption(request.h, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
+        WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
         // A connection kept for reuse would be drained to the end of a body
         // given up on, however long the server makes it.
         DWORD once = WINHTTP_DISABLE_KEEP_ALIVE;
-        WinHttpSetOption(request.h, WINHTTP_OPTION_DISABLE_FEATURE, &once, sizeof once);
-        if (!WinHttpSendRequest(request.h, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-            !WinHttpReceiveResponse(request.h, nullptr))
+        WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &once, sizeof once);
+        if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+            !WinHttpReceiveResponse(request.get(), nullptr))
             return false;
 
         DWORD status = 0, size = sizeof status;
-        if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+        if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                  WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
             return false;
         if (isRedirect(status)) {
             if (hop == platform::kMaxRedirects) return false;
             wchar_t location[2048];
             size = sizeof location;
-            if (!WinHttpQueryHeaders(request.h, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location, &size,
+            if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location, &size,
                                      WINHTTP_NO_HEADER_INDEX))
                 return false;
             const std::optional<std::string> next = platform::redirectTarget(current, narrow(location));
@@ -169,7 +158,7 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
         if (status != 200) return false;
         wchar_t length[32];
         size = sizeof length;
-        if (WinHttpQueryHeaders(request.h, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
+        if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
                                 WINHTTP_NO_HEADER_INDEX))
             announced = _wcstoui64(length, nullptr, 10);
         if (announced && *announced > maxBytes) return false;
@@ -181,15 +170,15 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
             // trickles a byte now and then cannot hold the transfer.
             DWORD wait = remainingMs(deadline, kReceiveMs);
             if (wait == 0) return false;
-            WinHttpSetOption(request.h, WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
+            WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
             // Only what has come: a read of a whole buffer may wait for it
             // to fill, byte by trickled byte, past any deadline.
             DWORD available = 0;
-            if (!WinHttpQueryDataAvailable(request.h, &available)) return false;
+            if (!WinHttpQueryDataAvailable(request.get(), &available)) return false;
             if (available == 0) return true;
             const DWORD want = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
             DWORD got = 0;
-            if (!WinHttpReadData(request.h, buffer.data(), want, &got)) return false;
+            if (!WinHttpReadData(request.get(), buffer.data(), want, &got)) return false;
             if (got == 0) return true;
             received += got;
             if (received > maxBytes || !sink(buffer.data(), got)) return false;
@@ -201,16 +190,14 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
 
 std::unique_ptr<WebOperation> runInBackground(std::function<void()> work, std::function<void()> report) {
     jobWindow();  // made on the user-interface thread, which then receives its messages
-    auto* job = new Job{std::move(work), std::move(report)};
-    auto operation = std::make_unique<Operation>(job);
+    auto job = std::make_unique<Job>(Job{std::move(work), std::move(report)});
+    auto operation = std::make_unique<Operation>(job.get());
     job->owner = operation.get();
-    HANDLE thread = CreateThread(nullptr, 0, jobThread, job, 0, nullptr);
-    if (thread) {
-        CloseHandle(thread);
-    } else {
-        // No thread: the work runs here and reports as if it had been posted.
-        jobThread(job);
-    }
+    // From here the job is the thread's, then the job window's, which frees it.
+    Job* handed = job.release();
+    const UniqueKernelHandle thread(CreateThread(nullptr, 0, jobThread, handed, 0, nullptr));
+    // No thread: the work runs here and reports as if it had been posted.
+    if (!thread) jobThread(handed);
     return operation;
 }
 
@@ -262,8 +249,8 @@ std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, con
             if (slash == std::wstring::npos) return;
             wchar_t temp[MAX_PATH + 1];
             if (!GetTempFileNameW(target.substr(0, slash).c_str(), L"upd", 0, temp)) return;
-            HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            bool ok = file != INVALID_HANDLE_VALUE;
+            UniqueFile file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            bool ok = static_cast<bool>(file);
             std::uint64_t written = 0;
             std::optional<std::uint64_t> announced;
             if (ok) {
@@ -271,13 +258,13 @@ std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, con
                     address,
                     [&](const char* data, DWORD n) {
                         DWORD done = 0;
-                        if (!WriteFile(file, data, n, &done, nullptr) || done != n) return false;
+                        if (!WriteFile(file.get(), data, n, &done, nullptr) || done != n) return false;
                         written += n;
                         return true;
                     },
                     announced, limits.maxBytes, deadline);
-                ok = ok && (!announced || *announced == written) && FlushFileBuffers(file);
-                CloseHandle(file);
+                ok = ok && (!announced || *announced == written) && FlushFileBuffers(file.get());
+                file.reset();  // closed before it is moved into place
             }
             ok = ok && MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             if (!ok) DeleteFileW(temp);

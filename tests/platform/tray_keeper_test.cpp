@@ -88,4 +88,39 @@ TEST(TrayKeeper, RemoveWhileRetryingStopsTheRetries) {
     EXPECT_EQ(bar.calls, (Calls{"add refused", "modify refused", "start retries", "stop retries"}));
 }
 
+// The icon both backends build on: the shell is always told the tip and
+// image the program gave last, also when it takes the icon only at a retry.
+struct Icone final : platform::KeptTrayIcon {
+    std::deque<bool> addAnswers;    // scripted; true once they run out
+    std::vector<std::string> seen;  // what each call that the task bar took showed
+    bool shellAdd() override { return take("add", addAnswers); }
+    bool shellModify() override {
+        std::deque<bool> refused{!seen.empty()};    // no icon to modify before the first add
+        return take("modify", refused);
+    }
+    void shellDelete() override { seen.push_back("delete"); }
+    void startRetries() override {}
+    void stopRetries() override {}
+    void retry() { keeper().retry(); }
+
+    bool take(const char* what, std::deque<bool>& answers) {
+        const bool ok = answers.empty() || answers.front();
+        if (!answers.empty()) answers.pop_front();
+        if (ok) seen.push_back(std::string(what) + " " + tip() + " " + std::to_string(image()));
+        return ok;
+    }
+};
+
+TEST(KeptTrayIcon, TheShellShowsWhatTheProgramGaveLast) {
+    Icone icone;
+    icone.addAnswers = {false};
+    icone.add("Startivella", 1);
+    icone.modify("Startivella (désactivé)", 2);    // before the task bar took it
+    icone.retry();
+    icone.modify("Startivella", 1);
+    icone.remove();
+    EXPECT_EQ(icone.seen,
+              (Calls{"add Startivella (désactivé) 2", "modify Startivella 1", "delete"}));
+}
+
 }  // namespace

@@ -10,7 +10,6 @@
 
 #include "tests/updater/updater_fixture.h"
 #include "updater/ModFileDownload.h"
-#include "updater/analyserPage.h"
 
 namespace startivella {
 namespace {
@@ -69,34 +68,43 @@ TEST(UpdaterNotice, SetupAlreadyOnDiskSlidesUpHoldsAndSlidesOutWithoutDownload) 
     ASSERT_TRUE(r.demarrer());
     EXPECT_TRUE(r.fake.ui().window(r.form1->form()->handle())->topmost);
     const auto vu = r.deroulement();
-    // The page comes at 200 ms and is examined at Timer1's next tick, 300 ms.
+    // The page comes at 200 ms and is examined as it comes; the notice waits 2 s.
     const std::vector<Changement> attendu{
-        {300, 2000, 0, 0, false},
-        {2300, 10, 16195, 12100, true},
-        {2300 + 152 * 10, 1000, 16195, 12100 - 152 * 15, true},
-        {3820 + 15 * 1000, 11, 16195, 9820, true},
+        {200, 2000, 0, 0, false},
+        {2200, 10, 16195, 12100, true},
+        {2200 + 152 * 10, 1000, 16195, 12100 - 152 * 15, true},
+        {3720 + 15 * 1000, 11, 16195, 9820, true},
     };
     ASSERT_GE(vu.size(), attendu.size());
     EXPECT_EQ(std::vector<Changement>(vu.begin(), vu.begin() + 4), attendu);
     EXPECT_TRUE(r.fake.ui().ended());
     // 146 steps down from 9820: 12010 is the first top below the screen.
-    EXPECT_EQ(r.fake.nowMs(), 18820 + 146 * 11);
+    EXPECT_EQ(r.fake.nowMs(), 18720 + 146 * 11);
     EXPECT_EQ(r.form1->form()->top(), 12010);
     EXPECT_TRUE(r.appels("download").empty());
     EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
     EXPECT_TRUE(r.fake.shell().calls().empty());
 }
 
-TEST(UpdaterNotice, DownloadedSetupBringsTheNoticeAtTheNextLookAfterItCame) {
-    Notice r;
-    r.servirRevision26();
-    r.fake.web().serve(kBase + "setup_startivella26.exe", kOctetsSetup, 5000);
-    ASSERT_TRUE(r.demarrer());
-    const auto vu = r.deroulement();
-    ASSERT_GE(vu.size(), 2u);
-    // Looks at 2.3, 4.3 s...; the file is complete at 5.3 s and seen at 6.3 s.
-    EXPECT_EQ(vu[1], (Changement{6300, 10, 16195, 12100, true}));
-    EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);
+// The notice comes at the later of the 2 s wait and the download's end.
+TEST(UpdaterNotice, DownloadedSetupBringsTheNoticeOnceItIsWholeAndTheWaitIsOver) {
+    struct Cas {
+        int dureeMs;            // the download's, from the page's examination at 200 ms
+        std::int64_t montreeA;  // the notice shown, ms
+    };
+    for (const Cas& c : {Cas{1000, 2200}, Cas{5000, 5200}}) {
+        SCOPED_TRACE(c.dureeMs);
+        Notice r;
+        r.servirRevision26();
+        r.fake.web().serve(kBase + "setup_startivella26.exe", kOctetsSetup, c.dureeMs);
+        ASSERT_TRUE(r.demarrer());
+        const auto vu = r.deroulement();
+        const auto montree = std::find_if(vu.begin(), vu.end(), [](const Changement& x) { return x.visible; });
+        ASSERT_NE(montree, vu.end());
+        EXPECT_EQ(*montree, (Changement{c.montreeA, 10, 16195, 12100, true}));
+        EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);
+        EXPECT_TRUE(r.fake.ui().ended());
+    }
 }
 
 // A download that brings no file ends the updater, hidden and silent: no

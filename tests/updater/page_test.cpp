@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/updater/updater_fixture.h"
-#include "updater/analyserPage.h"
+#include "updater/pageMaj.h"
 
 namespace startivella {
 namespace {

@@ -1,5 +1,5 @@
-// The updater's decisions.
-#include "updater/analyserPage.h"
+// The updater's reading of its command line and of the maker's page.
+#include "updater/pageMaj.h"
 
 #include <charconv>
 
@@ -90,39 +90,6 @@ Examen examinerPage(std::string_view html, const std::string& nomBase, const std
 std::string texteNotice(const std::string& produit, const std::string& revision) {
     return std::string("Une nouvelle version de") + "\n" + produit + "  (révision " + revision + ")" + "\n" +
            "est disponible !" + "\n\n" + "Cliquez ici pour l'installer.";
-}
-
-// The comparisons are those of single-precision numbers in twips.
-Pas pasNotice(const Notice& avant, const Ecran& ecran, bool fichierPresent) {
-    Pas pas{avant, Action::Rien};
-    Notice& n = pas.notice;
-    const float hauteurEcran = static_cast<float>(ecran.hauteur);
-    switch (avant.intervalle) {
-    case kAttenteFichier:
-        if (!fichierPresent) break;
-        pas.action = Action::Montrer;
-        n.intervalle = kMontee;
-        n.gauche = ecran.largeur - ecran.largeurFenetre - 50;
-        n.haut = ecran.hauteur + 100;
-        break;
-    case kMontee:
-        n.haut -= 15;
-        if (hauteurEcran - static_cast<float>(ecran.hauteurFenetre) - 500.0f > static_cast<float>(n.haut)) {
-            n.intervalle = kTenue;
-            n.compteurAttente = 0;
-        }
-        break;
-    case kTenue:
-        if (++n.compteurAttente == 15) n.intervalle = kDescente;
-        break;
-    case kDescente:
-        n.haut += 15;
-        if (static_cast<float>(n.haut) > hauteurEcran) pas.action = Action::Finir;
-        break;
-    default:
-        break;
-    }
-    return pas;
 }
 
 }  // namespace startivella::pageMaj

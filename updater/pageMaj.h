@@ -1,6 +1,6 @@
 #pragma once
-// The updater's decisions, plain text and numbers: its command line, the
-// maker's page, the notice's text and the notice window's steps.
+// The updater's reading of its command line and of the maker's page, plain
+// text: the setup the page offers and the notice's text for it.
 
 #include <cstdint>
 #include <optional>
@@ -43,29 +43,5 @@ Examen examinerPage(std::string_view html, const std::string& nomBase, const std
 
 // The notice's text for a newer revision of the product (field 3).
 std::string texteNotice(const std::string& produit, const std::string& revision);
-
-// The notice window, carried by TimerSplash's interval (ms).
-inline constexpr int kAttenteFichier = 2000, kMontee = 10, kTenue = 1000, kDescente = 11;
-
-struct Notice {
-    int intervalle = kAttenteFichier;
-    int gauche = 0, haut = 0;   // twips
-    int compteurAttente = 0;
-};
-
-struct Ecran {
-    int largeur = 0, hauteur = 0;                   // the screen, twips
-    int largeurFenetre = 0, hauteurFenetre = 0;     // the window, twips
-};
-
-enum class Action { Rien, Montrer, Finir };
-
-struct Pas {
-    Notice notice;
-    Action action = Action::Rien;
-};
-
-// One tick of TimerSplash.
-Pas pasNotice(const Notice& avant, const Ecran& ecran, bool fichierPresent);
 
 }  // namespace startivella::pageMaj
