@@ -337,8 +337,10 @@ bool frmLancer::ListSimple_KeyDown(int key) {
 void frmLancer::cmdAdd_Click() {
     const std::string chemin = app_.ouvrirFichier();
     if (chemin.empty()) return;
-    // The dialog belongs to the hidden main window: a refusal gives the
-    // focus back here, or the editor would stay inactive.
+    // The dialog belongs to the hidden main window: once it is closed no
+    // window of ours is active. A refusal gives the focus back here before
+    // its box comes up, or the box would come up in front of no active
+    // window and its keys would go elsewhere (the editor's too, after it).
     std::string refus;
     if (!ListeLancement::cheminValide(chemin))
         refus = "Ce chemin contient un caractère de contrôle (un retour à la ligne, par exemple) que la liste de "
@@ -352,8 +354,8 @@ void frmLancer::cmdAdd_Click() {
         Ajouter(chemin);
         return;
     }
-    app_.p.ui.messageBox(refus, kTitreAjout, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
     cmdAdd->setFocus();
+    app_.p.ui.messageBox(refus, kTitreAjout, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
 }
 
 void frmLancer::cmdDel_Click() {

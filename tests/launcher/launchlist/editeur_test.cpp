@@ -244,13 +244,20 @@ TEST(Editeur, APathTheListCannotHoldOrOnePastItsRoomIsRefusedAloud) {
         const auto avant = r.ed().liste.entrees.size();
         r.ed().txtChemin->setFocus();
         r.fake.ui().pickNext(c.chemin);
+        // The box stays up a while: where the focus is while it shows.
+        r.fake.ui().answerNext(platform::MsgAnswer::Ok, 1000);
+        std::string focusSousLaBoite;
+        r.fake.post(500, [&] { focusSousLaBoite = r.fenetre().focused(); });
         r.fake.ui().click(*r.ed().cmdAdd);
         EXPECT_EQ(r.ed().liste.entrees.size(), avant);
         ASSERT_EQ(r.boites().size(), 1u);
         EXPECT_EQ(r.boites()[0].title, "Startivella : Ajout à la liste");
         EXPECT_EQ(r.boites()[0].text, c.texte);
         EXPECT_EQ(r.boites()[0].icon, platform::MsgIcon::Warning);
-        // The dialog's owner is the hidden main window: the editor takes the focus back.
+        // The dialog's owner is the hidden main window: the editor takes the
+        // focus back before the box comes up, so that the box is in front of
+        // an active window and takes the keys.
+        EXPECT_EQ(focusSousLaBoite, "cmdAdd");
         EXPECT_EQ(r.fenetre().focused(), "cmdAdd");
     }
 }
