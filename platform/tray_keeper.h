@@ -4,6 +4,10 @@
 // add and the re-add after Explorer restarted, apart from the shell calls
 // themselves, so that every backend takes the same ones.
 
+#include <string>
+
+#include "platform/trace.h"
+
 namespace platform {
 
 // The shell as the keeper sees it: each call says whether the task bar took it.
@@ -20,7 +24,7 @@ public:
 
 class TrayKeeper {
 public:
-    explicit TrayKeeper(TrayShell& shell) : shell_(shell) {}
+    explicit TrayKeeper(TrayShell& shell, Trace* trace = nullptr) : shell_(shell), trace_(trace) {}
 
     // The icon is wanted. Already shown, it is updated in place.
     void add() {
@@ -41,7 +45,10 @@ public:
         shown_ = false;
     }
     // The retry timer ticked.
-    void retry() { tryAdd(); }
+    void retry() {
+        ++retries_;
+        tryAdd();
+    }
     // Explorer announced a new task bar ("TaskbarCreated"): the old icon is gone.
     void taskbarCreated() {
         shown_ = false;
@@ -60,10 +67,13 @@ private:
         // tells them apart. Without it the retries would never end.
         if (shell_.shellAdd() || shell_.shellModify()) {
             shown_ = true;
+            if (retrying_) trace("icône affichée après " + std::to_string(retries_) + " nouvel(s) essai(s)");
             stopRetries();
         } else if (!retrying_) {
             // Right after log-on the task bar may not take icons yet.
             retrying_ = true;
+            retries_ = 0;
+            trace("la barre des tâches refuse l'icône : nouvel essai chaque seconde");
             shell_.startRetries();
         }
     }
@@ -72,7 +82,13 @@ private:
         retrying_ = false;
     }
 
+    void trace(const std::string& text) {
+        if (trace_) trace_->line("zone de notification", text);
+    }
+
     TrayShell& shell_;
+    Trace* trace_;
+    int retries_ = 0;
     bool wanted_ = false, shown_ = false, retrying_ = false;
 };
 

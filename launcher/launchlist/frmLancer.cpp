@@ -538,7 +538,13 @@ std::string frmLancer::Simple(std::string_view path, std::string_view delayText,
 void frmLancer::chargerListe() {
     platform::Files& files = app_.p.files;
     std::string octets;
-    if (ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets)) return;
+    if (ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets)) {
+        // A file there that gave no bytes could not be read: the list starts empty.
+        if (octets.empty() && files.exists(cheminDonnees()) && !files.read(cheminDonnees()))
+            app_.p.trace.line("liste", "illisible (" + files.lastError().text + ") : " + cheminDonnees());
+        return;
+    }
+    app_.p.trace.line("liste", "lue en partie seulement : " + cheminDonnees());
     // The save writes the list as loaded, and would lose the rest: the file
     // as it was is kept beside it first.
     ancienFichier_ = std::move(octets);

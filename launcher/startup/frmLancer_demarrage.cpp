@@ -66,6 +66,7 @@ void frmLancer::lireRegDemarr() {
     if (valeursRun.size() > kMaxValeursRun) valeursRun.resize(kMaxValeursRun);
     while (listProgReg->count() > 0) listProgReg->removeItem(0);
     for (const ValeurRun& valeur : valeursRun) listProgReg->addItem(valeur.nom);
+    STARTIVELLA_ASSERT(static_cast<std::size_t>(listProgReg->count()) == valeursRun.size());
 }
 
 // The Run value of a row of listProgReg; none for a row it does not show.

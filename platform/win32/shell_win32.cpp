@@ -22,7 +22,7 @@ namespace {
 // side of it.
 class Win32TrayIcon final : public TrayIcon, private TrayShell {
 public:
-    explicit Win32TrayIcon(Win32Form& owner) : hwnd_(owner.hwnd()) {
+    Win32TrayIcon(Win32Form& owner, Trace& trace) : hwnd_(owner.hwnd()), keeper_(*this, &trace) {
         taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
         // Run as administrator, the program would not hear Explorer (a lower
         // integrity level) announce a new task bar unless it lets the message in.
@@ -131,7 +131,7 @@ private:
     UniqueIcon active_, inactive_;
     std::wstring tip_;
     int image_ = 1;
-    TrayKeeper keeper_{*this};
+    TrayKeeper keeper_;
 };
 
 const wchar_t* optionalText(const std::optional<std::string>& text, std::wstring& store) {
@@ -200,7 +200,7 @@ std::unique_ptr<TrayIcon> Win32Shell::createTrayIcon(const Form& owner) {
     auto* form = reinterpret_cast<Win32Form*>(
         GetWindowLongPtrW(reinterpret_cast<HWND>(owner.handle()), GWLP_USERDATA));
     if (!form) return nullptr;
-    return std::make_unique<Win32TrayIcon>(*form);
+    return std::make_unique<Win32TrayIcon>(*form, trace_);
 }
 
 }  // namespace platform::win32
