@@ -15,7 +15,14 @@ void ListeProgramme::signaler(Partie partie) {
 
 void ListeProgramme::charger() {
     std::string octets;
-    if (ListeLancement::chargerListe(p_.files, cheminDonnees(), liste, &octets)) return;
+    platform::Files& files = p_.files;
+    if (ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets)) {
+        // A file there that gave no bytes could not be read: the list starts empty.
+        if (octets.empty() && files.exists(cheminDonnees()) && !files.read(cheminDonnees()))
+            p_.trace.line("liste", "illisible (" + files.lastError().text + ") : " + cheminDonnees());
+        return;
+    }
+    p_.trace.line("liste", "lue en partie seulement : " + cheminDonnees());
     // The save writes the list as loaded, and would lose the rest: the file
     // as it was is kept beside it first.
     ancienFichier_ = std::move(octets);

@@ -6,6 +6,7 @@
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
+#include "platform/trace.h"
 #include "platform/ui.h"
 #include "platform/web.h"
 
@@ -19,6 +20,7 @@ struct Platform {
     Files& files;
     Web& web;
     Processes& processes;
+    Trace& trace;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/shell.h"
+#include "platform/trace.h"
 
 namespace platform {
 
@@ -24,7 +25,7 @@ public:
 
 class TrayKeeper {
 public:
-    explicit TrayKeeper(TrayShell& shell) : shell_(shell) {}
+    explicit TrayKeeper(TrayShell& shell, Trace* trace = nullptr) : shell_(shell), trace_(trace) {}
 
     // The icon is wanted. Already shown, it is updated in place.
     void add() {
@@ -45,7 +46,10 @@ public:
         shown_ = false;
     }
     // The retry timer ticked.
-    void retry() { tryAdd(); }
+    void retry() {
+        ++retries_;
+        tryAdd();
+    }
     // Explorer announced a new task bar ("TaskbarCreated"): the old icon is gone.
     void taskbarCreated() {
         shown_ = false;
@@ -64,10 +68,13 @@ private:
         // tells them apart. Without it the retries would never end.
         if (shell_.shellAdd() || shell_.shellModify()) {
             shown_ = true;
+            if (retrying_) trace("icône affichée après " + std::to_string(retries_) + " nouvel(s) essai(s)");
             stopRetries();
         } else if (!retrying_) {
             // Right after log-on the task bar may not take icons yet.
             retrying_ = true;
+            retries_ = 0;
+            trace("la barre des tâches refuse l'icône : nouvel essai chaque seconde");
             shell_.startRetries();
         }
     }
@@ -76,7 +83,13 @@ private:
         retrying_ = false;
     }
 
+    void trace(const std::string& text) {
+        if (trace_) trace_->line("zone de notification", text);
+    }
+
     TrayShell& shell_;
+    Trace* trace_;
+    int retries_ = 0;
     bool wanted_ = false, shown_ = false, retrying_ = false;
 };
 
@@ -101,7 +114,7 @@ public:
     int image() const { return image_; }
 
 protected:
-    KeptTrayIcon() = default;
+    explicit KeptTrayIcon(Trace* trace = nullptr) : keeper_(*this, trace) {}
     KeptTrayIcon(const KeptTrayIcon&) = delete;
     KeptTrayIcon& operator=(const KeptTrayIcon&) = delete;
     TrayKeeper& keeper() { return keeper_; }
@@ -114,7 +127,7 @@ private:
 
     std::string tip_;
     int image_ = 0;
-    TrayKeeper keeper_{*this};
+    TrayKeeper keeper_;
 };
 
 }  // namespace platform

@@ -190,6 +190,7 @@ void Form1::analyserPage() {
 // A download that failed ends the updater: no notice will come, and the
 // next day's check tries again.
 void Form1::finTelechargement(bool complet) {
+    p_.trace.line("mise à jour", (complet ? "setup téléchargé : " : "téléchargement échoué : ") + cheminSetup);
     if (!complet) {
         finir();
         return;
@@ -251,8 +252,10 @@ void Form1::installerMiseAJour() {
 // that runs is the one that was checked.
 void Form1::verdictSignature(platform::Verification verification) {
     --verificationsEnCours_;
-    const bool authentique = modAuthenticite::setupAuthentique(
-        verification, {editeur, empreinte, revisionMaj, champ(argsMaj, 1)});
+    const std::string refus =
+        modAuthenticite::raisonRefus(verification, {editeur, empreinte, revisionMaj, champ(argsMaj, 1)});
+    const bool authentique = refus.empty();
+    if (!authentique) p_.trace.line("mise à jour", "setup refusé (" + refus + ") : " + cheminSetup);
     if (authentique) {
         passerA(noticeMaj::Phase::Descente);
         TimerSplash->setEnabled(!finApresVerdict_);

@@ -44,9 +44,20 @@ bool versionAttendue(const std::optional<std::array<std::uint16_t, 4>>& version,
 }
 
 bool setupAuthentique(const platform::Verification& verification, const Attendu& attendu) {
-    return verification.file && verification.chainTrusted && verification.signer &&
-           editeurReconnu(*verification.signer, attendu.editeur, attendu.empreinte) &&
-           versionAttendue(verification.version, attendu.revisionPage, attendu.revisionAppelant);
+    return raisonRefus(verification, attendu).empty();
+}
+
+std::string raisonRefus(const platform::Verification& verification, const Attendu& attendu) {
+    if (!verification.file) return "le fichier n'a pas pu être ouvert";
+    if (!verification.chainTrusted) return "signature absente ou non approuvée par cet ordinateur";
+    if (!verification.signer) return "signataire illisible";
+    if (!editeurReconnu(*verification.signer, attendu.editeur, attendu.empreinte))
+        return verification.signer->commonNames.size() == 1 && verification.signer->commonNames[0] == attendu.editeur
+                   ? "clé du signataire autre que l'empreinte attendue"
+                   : "signataire autre que l'éditeur attendu";
+    if (!versionAttendue(verification.version, attendu.revisionPage, attendu.revisionAppelant))
+        return "version du setup autre que la révision attendue";
+    return {};
 }
 
 }  // namespace startivella::modAuthenticite

@@ -32,4 +32,7 @@ bool versionAttendue(const std::optional<std::array<std::uint16_t, 4>>& version,
 // All of it: a valid signature whose chain is trusted, the publisher, the version.
 bool setupAuthentique(const platform::Verification& verification, const Attendu& attendu);
 
+// Why setupAuthentique refuses it, in a few words for the trace; empty when it does not.
+std::string raisonRefus(const platform::Verification& verification, const Attendu& attendu);
+
 }  // namespace startivella::modAuthenticite

@@ -10,6 +10,7 @@ namespace {
 constexpr double kPreavis = 5;                  // seconds of announcement before an entry is due
 constexpr std::size_t kDebutNom = 9;            // a display row's name starts at its 10th character
 constexpr int kHauteurNotice = 960;             // twips above the screen's bottom edge
+constexpr std::intptr_t kShellReussite = 32;    // the shell's results above it are successes
 }  // namespace
 
 // At most one entry opens per tick, so entries due together open a tick apart.
@@ -45,10 +46,12 @@ void frmMain::TimerLancer_Timer() {
     }
 }
 
-// An entry that cannot be opened is dropped like any other: nothing is reported.
+// An entry that cannot be opened is dropped like any other: only the trace says so.
 void frmMain::autoExecuter(const std::string& path) {
-    app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, path, "", std::nullopt,
-                         platform::kSwShowNormal);
+    const std::intptr_t resultat = app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, path, "",
+                                                        std::nullopt, platform::kSwShowNormal);
+    if (resultat <= kShellReussite)
+        app_.p.trace.line("lancement", "non ouvert (code " + std::to_string(resultat) + ") : " + path);
 }
 
 void frmMain::afficheInfo(const std::string& text) {

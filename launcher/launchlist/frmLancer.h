@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/form_host.h"
@@ -81,6 +83,15 @@ public:
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
     std::string dossierDemarrage;               // the Startup folder of the last listing, with a final backslash
+    // A Run value of the last listing: its name, the registry view and the
+    // root it was read in. listProgReg shows them, row for row.
+    struct ValeurRun {
+        std::string nom;
+        platform::RegView vue = platform::RegView::Native;
+        std::string racine;
+    };
+    std::vector<ValeurRun> valeursRun;
+    const ValeurRun* valeurRun(int ligne) const;
 
     // Event handlers.
     void Form_Load() override;

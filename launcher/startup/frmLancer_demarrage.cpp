@@ -21,13 +21,6 @@ constexpr int kMaxValeursRun = 257;
 const char* const kHklm = "HKEY_LOCAL_MACHINE";
 const char* const kCleDernierRegedit = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit\\lastkey";
 
-// Where a Run value shown in the list lives: the item data of its row.
-constexpr std::int32_t kVueNative = 0, kVue32 = 1;
-
-platform::RegView vueDe(std::int32_t donnee) {
-    return donnee == kVue32 ? platform::RegView::Wow32 : platform::RegView::Native;
-}
-
 std::string enMinuscules(std::string text) {
     for (char& c : text)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -64,16 +57,22 @@ void frmLancer::actualiserListes() {
 void frmLancer::lireRegDemarr() {
     const std::string cle = cheminRun();
     listProgReg->setToolTip(cle);
-    std::vector<std::pair<std::string, std::int32_t>> valeurs;
-    for (const std::string& nom : RegEdit::EnumValues(app_.p.registry, cle)) valeurs.emplace_back(nom, kVueNative);
+    valeursRun.clear();
+    for (const std::string& nom : RegEdit::EnumValues(app_.p.registry, cle))
+        valeursRun.push_back({nom, platform::RegView::Native, app_.racineRegistre});
     if (RegEdit::GetRootKey(cle) == platform::kHkeyLocalMachine)
         for (const std::string& nom : RegEdit::EnumValues(app_.p.registry, cle, platform::RegView::Wow32))
-            valeurs.emplace_back(nom, kVue32);
+            valeursRun.push_back({nom, platform::RegView::Wow32, app_.racineRegistre});
+    if (valeursRun.size() > kMaxValeursRun) valeursRun.resize(kMaxValeursRun);
     while (listProgReg->count() > 0) listProgReg->removeItem(0);
-    for (std::size_t i = 0; i < valeurs.size() && i < kMaxValeursRun; ++i) {
-        listProgReg->addItem(valeurs[i].first);
-        listProgReg->setItemData(listProgReg->count() - 1, valeurs[i].second);
-    }
+    for (const ValeurRun& valeur : valeursRun) listProgReg->addItem(valeur.nom);
+    STARTIVELLA_ASSERT(static_cast<std::size_t>(listProgReg->count()) == valeursRun.size());
+}
+
+// The Run value of a row of listProgReg; none for a row it does not show.
+const frmLancer::ValeurRun* frmLancer::valeurRun(int ligne) const {
+    if (ligne < 0 || static_cast<std::size_t>(ligne) >= valeursRun.size()) return nullptr;
+    return &valeursRun[static_cast<std::size_t>(ligne)];
 }
 
 // Where the folder setting cannot be read, the shell knows the folder too.
@@ -125,14 +124,14 @@ void frmLancer::offrirTransfert(int haut, platform::ListBox& autre, platform::Rg
 }
 
 void frmLancer::listProgReg_Click() {
-    const int i = listProgReg->listIndex();
-    if (i < 0) return;
+    const ValeurRun* valeur = valeurRun(listProgReg->listIndex());
+    if (!valeur) return;
     offrirTransfert(kHautTransfRegistre, *listProgDem, kCouleurRegistre);
-    const std::string chemin = cheminRun() + "\\" + listProgReg->itemText(i);
+    const std::string chemin = valeur->racine + cleRun + "\\" + valeur->nom;
     // Only a string is a command. Anything else (a number, bytes, a value
     // gone or unreadable) must not leave the last item's command in the box,
     // where the transfer would take it for this value's.
-    if (const auto commande = app_.p.registry.regReadString(chemin, vueDe(listProgReg->itemData(i))); commande.ok()) {
+    if (const auto commande = app_.p.registry.regReadString(chemin, valeur->vue); commande.ok()) {
         txtChemin->setCaption(commande.value);
     } else {
         cmdTransf->setVisible(false);
@@ -198,8 +197,11 @@ void frmLancer::cmdTransf_Click() {
             return;
         }
     } else {
-        const std::string nom = listProgReg->itemText(reg);
-        const platform::RegView vue = vueDe(listProgReg->itemData(reg));
+        const ValeurRun* valeur = valeurRun(reg);
+        if (!valeur) return;
+        // Copies: the boxes below may refill the list.
+        const std::string nom = valeur->nom, cle = valeur->racine + cleRun;
+        const platform::RegView vue = valeur->vue;
         const std::string bas = enMinuscules(commande);
         if (!bas.ends_with(".exe") && !bas.ends_with(".exe\"") &&
             ui.messageBox(std::string("Cette clé de registre lance une application avec des arguments.") + "\n" +
@@ -217,11 +219,11 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(*raison);
             return;
         }
-        const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cheminRun(), nom, vue);
+        const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cle, nom, vue);
         // A value that stays (no right to change the all-users key) would
         // start the program twice at every log-on: once by Windows, once here.
         // Its twin with a blank more at the end is another value.
-        if (RegEdit::ValueExists(app_.p.registry, cheminRun(), nom, vue)) {
+        if (RegEdit::ValueExists(app_.p.registry, cle, nom, vue)) {
             echecTransfert(app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied
                                                                                        : resultat));
             return;

@@ -493,6 +493,23 @@ private:
     std::unique_ptr<Impl> impl_;    // controls and timers
 };
 
+// The trace as Windows takes it: every line as the debugger would show it,
+// and the file in the user's folder only while the setting asks for it.
+class FakeTrace final : public platform::Trace {
+public:
+    void line(std::string_view area, std::string_view text) override;
+    const std::vector<std::string>& lines() const { return lines_; }
+    // Whether a line holds that text.
+    bool has(std::string_view part) const;
+    std::string filePath() const;
+
+private:
+    friend class FakePlatform;
+    explicit FakeTrace(FakePlatform& owner) : owner_(owner) {}
+    FakePlatform& owner_;
+    std::vector<std::string> lines_;
+};
+
 class FakePlatform {
 public:
     FakePlatform();
@@ -508,6 +525,7 @@ public:
     FakeFiles& files() { return files_; }
     FakeWeb& web() { return web_; }
     FakeProcesses& processes() { return processes_; }
+    FakeTrace& trace() { return trace_; }
 
     // Virtual time in seconds and in whole milliseconds.
     double now() const { return static_cast<double>(nowMs_) / 1000.0; }
@@ -532,6 +550,7 @@ private:
     friend class FakeShell;
     friend class FakeTray;
     friend class FakeTimer;
+    friend class FakeTrace;
     struct Scheduler;
 
     // Fires the timers and events due when it is called, once each, then
@@ -560,6 +579,7 @@ private:
     FakeFiles files_;
     FakeWeb web_{*this};
     FakeProcesses processes_;
+    FakeTrace trace_{*this};
     platform::Platform platform_;
 };
 

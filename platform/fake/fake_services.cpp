@@ -296,7 +296,8 @@ bool FakeFiles::held(const std::string& path) const { return held_.count(asciiLo
 // to add, modify and retry; the shell's task bar answers.
 class FakeTray final : public platform::KeptTrayIcon {
 public:
-    explicit FakeTray(FakeShell& shell) : shell_(shell), retry_(shell.owner_, "trayRetry", kRetryMs, false) {
+    explicit FakeTray(FakeShell& shell)
+        : KeptTrayIcon(&shell.owner_.trace_), shell_(shell), retry_(shell.owner_, "trayRetry", kRetryMs, false) {
         retry_.onTick = [this] { keeper().retry(); };
     }
     ~FakeTray() override {
@@ -396,5 +397,28 @@ void FakeShell::trayEvent(int code) {
 void FakeShell::postTrayEvent(int code, int afterMs) {
     owner_.post(afterMs, [this, code] { trayEvent(code); });
 }
+
+// --- FakeTrace ---
+
+void FakeTrace::line(std::string_view area, std::string_view text) {
+    const std::string line = platform::traceLine(owner_.ui_.exeName(), area, text);
+    lines_.push_back(line);
+    // As Win32 reads the setting, at every line; written beside the files'
+    // own bookkeeping, as the trace's own handle leaves the program's last error alone.
+    if (owner_.registry_.typeOf(platform::kTraceSetting) != "REG_DWORD" ||
+        owner_.registry_.get(platform::kTraceSetting) == "0")
+        return;
+    const std::string path = filePath();
+    owner_.files_.put(path, owner_.files_.get(path).value_or("") +
+                                platform::traceFileLine(owner_.clock_.localNow(), line));
+}
+
+bool FakeTrace::has(std::string_view part) const {
+    for (const std::string& l : lines_)
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+std::string FakeTrace::filePath() const { return owner_.files_.userFolder() + "\\" + platform::kTraceFileName; }
 
 }  // namespace fake

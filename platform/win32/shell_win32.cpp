@@ -22,7 +22,7 @@ namespace {
 // side of it.
 class Win32TrayIcon final : public KeptTrayIcon {
 public:
-    explicit Win32TrayIcon(Win32Form& owner) : hwnd_(owner.hwnd()) {
+    Win32TrayIcon(Win32Form& owner, Trace& trace) : KeptTrayIcon(&trace), hwnd_(owner.hwnd()) {
         taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
         // Run as administrator, the program would not hear Explorer (a lower
         // integrity level) announce a new task bar unless it lets the message in.
@@ -185,7 +185,7 @@ std::unique_ptr<TrayIcon> Win32Shell::createTrayIcon(const Form& owner) {
     auto* form = reinterpret_cast<Win32Form*>(
         GetWindowLongPtrW(reinterpret_cast<HWND>(owner.handle()), GWLP_USERDATA));
     if (!form) return nullptr;
-    return std::make_unique<Win32TrayIcon>(*form);
+    return std::make_unique<Win32TrayIcon>(*form, trace_);
 }
 
 }  // namespace platform::win32

@@ -2,17 +2,23 @@
 // The Windows shell: ShellExecuteW and the notification-area icon. Internal to the backend.
 
 #include "platform/shell.h"
+#include "platform/trace.h"
 
 namespace platform::win32 {
 
 class Win32Shell final : public platform::Shell {
 public:
+    // The tray icon's retries are traced.
+    explicit Win32Shell(Trace& trace) : trace_(trace) {}
     std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
                           const std::string& parameters, const std::optional<std::string>& directory,
                           int showCommand) override;
     std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) override;
     std::optional<std::string> startupFolder(bool allUsers) override;
     std::optional<int> runElevated(const Form* owner, const std::string& file, const std::string& parameters) override;
+
+private:
+    Trace& trace_;
 };
 
 }  // namespace platform::win32

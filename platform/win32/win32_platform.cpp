@@ -10,6 +10,7 @@
 #include "platform/win32/files_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/ui_win32.h"
 
 // An uncaught exception ends the program at once. The library's own handler
@@ -76,7 +77,8 @@ struct Win32Platform::Parts {
     ComApartment com;   // first in, last out
     Win32Ui ui;
     Win32Clock clock;
-    Win32Shell shell;
+    Win32Trace trace{ui.exeName()};
+    Win32Shell shell{trace};
     Win32Registry registry;
     Win32Files files;
     std::unique_ptr<platform::Web> web;
@@ -93,7 +95,8 @@ Win32Platform::Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform
     parts_->web = std::move(web);
     parts_->processes = std::move(processes);
     platform_ = std::make_unique<platform::Platform>(platform::Platform{
-        parts_->ui, parts_->clock, parts_->shell, parts_->registry, parts_->files, *parts_->web, *parts_->processes});
+        parts_->ui, parts_->clock, parts_->shell, parts_->registry, parts_->files, *parts_->web, *parts_->processes,
+        parts_->trace});
 }
 
 Win32Platform::~Win32Platform() = default;

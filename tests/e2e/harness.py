@@ -9,6 +9,7 @@ import argparse
 import atexit
 import hashlib
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -20,6 +21,7 @@ SCREEN_W, SCREEN_H = 1280, 800
 # The virtual desktop of every prefix booted here; its task bar always shows the notification area.
 DESKTOP = "shell"
 HERE = Path(__file__).resolve().parent
+ROOT = HERE.parent.parent
 
 results = []
 
@@ -272,8 +274,34 @@ def base_prefix(path, display, timeout=120):
     return Wine(path, display, timeout)
 
 
+def boot_base_prefix(ctx, timeout=120, roots=()):
+    """The prefix work/base booted once on the run's display, trusting the
+    certificates `roots` (DER files); each test works on a copy of it."""
+    prefix = ctx.work / "base"
+    wine = base_prefix(prefix, ctx.display.name, timeout)
+    try:
+        wine.boot()
+        if roots:
+            wine.trust_roots(roots)
+    finally:
+        wine.stop_server()
+    return prefix
+
+
 class Desktop:
     """xdotool and screenshots on our display; numbered screenshots in `shot_dir`."""
+
+    def init_test(self, ctx, name, wine=Wine):
+        """A fresh folder work/name for one test, holding a copy of the booted
+        prefix (its Wine, of class `wine`, returned); screenshots go there too."""
+        self.ctx = ctx
+        self.dir = ctx.work / name
+        if self.dir.exists():
+            shutil.rmtree(self.dir)
+        self.dir.mkdir(parents=True)
+        copy = wine(self.dir / "prefix", ctx.display.name).copy_of(ctx.base_prefix)
+        self.init_desktop(ctx.display.name, copy.env, self.dir)
+        return copy
 
     def init_desktop(self, display, env, shot_dir):
         self.display = display
@@ -400,6 +428,22 @@ def run_tests(ctx, tests):
             test(ctx)
         except Exception as e:  # a broken test counts as failed, the others still run
             check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+
+
+def run_on_base_prefix(ctx, tests, names, prepare=boot_base_prefix):
+    """The display, the prefix every test copies (made by `prepare`), the
+    tests chosen by `names`, then the tally; the exit code."""
+    ctx.display = Display(ctx.work)
+    ctx.base_prefix = prepare(ctx)
+    run_tests(ctx, chosen(tests, names))
+    shutil.rmtree(ctx.base_prefix, ignore_errors=True)
+    return summary(ctx.work)
+
+
+def project_version():
+    """The project's major.minor and revision (the fourth number), from the top CMakeLists."""
+    m = re.search(r"project\(Startivella VERSION (\d+)\.(\d+)\.\d+\.(\d+)", (ROOT / "CMakeLists.txt").read_text())
+    return (f"{m.group(1)}.{m.group(2)}", int(m.group(3))) if m else ("1.0", 0)
 
 
 def summary(work):

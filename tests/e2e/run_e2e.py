@@ -16,12 +16,9 @@ import time
 from pathlib import Path
 
 import harness
-from harness import (SCREEN_W, SCREEN_H, Desktop, Display, base_prefix, build_exe, check, date_file, now_ms,
-                     run_tests, chosen, summary, arguments, context, wait_for)
+from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, build_exe, check, date_file, now_ms,
+                     run_on_base_prefix, arguments, context, wait_for)
 
-HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-# The first X display number tried for our Xvfb.
 # Where the tray icon sits on a 1280x800 desktop.
 TRAY_ICON = (1269, 789)
 
@@ -49,14 +46,8 @@ class Session(Desktop):
     """One test: a fresh prefix, a program folder, the launcher's process."""
 
     def __init__(self, ctx, name):
-        self.ctx = ctx
-        self.dir = ctx.work / name
-        if self.dir.exists():
-            shutil.rmtree(self.dir)
-        self.dir.mkdir(parents=True)
-        self.prefix_dir = self.dir / "prefix"
-        self.wine = Wine(self.prefix_dir, ctx.display.name).copy_of(ctx.base_prefix)
-        self.init_desktop(ctx.display.name, self.wine.env, self.dir)
+        self.wine = self.init_test(ctx, name, Wine)
+        self.prefix_dir = self.wine.prefix
         self.prog = self.dir / "prog"
         self.prog.mkdir()
         shutil.copy(ctx.exe, self.prog / "_startivella.exe")
@@ -615,15 +606,6 @@ TESTS = [test_backend, test_logon_run, test_empty_list, test_second_copy, test_t
          test_long_list, test_about]
 
 
-def prepare_base_prefix(ctx):
-    """One prefix booted once; each test works on a copy."""
-    base = ctx.work / "base"
-    wine = base_prefix(base, ctx.display.name)
-    wine.boot()
-    wine.stop_server()
-    return base
-
-
 def build_recorder(ctx):
     return build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
 
@@ -639,14 +621,8 @@ def main():
         ctx.exe.parents[2] / "platform" / "win32" / "backend_check.exe"
     ctx.keep = {}
 
-    ctx.display = Display(ctx.work)
     ctx.recorder = build_recorder(ctx)
-    ctx.base_prefix = prepare_base_prefix(ctx)
-
-    run_tests(ctx, chosen(TESTS, args.tests))
-
-    shutil.rmtree(ctx.base_prefix, ignore_errors=True)
-    return summary(ctx.work)
+    return run_on_base_prefix(ctx, TESTS, args.tests)
 
 
 if __name__ == "__main__":

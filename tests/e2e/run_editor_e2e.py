@@ -22,12 +22,9 @@ import time
 from pathlib import Path
 
 import harness
-from harness import (SCREEN_W, SCREEN_H, Desktop, Display, arguments, build_exe, check, chosen, context, date_file,
-                     quiet, run_tests, summary, wait_for)
+from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, Display, arguments, build_exe, check, chosen, context,
+                     date_file, quiet, run_tests, summary, wait_for)
 
-HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-# The first X display number tried for our Xvfb.
 TITLE = "^Startivella : Lanceur de programmes$"
 SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
 WARNING_TITLE = "^Startivella$"

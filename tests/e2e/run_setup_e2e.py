@@ -17,12 +17,9 @@ import sys
 import time
 from pathlib import Path
 
-from harness import (SCREEN_H, Desktop, Display, Wine, arguments, base_prefix, changed_share, check, chosen,
-                     context, date_file, run, run_tests, summary, wait_for)
+from harness import (HERE, ROOT, SCREEN_H, Desktop, arguments, boot_base_prefix, changed_share, check,
+                     context, date_file, project_version, run, run_on_base_prefix, wait_for)
 
-HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-# The first X display number tried for our Xvfb.
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
 # The setup's window, centred on the screen, and its options page's check box
@@ -46,15 +43,9 @@ class Machine(Desktop):
     """A Wine prefix of its own (a copy of the booted one) on the shared display."""
 
     def __init__(self, ctx, name):
-        self.ctx = ctx
-        self.dir = ctx.work / name
-        if self.dir.exists():
-            shutil.rmtree(self.dir)
-        self.dir.mkdir(parents=True)
-        self.prefix = self.dir / "prefix"
-        self.w = Wine(self.prefix, ctx.display.name).copy_of(ctx.base_prefix)
+        self.w = self.init_test(ctx, name)
+        self.prefix = self.w.prefix
         self.env = self.w.env
-        self.init_desktop(ctx.display.name, self.env, self.dir)
         self.procs = []
         atexit.register(self.close)
         self.w.start_server()
@@ -631,22 +622,6 @@ TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_n
          test_protected_folder, test_newer_installed, test_update_through_updater]
 
 
-def prepare_prefix(ctx):
-    """One prefix booted once, with the virtual desktop "shell"; each test works on a copy."""
-    prefix = ctx.work / "base"
-    wine = base_prefix(prefix, ctx.display.name, timeout=180)
-    try:
-        wine.boot()
-    finally:
-        wine.stop_server()
-    return prefix
-
-
-def project_version():
-    m = re.search(r"project\(Startivella VERSION (\d+)\.(\d+)\.\d+\.(\d+)", (ROOT / "CMakeLists.txt").read_text())
-    return (f"{m.group(1)}.{m.group(2)}", int(m.group(3))) if m else ("1.0", 0)
-
-
 def main():
     ap = arguments(__doc__, ROOT / "build" / "e2e-setup",
                    exe_help="_startivella.exe; updater.exe is taken from its folder")
@@ -677,13 +652,7 @@ def main():
         check("the setups under test are built and signed", False)
         print("0 passed, 1 failed")
         return 1
-    ctx.display = Display(ctx.work)
-    ctx.base_prefix = prepare_prefix(ctx)
-
-    run_tests(ctx, chosen(TESTS, args.tests))
-
-    shutil.rmtree(ctx.base_prefix, ignore_errors=True)
-    return summary(ctx.work)
+    return run_on_base_prefix(ctx, TESTS, args.tests, lambda ctx: boot_base_prefix(ctx, timeout=180))
 
 
 if __name__ == "__main__":

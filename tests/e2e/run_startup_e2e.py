@@ -22,12 +22,9 @@ import time
 from pathlib import Path
 
 import harness
-from harness import (Context, Desktop, Display, arguments, build_exe, check, date_file, end_on_sigterm, summary,
-                     wait_for)
+from harness import (HERE, ROOT, Context, Desktop, Display, arguments, build_exe, check, date_file, end_on_sigterm,
+                     summary, wait_for)
 
-HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-# The first X display number tried for our Xvfb.
 TWIPS = 15          # twips per pixel at 96 dpi
 
 RUN = r"Software\Microsoft\Windows\CurrentVersion\Run"

@@ -13,7 +13,6 @@ import atexit
 import functools
 import hashlib
 import http.server
-import re
 import shutil
 import socket
 import ssl
@@ -23,12 +22,9 @@ import threading
 import time
 from pathlib import Path
 
-from harness import (SCREEN_H, Desktop, Display, Wine, arguments, base_prefix, changed_share, check, chosen,
-                     context, date_file, now_ms, run, run_tests, summary, wait_for)
+from harness import (HERE, ROOT, SCREEN_H, Desktop, Wine, arguments, boot_base_prefix, changed_share, check, context,
+                     date_file, now_ms, project_version, run, run_on_base_prefix, wait_for)
 
-HERE = Path(__file__).resolve().parent
-ROOT = HERE.parent.parent
-# The first X display number tried for our Xvfb.
 # The notice once it has risen: left 19200 - 2955 - 50, top 9820 twips; 197 x 111 pixels.
 NOTICE_BOX = (1079, 654, 197, 111)
 # The notification area's icon on a 1280x800 desktop.
@@ -717,16 +713,6 @@ TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_set
          test_one_updater, test_manual_start]
 
 
-def prepare_prefix(ctx):
-    """One prefix booted once, trusting the test roots; each scenario works on a copy."""
-    prefix = ctx.work / "base"
-    wine = base_prefix(prefix, ctx.display.name, timeout=180)
-    wine.boot()
-    wine.trust_roots([ctx.certs / "tls.der", ctx.certs / "trusted-root.der"])
-    wine.stop_server()
-    return prefix
-
-
 def prepare_site(ctx, setup, installed):
     """/<variant>/zk_addons/: the page and the setup of the next revision, as each variant signs it;
     "older" offers revision 999999 and serves the installed version's setup, signed, under that name."""
@@ -760,15 +746,10 @@ def prepare_site(ctx, setup, installed):
     return site
 
 
-def project_revision():
-    m = re.search(r"project\(Startivella VERSION \d+\.\d+\.\d+\.(\d+)", (ROOT / "CMakeLists.txt").read_text())
-    return int(m.group(1)) if m else 0
-
-
 def main():
     ap = arguments(__doc__, ROOT / "build" / "e2e-updater",
                    exe_help="_startivella.exe; updater.exe is taken from its folder")
-    ap.add_argument("--revision", type=int, default=project_revision(),
+    ap.add_argument("--revision", type=int, default=project_version()[1],
                     help="the programs' revision (default: the fourth number of the project's version)")
     args = ap.parse_args()
 
@@ -784,13 +765,9 @@ def main():
     ctx.slow_setup = ctx.site / "slow" / "zk_addons" / f"setup_startivella{ctx.next_rev}.exe"
     ctx.planted = build_planted(ctx.work)
     ctx.server = Server(ctx.site, ctx.certs)
-    ctx.display = Display(ctx.work)
-    ctx.base_prefix = prepare_prefix(ctx)
-
-    run_tests(ctx, chosen(TESTS, args.tests))
-
-    shutil.rmtree(ctx.base_prefix, ignore_errors=True)
-    return summary(ctx.work)
+    # The scenarios' copies trust the test roots: the site's TLS and the setups' signing root.
+    roots = [ctx.certs / "tls.der", ctx.certs / "trusted-root.der"]
+    return run_on_base_prefix(ctx, TESTS, args.tests, lambda ctx: boot_base_prefix(ctx, timeout=180, roots=roots))
 
 
 if __name__ == "__main__":

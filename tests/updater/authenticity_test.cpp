@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,7 +112,7 @@ private:
 struct Clic : UpdaterFixture {
     ShellTemoin temoin{fake.shell(), fake.files()};
     platform::Platform plateforme{fake.ui(),    fake.clock(), temoin,           fake.registry(),
-                                  fake.files(), fake.web(),   fake.processes()};
+                                  fake.files(), fake.web(),   fake.processes(), fake.trace()};
     bool jusquAuClic() {
         if (!demarrer(testing::kLigneLanceur, &plateforme) || !jusquALaNotice()) return false;
         fake.ui().answerNext(platform::MsgAnswer::Ok, 1000);
@@ -197,6 +198,42 @@ TEST(UpdaterAuthenticity, UntrustedChainFailsEvenForThePublishersName) {
     r.fake.advance(20000);
     EXPECT_TRUE(r.lances().empty());
     EXPECT_FALSE(r.fake.files().get(kSetup26));
+}
+
+// The user is told only that the setup is not authentic; the trace says why.
+TEST(UpdaterAuthenticity, TraceSaysWhyASetupWasRefused) {
+    struct Cas {
+        const char* nom;
+        std::function<void(Clic&)> preparer;
+        const char* raison;     // nullptr: accepted, no refusal traced
+    };
+    const std::vector<Cas> cas{
+        {"the maker's setup", [](Clic&) {}, nullptr},
+        {"unsigned", [](Clic& r) { r.fake.web().serve(kBase + "setup_startivella26.exe", "MZ unsigned"); },
+         "signature absente ou non approuvée"},
+        {"another signer", [](Clic& r) { r.fake.web().sign(kOctetsSetup, platform::Signer{{"Autre"}, kCle}); },
+         "signataire autre que l'éditeur attendu"},
+        {"another key than the pinned one",
+         [](Clic& r) {
+             r.profile.set("C:\\Startivella\\updater.ini", "updater", "empreinte", std::string(64, 'a'));
+         },
+         "clé du signataire autre que l'empreinte attendue"},
+        {"another version", [](Clic& r) { r.fake.web().setVersion(kOctetsSetup, {1, 0, 0, 24}); },
+         "version du setup autre que la révision attendue"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Clic r;
+        r.servirRevision26();
+        c.preparer(r);
+        ASSERT_TRUE(r.jusquAuClic());
+        r.fake.advance(20000);
+        EXPECT_EQ(r.fake.trace().has("setup refusé"), c.raison != nullptr);
+        if (c.raison) {
+            EXPECT_TRUE(r.fake.trace().has(std::string("[mise à jour] setup refusé (") + c.raison))
+                << ::testing::PrintToString(r.fake.trace().lines());
+        }
+    }
 }
 
 }  // namespace

@@ -159,6 +159,21 @@ TEST(UpdaterNotice, DownloadThatFailsEndsTheUpdaterSilentlyByTheDeadline) {
     }
 }
 
+// The download's end leaves its line in the trace, whether it brought the setup or not.
+TEST(UpdaterNotice, DownloadsResultIsTraced) {
+    for (const bool servi : {true, false}) {
+        SCOPED_TRACE(servi);
+        Notice r;
+        r.fake.web().serve(testing::kPage, testing::pageAvecLien("setup_startivella26.exe"));
+        if (servi) r.fake.web().serve(kBase + "setup_startivella26.exe", kOctetsSetup);
+        ASSERT_TRUE(r.demarrer());
+        r.fake.advance(2000);
+        EXPECT_TRUE(r.fake.trace().has(std::string("[mise à jour] ") +
+                                       (servi ? "setup téléchargé : " : "téléchargement échoué : ") + kSetup26))
+            << ::testing::PrintToString(r.fake.trace().lines());
+    }
+}
+
 // Only a file with normal attributes is a setup: a hidden or system file of
 // its name is downloaded afresh, over it.
 TEST(UpdaterNotice, HiddenOrSystemFileOfTheSetupsNameCountsAsAbsent) {
@@ -228,7 +243,7 @@ struct Installation : Notice {
     void clic() { fake.ui().click(*form1->labMess); }
     ShellTemoin temoin{fake.shell(), fake.processes()};
     platform::Platform plateforme{fake.ui(),   fake.clock(), temoin,           fake.registry(),
-                                  fake.files(), fake.web(),  fake.processes()};
+                                  fake.files(), fake.web(),  fake.processes(), fake.trace()};
     std::vector<fake::ShellCall> setups() {
         std::vector<fake::ShellCall> out;
         for (const auto& c : fake.shell().calls())
