@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 #include "launcher/core/ModPause.h"
 
 namespace startivella {

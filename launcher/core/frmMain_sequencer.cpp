@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 
 namespace startivella {
 

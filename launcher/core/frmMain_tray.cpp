@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/windowutil/windowutil.h"
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 
 namespace startivella {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 #include "launcher/core/frmMain_update.h"
 
 namespace startivella {

@@ -1,7 +1,7 @@
 // The launcher's entry point: the Win32 platform, then the launcher's whole run.
 #include <windows.h>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 #include "platform/win32/win32_platform.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {

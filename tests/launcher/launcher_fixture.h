@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 #include "platform/fake/fake_platform.h"
 
 namespace startivella::testing {

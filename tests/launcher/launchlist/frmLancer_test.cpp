@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 #include "platform/fake/fake_platform.h"
 
 namespace {

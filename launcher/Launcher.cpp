@@ -1,4 +1,4 @@
-#include "launcher/core/Launcher.h"
+#include "launcher/Launcher.h"
 
 namespace startivella {
 

@@ -7,8 +7,8 @@
 
 #include "launcher/Programme.h"
 #include "launcher/launchlist/frmLancer.h"
-#include "launcher/startup/RegEdit.h"
-#include "launcher/startup/fileManip.h"
+#include "launcher/startupsources/RegEdit.h"
+#include "launcher/startupsources/fileManip.h"
 
 namespace startivella {
 

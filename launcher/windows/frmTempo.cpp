@@ -1,5 +1,5 @@
 // The start-up delay window.
-#include "launcher/core/frmTempo.h"
+#include "launcher/windows/frmTempo.h"
 
 #include <array>
 #include <cctype>
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "launcher/core/Launcher.h"
+#include "launcher/Programme.h"
 
 namespace startivella {
 
@@ -110,7 +110,7 @@ int valeurCurseur(double tempo) {
 
 }  // namespace
 
-frmTempo::frmTempo(Launcher& app) : FormHost(app.p.ui, kForm, kControls), app_(app) {}
+frmTempo::frmTempo(Programme& app) : FormHost(app.p.ui, kForm, kControls), app_(app) {}
 
 void frmTempo::wire() {
     Slider1->onChange = [this] { Slider1_Change(); };

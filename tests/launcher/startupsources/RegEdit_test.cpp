@@ -1,6 +1,6 @@
 // Registry keys by full key path: the root-key table, the listing of a key's
 // value names and the deletion of one, against the fake registry.
-#include "launcher/startup/RegEdit.h"
+#include "launcher/startupsources/RegEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/startup/RegEdit.h"
+#include "launcher/startupsources/RegEdit.h"
 
 #include <array>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "launcher/startup/fileManip.h"
+#include "launcher/startupsources/fileManip.h"
 
 namespace startivella::fileManip {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "launcher/startup/fileManip.h"
+#include "launcher/startupsources/fileManip.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace startivella {

@@ -7,11 +7,11 @@
 
 namespace startivella {
 
-struct Launcher;
+struct Programme;
 
 class frmTempo : public platform::FormHost {
 public:
-    explicit frmTempo(Launcher& app);
+    explicit frmTempo(Programme& app);
 
     // The stored start-up delay, in seconds (5 when it cannot be read).
     double lireTempo();
@@ -38,7 +38,7 @@ protected:
     void wire() override;
 
 private:
-    Launcher& app_;
+    Programme& app_;
 };
 
 }  // namespace startivella

@@ -6,7 +6,7 @@
 
 #include "launcher/Programme.h"
 #include "launcher/core/frmMain.h"
-#include "launcher/core/frmTempo.h"
+#include "launcher/windows/frmTempo.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/windows/frmInfo.h"
 #include "launcher/windows/frmSplash.h"
