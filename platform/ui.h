@@ -295,8 +295,8 @@ public:
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
 
-    // What the window asks of the window manager. A window destroyed
-    // meanwhile takes none of them, without a word.
+    // What the window asks of the window manager; a window already
+    // destroyed is left as it was, and no failure is reported.
     // Hands the mouse to the window manager, which moves the window as if the
     // user held its title bar, and returns once the button is released. Meant
     // for a mouse-move handler with the left button down.
