@@ -124,7 +124,7 @@ void frmMain::menuAbout_Click() {
     splash->setLeft(app_.p.ui.screenWidth() - 2350);
     splash->setTop(app_.p.ui.screenHeight() - 1450);
     // Almost transparent at first: the window's own timer fades it in.
-    Transparence::appliquerTransparence(app_.p.ui, splash->handle(), 2);
+    Transparence::appliquerTransparence(*splash, 2);
     app_.splash.show();
 }
 

@@ -303,7 +303,7 @@ void frmLancer::Form_EndSession() {
 // A drag with the left button alone, on the window's own surface, moves it.
 void frmLancer::Form_MouseMove(int buttons) {
     if (buttons == platform::LeftButton && form()->visible())
-        modMoveForm::deplacerFenetre(app_.p.ui, form()->handle());
+        modMoveForm::deplacerFenetre(*form());
 }
 
 // --- the list commands ---

@@ -42,11 +42,11 @@ class FakePlatform;
 struct WindowState {
     platform::WindowHandle handle = 0;
     std::string formName;
-    long exStyle = 0;
-    bool layeredCalled = false;     // SetLayeredWindowAttributes ever applied
-    int alpha = 255;                // the applied opacity (255 until one is applied)
+    bool layered = false;           // an opacity was asked for: it stays layered
+    bool opacityApplied = false;    // an opacity was ever set
+    int alpha = 255;                // the opacity set (255 until one is)
     bool topmost = false;
-    int setWindowPosCalls = 0;
+    int movesBegun = 0;             // the mouse handed to the window manager's move
     bool alive = true;
 };
 
@@ -314,16 +314,6 @@ public:
     void setElevated(bool e) { elevated_ = e; }
     bool anotherCopyRunning() override { return anotherCopy_; }
 
-    void releaseCapture() override;
-    std::intptr_t sendMessage(platform::WindowHandle window, unsigned message, std::uintptr_t wParam,
-                              std::intptr_t lParam) override;
-    bool setWindowPos(platform::WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                      unsigned flags) override;
-    long getWindowLong(platform::WindowHandle window, int index) override;
-    long setWindowLong(platform::WindowHandle window, int index, long value) override;
-    std::optional<bool> setLayeredWindowAttributes(platform::WindowHandle window, std::uint32_t colourKey,
-                                                   std::uint8_t alpha, std::uint32_t flags) override;
-
     // --- test set-up ---
     void setScreenPixels(int width, int height);        // default 1280 x 800 at 96 dpi
     // Default: the screen less a task bar 40 pixels high along its bottom.
@@ -360,14 +350,6 @@ public:
     WindowState* window(platform::WindowHandle handle);
     bool ended() const { return ended_; }
     int exitCode() const { return exitCode_; }
-    int releaseCaptureCalls() const { return releaseCaptures_; }
-    struct SentMessage {
-        platform::WindowHandle window;
-        unsigned message;
-        std::uintptr_t wParam;
-        std::intptr_t lParam;
-    };
-    const std::vector<SentMessage>& sentMessages() const { return sent_; }
 
     // --- the user ---
     // Each runs a control's or window's handler as a dispatched event: at
@@ -411,8 +393,6 @@ private:
     bool layeredSupported_ = true;
     bool ended_ = false;
     int exitCode_ = 0;
-    int releaseCaptures_ = 0;
-    std::vector<SentMessage> sent_;
     std::deque<std::pair<platform::MsgAnswer, int>> answers_;
     std::deque<std::pair<int, int>> choices_;
     std::deque<std::pair<std::optional<std::string>, int>> picks_;
@@ -457,6 +437,10 @@ public:
     void setCaption(const std::string& text) override { caption_ = text; }
     platform::Control* findControl(const std::string& name, int index = -1) override;
     platform::Timer* findTimer(const std::string& name) override;
+    // Recorded in the window's WindowState (FakeUi::window).
+    void beginMove() override;
+    void setTopmost(bool onTop) override;
+    bool setOpacity(std::uint8_t alpha) override;
 
     const platform::FormDef& def() const { return def_; }
     // What a fixed border adds to the client area's height.

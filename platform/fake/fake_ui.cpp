@@ -505,58 +505,31 @@ void FakeUi::tab(platform::Form& form, bool backwards) {
     owner_.userEvent([this, f, backwards] { tabFrom(*f, f->focusedControl_, backwards); });
 }
 
-// --- FakeUi: window manager ---
+// --- the window manager ---
 
-void FakeUi::releaseCapture() { ++releaseCaptures_; }
-
-std::intptr_t FakeUi::sendMessage(platform::WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                  std::intptr_t lParam) {
-    sent_.push_back({window, message, wParam, lParam});
-    return 0;
+// The window manager keeps its state per window, so that a test still reads
+// it once the form is gone; a destroyed window takes nothing, as on Windows.
+void FakeForm::beginMove() {
+    WindowState* w = ui_.window(handle_);
+    if (w && w->alive) ++w->movesBegun;
 }
 
-bool FakeUi::setWindowPos(platform::WindowHandle handle, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                          unsigned flags) {
-    WindowState* w = window(handle);
-    if (!w || !w->alive) return false;
-    ++w->setWindowPosCalls;
-    if (insertAfter == platform::kHwndTopmost) w->topmost = true;
-    if (insertAfter == platform::kHwndNoTopmost) w->topmost = false;
-    if (FakeForm* f = form(w->formName); f && f->handle() == handle) {
-        if (!(flags & platform::kSwpNoMove)) {
-            f->left_ = x * 15;
-            f->top_ = y * 15;
-        }
-        if (!(flags & platform::kSwpNoSize)) {
-            f->width_ = cx * 15;
-            f->height_ = cy * 15;
-        }
+void FakeForm::setTopmost(bool onTop) {
+    WindowState* w = ui_.window(handle_);
+    if (w && w->alive) w->topmost = onTop;
+}
+
+bool FakeForm::setOpacity(std::uint8_t alpha) {
+    WindowState* w = ui_.window(handle_);
+    if (w && !w->alive) w = nullptr;
+    // The style is written before the opacity is asked for, whether or not
+    // the system can then apply it.
+    if (w) w->layered = true;
+    if (!ui_.layeredSupported_) return false;
+    if (w) {
+        w->alpha = alpha;
+        w->opacityApplied = true;
     }
-    return true;
-}
-
-long FakeUi::getWindowLong(platform::WindowHandle handle, int index) {
-    WindowState* w = window(handle);
-    if (!w || !w->alive || index != platform::kGwlExStyle) return 0;
-    return w->exStyle;
-}
-
-long FakeUi::setWindowLong(platform::WindowHandle handle, int index, long value) {
-    WindowState* w = window(handle);
-    if (!w || !w->alive || index != platform::kGwlExStyle) return 0;
-    long old = w->exStyle;
-    w->exStyle = value;
-    return old;
-}
-
-std::optional<bool> FakeUi::setLayeredWindowAttributes(platform::WindowHandle handle, std::uint32_t,
-                                                       std::uint8_t alpha, std::uint32_t) {
-    if (!layeredSupported_) return std::nullopt;
-    WindowState* w = window(handle);
-    // Windows refuses a window without the layered style.
-    if (!w || !w->alive || !(w->exStyle & platform::kWsExLayered)) return false;
-    w->alpha = alpha;
-    w->layeredCalled = true;
     return true;
 }
 

@@ -332,32 +332,4 @@ bool Win32Ui::anotherCopyRunning() {
     return *another_;
 }
 
-void Win32Ui::releaseCapture() { ReleaseCapture(); }
-
-std::intptr_t Win32Ui::sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                   std::intptr_t lParam) {
-    return SendMessageW(reinterpret_cast<HWND>(window), message, wParam, lParam);
-}
-
-bool Win32Ui::setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                           unsigned flags) {
-    return SetWindowPos(reinterpret_cast<HWND>(window), reinterpret_cast<HWND>(insertAfter), x, y, cx, cy, flags);
-}
-
-long Win32Ui::getWindowLong(WindowHandle window, int index) {
-    return static_cast<long>(GetWindowLongPtrW(reinterpret_cast<HWND>(window), index));
-}
-
-long Win32Ui::setWindowLong(WindowHandle window, int index, long value) {
-    return static_cast<long>(SetWindowLongPtrW(reinterpret_cast<HWND>(window), index, value));
-}
-
-std::optional<bool> Win32Ui::setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey,
-                                                        std::uint8_t alpha, std::uint32_t flags) {
-    static const auto setLayered =
-        bind<BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD)>(L"user32.dll", "SetLayeredWindowAttributes");
-    if (!setLayered) return std::nullopt;
-    return setLayered(reinterpret_cast<HWND>(window), colourKey, alpha, flags) != FALSE;
-}
-
 }  // namespace platform::win32

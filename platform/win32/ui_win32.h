@@ -63,16 +63,6 @@ public:
     bool elevated() const override;
     bool anotherCopyRunning() override;
 
-    void releaseCapture() override;
-    std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                              std::intptr_t lParam) override;
-    bool setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                      unsigned flags) override;
-    long getWindowLong(WindowHandle window, int index) override;
-    long setWindowLong(WindowHandle window, int index, long value) override;
-    std::optional<bool> setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey, std::uint8_t alpha,
-                                                   std::uint32_t flags) override;
-
     // The hidden window that owns the forms without a task-bar button: an
     // owned window never gets one, whatever the shell's rules for tool windows.
     HWND ownerWindow();

@@ -347,11 +347,7 @@ TEST(Editeur, OnlyALeftButtonDragMovesTheWindow) {
         Edition r;
         ASSERT_TRUE(r.demarrer());
         r.fake.ui().mouseMove(r.fenetre(), boutons, 300, 3300);
-        const bool deplace = !r.fake.ui().sentMessages().empty();
-        EXPECT_EQ(deplace, boutons == platform::LeftButton);
-        if (deplace) {
-            EXPECT_EQ(r.fake.ui().sentMessages()[0].window, r.fenetre().handle());
-        }
+        EXPECT_EQ(r.fake.ui().window(r.fenetre().handle())->movesBegun, boutons == platform::LeftButton ? 1 : 0);
     }
 }
 
