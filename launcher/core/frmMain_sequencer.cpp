@@ -3,6 +3,7 @@
 #include <string>
 
 #include "launcher/core/Launcher.h"
+#include "launcher/launchlist/Commande.h"
 
 namespace startivella {
 
@@ -24,7 +25,10 @@ void frmMain::TimerLancer_Timer() {
         vide = false;
         const std::int32_t delai = aOuvrir[k].delai;
         if (ecoule() + kPreavis > delai) {
-            const std::string ligne = ListeLancement::Simple(aOuvrir[k].chemin, "", 0);
+            // A command's name is its program's, not its last argument's.
+            const std::string& texte = aOuvrir[k].chemin;
+            const std::string ligne =
+                ListeLancement::Simple(Commande::chemin(Commande::resoudre(app_.p, texte), texte), "", 0);
             afficheInfo(std::string("Lancement automatique :") + "\r" +
                         (ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string()));
         }
@@ -47,8 +51,7 @@ void frmMain::TimerLancer_Timer() {
 
 // An entry that cannot be opened is dropped like any other: nothing is reported.
 void frmMain::autoExecuter(const std::string& path) {
-    app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, path, "", std::nullopt,
-                         platform::kSwShowNormal);
+    Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path);
 }
 
 void frmMain::afficheInfo(const std::string& text) {

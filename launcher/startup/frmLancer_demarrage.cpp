@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "launcher/Programme.h"
+#include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/startup/RegEdit.h"
 #include "launcher/startup/fileManip.h"
@@ -147,7 +148,12 @@ void frmLancer::listProgDem_Click() {
     txtChemin->setCaption(trouverExe(dossierDemarrage + listProgDem->itemText(i)));
 }
 
+// The command the shortcut starts, as the launch list reads it back: its
+// target alone, or quoted and followed by its arguments. Only a file the
+// shell cannot read as a shortcut has its bytes searched for a program.
 std::string frmLancer::trouverExe(const std::string& shortcutPath) {
+    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty())
+        return lien->arguments.empty() ? lien->target : "\"" + lien->target + "\" " + lien->arguments;
     const auto octets = app_.p.files.read(shortcutPath);
     const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
     if (!chemin) {
@@ -200,8 +206,11 @@ void frmLancer::cmdTransf_Click() {
     } else {
         const std::string nom = listProgReg->itemText(reg);
         const platform::RegView vue = vueDe(listProgReg->itemData(reg));
+        // Warned about: a command with arguments that does not name an
+        // existing program, which the launcher cannot open as Windows would.
         const std::string bas = enMinuscules(commande);
         if (!bas.ends_with(".exe") && !bas.ends_with(".exe\"") &&
+            Commande::resoudre(app_.p, commande).sorte == Commande::Sorte::Rien &&
             ui.messageBox(std::string("Cette clé de registre lance une application avec des arguments.") + "\n" +
                               "Startivella ne pourra pas lancer correctement cette commande" + "\n" +
                               "Etes-vous sûr(e) de vouloir continuer ?",
