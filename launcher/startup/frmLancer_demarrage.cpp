@@ -149,11 +149,17 @@ void frmLancer::listProgDem_Click() {
 }
 
 // The command the shortcut starts, as the launch list reads it back: its
-// target alone, or quoted and followed by its arguments. Only a file the
-// shell cannot read as a shortcut has its bytes searched for a program.
+// program alone, or quoted and followed by its arguments. A shortcut to
+// anything but a program (a document) offers none. Only a file the shell
+// cannot read as a shortcut has its bytes searched for a program.
 std::string frmLancer::trouverExe(const std::string& shortcutPath) {
-    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty())
+    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty()) {
+        if (!enMinuscules(lien->target).ends_with(".exe")) {
+            cmdTransf->setVisible(false);
+            return kIntrouvable;
+        }
         return lien->arguments.empty() ? lien->target : "\"" + lien->target + "\" " + lien->arguments;
+    }
     const auto octets = app_.p.files.read(shortcutPath);
     const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
     if (!chemin) {

@@ -322,6 +322,14 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
              r.ed().cmdTransf->setVisible(true);
          },
          {}, {"C:\\a.exe"}, false, "", kCommun + "\\desktop.ini"},
+        {"a shortcut to a document the shell reads", [](Sources& r) {
+             r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"D:\\Documents\\devis.xls", "/p", ""});
+             r.choisirDossier("Outils.lnk");
+             EXPECT_FALSE(r.ed().cmdTransf->visible());
+             EXPECT_EQ(r.ed().txtChemin->caption(), "Impossible de trouver le .exe");
+             r.ed().cmdTransf->setVisible(true);
+         },
+         {}, {"C:\\a.exe"}, false, "", kCommun + "\\Outils.lnk"},
         {"nothing selected", [](Sources& r) { r.ed().cmdTransf->setVisible(true); }, {}, {"C:\\a.exe"}, false,
          kRunHklm + "\\Agenda", ""},
     };
