@@ -657,19 +657,18 @@ def logon_run(ctx, entries):
     text = f"{len(commands)}\r\n" + "".join(f"1{c}\r\n{i}\r\n" for i, c in enumerate(commands))
     (ctx.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
 
-    logs = {exe: windows_file(ctx, exe).parent / "args.txt" for exe in expected}
-    for log in logs.values():
+    # Recorders of one folder share its log.
+    logs = {windows_file(ctx, exe).parent / "args.txt" for exe in expected}
+    for log in logs:
         log.unlink(missing_ok=True)
 
     def lines():
-        out = {}
-        for exe, log in logs.items():
-            if log.exists():
-                out[exe] = [l.split("\t") for l in log.read_text("utf-8").splitlines() if l]
-        return out
+        """Each start noted: (name, working folder, command line)."""
+        return [l.split("\t") for log in sorted(logs) if log.exists()
+                for l in log.read_text("utf-8").splitlines() if l]
 
     p = ctx.wine.start(["wine", str(ctx.exe)], ctx.work / "logon.log")
-    started = wait_for(lambda: sum(len(v) for v in lines().values()) >= len(expected), 60, 0.5)
+    started = wait_for(lambda: len(lines()) >= len(expected), 60, 0.5)
     try:
         p.wait(30)
     except subprocess.TimeoutExpired:
@@ -679,8 +678,8 @@ def logon_run(ctx, entries):
     seen = lines()
     for exe, args in expected.items():
         name = exe.rsplit("\\", 1)[1]
-        got = seen.get(exe, [])
-        ok = len(got) == 1 and len(got[0]) == 3 and got[0][0] == name
+        got = [l for l in seen if l[0] == name]
+        ok = len(got) == 1 and len(got[0]) == 3
         if ok:
             _, folder, line = got[0]
             program = line[:len(line) - len(args)].strip().strip('"') if line.endswith(" " + args) else None
