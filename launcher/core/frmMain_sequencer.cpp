@@ -3,6 +3,7 @@
 #include <string>
 
 #include "launcher/Launcher.h"
+#include "launcher/launchlist/Commande.h"
 
 namespace startivella {
 
@@ -25,7 +26,10 @@ void frmMain::TimerLancer_Timer() {
         vide = false;
         const std::int32_t delai = aOuvrir[k].delai;
         if (ecoule() + kPreavis > delai) {
-            const std::string ligne = ListeLancement::Simple(aOuvrir[k].chemin, "", 0);
+            // A command's name is its program's, not its last argument's.
+            const std::string& texte = aOuvrir[k].chemin;
+            const std::string ligne =
+                ListeLancement::Simple(Commande::chemin(Commande::resoudre(app_.p, texte), texte), "", 0);
             afficheInfo(std::string("Lancement automatique :") + "\r" +
                         (ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string()));
         }
@@ -48,8 +52,7 @@ void frmMain::TimerLancer_Timer() {
 
 // An entry that cannot be opened is dropped like any other: only the trace says so.
 void frmMain::autoExecuter(const std::string& path) {
-    const std::intptr_t resultat = app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, path, "",
-                                                        std::nullopt, platform::kSwShowNormal);
+    const std::intptr_t resultat = Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path);
     if (resultat <= kShellReussite)
         app_.p.trace.line("lancement", "non ouvert (code " + std::to_string(resultat) + ") : " + path);
 }

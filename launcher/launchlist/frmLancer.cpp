@@ -6,6 +6,7 @@
 
 #include "common/windowutil/windowutil.h"
 #include "launcher/Programme.h"
+#include "launcher/launchlist/Commande.h"
 
 namespace startivella {
 
@@ -425,7 +426,10 @@ void frmLancer::appliquerDelai() {
 
 void frmLancer::cmdLancer_Click() { app_.autoExecuter(txtChemin->caption()); }
 
-void frmLancer::cmdVoir_Click() { app_.autoExecuter(ListeLancement::dossierDe(txtChemin->caption())); }
+void frmLancer::cmdVoir_Click() {
+    const std::string texte = txtChemin->caption();
+    app_.autoExecuter(ListeLancement::dossierDe(Commande::chemin(Commande::resoudre(app_.p, texte), texte)));
+}
 
 // --- test and resume ---
 

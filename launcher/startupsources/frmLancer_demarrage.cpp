@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "launcher/Programme.h"
+#include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/startupsources/RegEdit.h"
 #include "launcher/startupsources/fileManip.h"
@@ -146,7 +147,18 @@ void frmLancer::listProgDem_Click() {
     txtChemin->setCaption(trouverExe(dossierDemarrage + listProgDem->itemText(i)));
 }
 
+// The command the shortcut starts, as the launch list reads it back: its
+// program alone, or quoted and followed by its arguments. A shortcut to
+// anything but a program (a document) offers none. Only a file the shell
+// cannot read as a shortcut has its bytes searched for a program.
 std::string frmLancer::trouverExe(const std::string& shortcutPath) {
+    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty()) {
+        if (!enMinuscules(lien->target).ends_with(".exe")) {
+            cmdTransf->setVisible(false);
+            return kIntrouvable;
+        }
+        return lien->arguments.empty() ? lien->target : "\"" + lien->target + "\" " + lien->arguments;
+    }
     const auto octets = app_.p.files.read(shortcutPath);
     const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
     if (!chemin) {
@@ -202,8 +214,11 @@ void frmLancer::cmdTransf_Click() {
         // Copies: the boxes below may refill the list.
         const std::string nom = valeur->nom, cle = valeur->racine + cleRun;
         const platform::RegView vue = valeur->vue;
+        // Warned about: a command with arguments that does not name an
+        // existing program, which the launcher cannot open as Windows would.
         const std::string bas = enMinuscules(commande);
         if (!bas.ends_with(".exe") && !bas.ends_with(".exe\"") &&
+            Commande::resoudre(app_.p, commande).sorte == Commande::Sorte::Rien &&
             ui.messageBox(std::string("Cette clé de registre lance une application avec des arguments.") + "\n" +
                               "Startivella ne pourra pas lancer correctement cette commande" + "\n" +
                               "Etes-vous sûr(e) de vouloir continuer ?",

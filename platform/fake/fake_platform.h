@@ -238,7 +238,16 @@ public:
         return allUsers ? commonStartup_ : userStartup_;
     }
 
+    std::string expandEnvironment(const std::string& text) override;
+    std::optional<platform::ShellLink> readShortcut(const std::string& path) override;
+
     const std::vector<ShellCall>& calls() const { return calls_; }
+    // An environment string's value (names compare without regard to ASCII
+    // case); an empty value is set, as Windows allows none.
+    void setEnvironment(const std::string& name, std::string value);
+    // What the shortcut file at path starts. The shell reads it only while
+    // the file is there: put it in the files too.
+    void setShortcut(const std::string& path, platform::ShellLink link);
     void setStartupFolders(std::optional<std::string> common, std::optional<std::string> user) {
         commonStartup_ = std::move(common);
         userStartup_ = std::move(user);
@@ -274,6 +283,8 @@ private:
     FakePlatform& owner_;
     std::vector<ShellCall> calls_;
     std::map<std::string, std::intptr_t> results_;
+    std::map<std::string, std::string> environment_;            // key: lower-cased name
+    std::map<std::string, platform::ShellLink> shortcuts_;      // key: lower-cased path
     int callMs_ = 0;
     std::optional<std::string> commonStartup_, userStartup_;
     std::vector<ElevatedCall> elevated_;

@@ -4,7 +4,11 @@ X display: Windows' own start-up (the Run keys of both roots, the Startup
 folders of both scopes) shown in the full layout, the transfer of a Run value
 and of a shortcut into the launch list, the Run values no transfer may take for
 another (bytes, a name's twin with a blank more, a line feed in the data), and
-the launcher's own registration.
+the launcher's own registration. Then commands as programs write them (a quoted
+path with arguments, an unquoted path under a folder with a blank followed by
+arguments, a REG_EXPAND_SZ command, a shortcut with arguments), pointing at
+copies of recorder.c, are transferred, and a log-on run opens each with its
+arguments in its own folder.
 
 One Wine prefix of its own. The Run values are added with `wine reg add` (the
 one holding a line feed through a registry file), the
@@ -46,7 +50,24 @@ COMMON_LINKS = {"Agenda (tous).lnk": (r"C:\Program Files\Outils\agenda.exe", "",
                 "Synchro.lnk": (r"C:\Outils\sync.exe", "/minimized", ""),
                 "Devis.lnk": (r"D:\Documents\devis.xls", "", r"C:\Outils\agenda.exe")}
 DOCUMENT_LINKS = 1
-USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "", "")}
+USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "", ""),
+              "Enregistreur D.lnk": (r"C:\Mes Outils\rec-d.exe", r'/x "un fichier.txt"', "")}
+# Commands as programs write them into the all-users Run key, each starting a
+# copy of recorder.exe: name -> (type, data, the command the list gets, the
+# recorder, its arguments). Added once the key has been emptied.
+COMMANDS = {
+    "Quoted": ("REG_SZ", r'"C:\Program Files\Enregistreur A\rec-a.exe" --alpha "x y"',
+               r'"C:\Program Files\Enregistreur A\rec-a.exe" --alpha "x y"',
+               r"C:\Program Files\Enregistreur A\rec-a.exe", '--alpha "x y"'),
+    "Unquoted": ("REG_SZ", r"C:\Mes Outils\rec-b.exe /beta", r"C:\Mes Outils\rec-b.exe /beta",
+                 r"C:\Mes Outils\rec-b.exe", "/beta"),
+    "Expand": ("REG_EXPAND_SZ", r"%ProgramFiles%\Enregistreur C\rec-c.exe -gamma",
+               r"C:\Program Files\Enregistreur C\rec-c.exe -gamma",
+               r"C:\Program Files\Enregistreur C\rec-c.exe", "-gamma"),
+}
+# The shortcut's recorder, as the list gets it and as it must start.
+LINK_COMMAND = (r'"C:\Mes Outils\rec-d.exe" /x "un fichier.txt"', r"C:\Mes Outils\rec-d.exe",
+                '/x "un fichier.txt"')
 # The launch list before the test: one entry that must survive it.
 FIRST_ENTRY = (1, r"C:\Existant\garde.exe", 7)
 
@@ -90,11 +111,16 @@ class Wine(harness.Wine):
         text = subprocess.run(["iconv", "-f", "UTF-16LE", "-t", "UTF-8", str(out)], stdout=subprocess.PIPE,
                               check=True).stdout.decode("utf-8").lstrip("\ufeff")
         values = {}
-        for line in text.splitlines():
+        unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
+        for line in re.sub(r"\\\r?\n\s*", "", text).splitlines():
             m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"\s*$', line)
             if m:
-                unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
                 values[unescape(m.group(1))] = unescape(m.group(2))
+            # REG_EXPAND_SZ: UTF-16 bytes, its final NUL included.
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"=hex\(2\):([0-9a-fA-F,]*)\s*$', line)
+            if m:
+                data = bytes(int(b, 16) for b in m.group(2).split(",") if b)
+                values[unescape(m.group(1))] = data.decode("utf-16-le").rstrip("\0")
         return values
 
     def unix_path(self, windows_path):
@@ -230,6 +256,11 @@ def prepare(ctx):
         return False
     ctx.common_dir.mkdir(parents=True, exist_ok=True)
     ctx.user_dir.mkdir(parents=True, exist_ok=True)
+    # The recorders that the commands and the shortcut start.
+    for exe in [c[3] for c in COMMANDS.values()] + [LINK_COMMAND[1]]:
+        dest = windows_file(ctx, exe)
+        dest.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(ctx.recorder, dest)
     made = True
     for folder, links in ((common, COMMON_LINKS), (user, USER_LINKS)):
         for name, (target, args, icon) in links.items():
@@ -253,6 +284,16 @@ def prepare(ctx):
     flag, path, delay = FIRST_ENTRY
     (ctx.prog / "datakeys_launch.dat").write_bytes(f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252"))
     return True
+
+
+def windows_file(ctx, path):
+    """Where a path of drive C: lies on this side."""
+    return ctx.wine.prefix / "drive_c" / path[3:].replace("\\", "/")
+
+
+def list_command(target, arguments):
+    """A shortcut's command as the transfer adds it: the target, quoted when arguments follow."""
+    return f'"{target}" {arguments}' if arguments else target
 
 
 def list_rows(ctx, editor, shot):
@@ -280,11 +321,12 @@ def dismiss_failure(ctx, label):
     return bool(box)
 
 
-def transfer_run_value(ctx, editor, keys, label, picture=None):
+def transfer_run_value(ctx, editor, keys, label, picture=None, opens=()):
     """Selects the first row of the Run-value list and transfers it. Which value
     that is depends on the platform's enumeration order: the checks find out
     which one went and judge everything by it. Returns (key, name, command) or
-    None. picture: where to save the window with the row selected."""
+    None. picture: where to save the window with the row selected. opens: the
+    names of values whose program exists, which no arguments warning precedes."""
     s = ctx.screen
     before = run_values(ctx, keys)
     editor.click_row("listProgReg", 0)
@@ -303,7 +345,7 @@ def transfer_run_value(ctx, editor, keys, label, picture=None):
         return None
     key, name = gone[0]
     command = before[gone[0]]
-    args = not command.lower().endswith((".exe", '.exe"'))
+    args = not command.lower().endswith((".exe", '.exe"')) and name not in opens
     check(f"{label}: the boxes asked for \"{name}\": {'the arguments warning, then ' if args else ''}the confirmation",
           boxes == (2 if args else 1) and not failure, f"{boxes} boxes" + (", a failure box" if failure else ""))
     s.wait_drawn(editor.wid)
@@ -509,20 +551,25 @@ def run_editor(ctx):
           f"{reg} rows")
     check("scope: and the user's Startup shortcuts", dem == len(USER_LINKS), f"{dem} rows")
 
-    link_name, (link_target, _, _) = next(iter(USER_LINKS.items()))
-    link_file = ctx.user_dir / link_name
-    editor.click_row("listProgDem", 0)
-    time.sleep(0.5)
-    editor.click("cmdTransfDem")
-    boxes = answer_boxes(s, "^Startivella : Transférer$")
-    failure = dismiss_failure(ctx, "shortcut")
-    check("transfer of a shortcut: one confirmation, no failure", boxes == 1 and not failure,
-          f"{boxes} boxes" + (", a failure box" if failure else ""))
-    check("transfer of a shortcut: the .lnk file is deleted", not link_file.exists(),
-          " ".join(p.name for p in ctx.user_dir.iterdir()))
+    # Each of the user's shortcuts, in whatever order the folder lists them:
+    # the program's alone, and the one whose arguments go with it.
+    for i in range(len(USER_LINKS)):
+        label = f"transfer of a shortcut ({i + 1})"
+        before = {p.name for p in ctx.user_dir.iterdir()}
+        editor.click_row("listProgDem", 0)
+        time.sleep(0.5)
+        editor.click("cmdTransfDem")
+        boxes = answer_boxes(s, "^Startivella : Transférer$")
+        failure = dismiss_failure(ctx, "shortcut")
+        check(f"{label}: one confirmation, no failure", boxes == 1 and not failure,
+              f"{boxes} boxes" + (", a failure box" if failure else ""))
+        gone = sorted(before - {p.name for p in ctx.user_dir.iterdir()})
+        if not check(f"{label}: one .lnk file is deleted", len(gone) == 1 and gone[0] in USER_LINKS,
+                     f"deleted: {gone}"):
+            break
+        added.append(list_command(*USER_LINKS[gone[0]][:2]))
     check("transfer of a shortcut: the all-users Startup folder is untouched",
           sorted(p.name for p in ctx.common_dir.iterdir()) == sorted(COMMON_LINKS))
-    added.append(link_target)
     s.wait_drawn(wid)
     shot = s.screenshot("shortcut-transferred")
     reg, dem = list_rows(ctx, editor, shot)
@@ -537,6 +584,21 @@ def run_editor(ctx):
     editor.click("Option1_0", dx=6)
     time.sleep(1)
     added += odd_run_values(ctx, editor)
+
+    # Commands as programs write them, into the emptied all-users key: each
+    # names a program that exists, so no arguments warning comes.
+    for name, (kind, data, _, _, _) in COMMANDS.items():
+        w.reg_add(HKLM_RUN, name, data, kind)
+    values = w.reg_values(HKLM_RUN) or {}
+    if check("commands: the values are in the all-users key as written",
+             {n: values.get(n) for n in COMMANDS} == {n: c[1] for n, c in COMMANDS.items()}, f"{values}"):
+        editor.click("cmdRefresh")
+        time.sleep(1)
+        for i in range(len(COMMANDS)):
+            got = transfer_run_value(ctx, editor, (HKLM_RUN,), f"transfer of a command ({i + 1})", opens=COMMANDS)
+            if not got:
+                break
+            added.append(COMMANDS[got[1]][2])
 
     # The launcher's own registration: always the all-users key, whatever the scope.
     expected = "Z:" + str(ctx.exe).replace("/", "\\")
@@ -577,6 +639,50 @@ def run_editor(ctx):
           count == str(len(want)) and entries == want, f"{count}: {entries}")
     check("close: the data file is 8-bit text with CR-LF line ends",
           b"\n" not in raw.replace(b"\r\n", b"") and "\u00e9".encode("cp1252") in raw, f"{len(raw)} bytes")
+    logon_run(ctx, entries)
+
+
+def logon_run(ctx, entries):
+    """A log-on run of the transferred commands that start recorders, as the
+    editor wrote them (their delays shortened): each recorder must start once,
+    with exactly its arguments, in its own folder."""
+    expected = {exe: args for _, _, _, exe, args in COMMANDS.values()}
+    expected[LINK_COMMAND[1]] = LINK_COMMAND[2]
+    commands = [path for _, path, _ in entries if "rec-" in path]
+    check("log-on run: the list holds the recorders' commands as transferred",
+          sorted(commands) == sorted([c[2] for c in COMMANDS.values()] + [LINK_COMMAND[0]]), f"{commands}")
+    text = f"{len(commands)}\r\n" + "".join(f"1{c}\r\n{i}\r\n" for i, c in enumerate(commands))
+    (ctx.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
+
+    # Recorders of one folder share its log.
+    logs = {windows_file(ctx, exe).parent / "args.txt" for exe in expected}
+    for log in logs:
+        log.unlink(missing_ok=True)
+
+    def lines():
+        """Each start noted: (name, working folder, command line)."""
+        return [l.split("\t") for log in sorted(logs) if log.exists()
+                for l in log.read_text("utf-8").splitlines() if l]
+
+    p = ctx.wine.start(["wine", str(ctx.exe)], ctx.work / "logon.log")
+    started = wait_for(lambda: len(lines()) >= len(expected), 60, 0.5)
+    try:
+        p.wait(30)
+    except subprocess.TimeoutExpired:
+        pass
+    check("log-on run: every recorder started", started, f"{lines()}")
+    check("log-on run: the run ends by itself", p.poll() is not None)
+    seen = lines()
+    for exe, args in expected.items():
+        name = exe.rsplit("\\", 1)[1]
+        got = [l for l in seen if l[0] == name]
+        ok = len(got) == 1 and len(got[0]) == 3
+        if ok:
+            _, folder, line = got[0]
+            program = line[:len(line) - len(args)].strip().strip('"') if line.endswith(" " + args) else None
+            ok = (program is not None and program.lower() == exe.lower()
+                  and folder.rstrip("\\").lower() == exe.rsplit("\\", 1)[0].lower())
+        check(f"log-on run: {name} started once, with {args} in its own folder", ok, f"{got}")
 
 
 def build_mklnk(ctx):
@@ -609,6 +715,7 @@ def main():
         ctx.wine = Wine(ctx.work / "prefix", display.name)
         ctx.mklnk = build_mklnk(ctx)
         ctx.holdopen = build_holdopen(ctx)
+        ctx.recorder = build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
         if prepare(ctx):
             run_editor(ctx)
     except Exception as e:  # a broken run counts as failed
