@@ -6,8 +6,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "launcher/launchlist/ListeLancement.h"
+#include "launcher/startup/Restitution.h"
 #include "platform/form_host.h"
 #include "platform/platform.h"
 
@@ -81,6 +83,9 @@ public:
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
     std::string dossierDemarrage;               // the Startup folder of the last listing, with a final backslash
+    // The items' names, row by row, as the registry and the folder hold them.
+    std::string nomRun(int row) const;
+    std::string nomDossier(int row) const;
 
     // Event handlers.
     void Form_Load() override;
@@ -130,6 +135,15 @@ private:
     // The close's save: written, or handed over, or the user told why not.
     bool enregistrerOuSignaler();
     bool transmissionEnCours_ = false;
+    std::vector<std::string> nomsRun_, nomsDossier_;
+    // The give-back, from the launch list's context menu.
+    void ListSimple_ContextMenu();
+    void rendreAWindows(std::size_t index);
+    void echecRestitution(const std::string& description);
+    // What the transfer keeps of the item it removes, before it removes it.
+    std::optional<std::string> garderTrace(const Restitution::Trace& trace);
+    void oublierTrace(const std::string& commande);
+    void avertirDoublons();
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;
     Programme& app_;
