@@ -203,8 +203,11 @@ platform::RegStatus FakeRegistry::regWriteRaw(const std::string& valuePath, plat
         data = utf8(value.bytes);
     else if (type == "REG_DWORD" || type == "REG_QWORD")
         data = std::to_string(fromLittleEndian(value.bytes));
-    // A value in the 32-bit view keeps its WOW6432Node path, as set() is given it.
-    const std::string stored = path == asciiUpper(valuePath) ? valuePath : path;
+    // Redirected into WOW6432Node, the name keeps its case, as set() is given it.
+    const std::size_t software = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\").size();
+    const std::string stored = path == asciiUpper(valuePath)
+                                   ? valuePath
+                                   : valuePath.substr(0, software) + "WOW6432Node\\" + valuePath.substr(software);
     set(stored, data, type);
     find(stored)->raw = value.bytes;
     return {platform::kRegSuccess};
