@@ -174,26 +174,28 @@ int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries)
     return trackMenu(reinterpret_cast<HWND>(owner.handle()), entries, pt, TPM_BOTTOMALIGN);
 }
 
-// Opened by the menu key, the menu drops from the selected row (or the
-// control's top), as Windows' own lists do.
+// After a right click, the menu comes at the mouse, over the row it selected;
+// opened by the menu key, it drops from the selected row (or the control's
+// top), as Windows' own lists do.
 int Win32Ui::popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) {
     const auto* core = dynamic_cast<const ControlCore*>(&control);
     HWND hwnd = core ? core->hwnd() : nullptr;
     if (!hwnd) return -1;
-    POINT pt{};
-    RECT box{};
-    GetCursorPos(&pt);
-    GetWindowRect(hwnd, &box);
-    if (!PtInRect(&box, pt)) {
-        RECT row{};
-        const LRESULT sel = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
-        if (sel != LB_ERR && SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(sel),
-                                          reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
-            pt = {row.left, row.bottom};
-            ClientToScreen(hwnd, &pt);
-        } else {
-            pt = {box.left, box.top};
-        }
+    POINT pt{}, souris{};
+    GetCursorPos(&souris);
+    RECT row{};
+    const LRESULT sel = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+    if (sel != LB_ERR &&
+        SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
+        POINT client = souris;
+        ScreenToClient(hwnd, &client);
+        pt = {row.left, row.bottom};
+        ClientToScreen(hwnd, &pt);
+        if (PtInRect(&row, client)) pt = souris;
+    } else {
+        RECT box{};
+        GetWindowRect(hwnd, &box);
+        pt = {box.left, box.top};
     }
     return trackMenu(GetAncestor(hwnd, GA_ROOT), entries, pt, TPM_TOPALIGN);
 }
