@@ -132,8 +132,14 @@ void frmMain::Form_Load() {
 // could not be disabled waits in the user's folder for the next editor.
 void frmMain::garderTransferts() {
     platform::Files& files = app_.p.files;
-    const auto traces = Restitution::lire(files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
-    if (!traces || traces->empty()) return;
+    auto traces = Restitution::lire(files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
+    if (!traces) return;
+    // An entry the user removed no longer starts the program: Windows' start must stay.
+    const auto& entrees = app_.lancement.liste.entrees;
+    std::erase_if(*traces, [&](const Restitution::Trace& t) {
+        return std::none_of(entrees.begin(), entrees.end(), [&](const auto& e) { return e.chemin == t.commande; });
+    });
+    if (traces->empty()) return;
     const std::vector<std::string> echecs = Restitution::garder(app_.p, *traces);
     if (echecs.empty()) return;
     const std::string chemin = Restitution::cheminDoublons(files);

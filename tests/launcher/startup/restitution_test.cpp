@@ -258,16 +258,19 @@ TEST(Restitution, ALogOnRunDisablesAValueThatCameBackForItsProgram) {
         const char* nom;
         std::optional<std::string> commande;    // the value written back, if any
         bool desactive;
+        bool entreeOtee = false;                // the user removed the entry since
     };
     const std::vector<Cas> cas{
         {"not back", std::nullopt, false},
         {"back, the same program", "\"C:\\PROGRAM FILES\\Outils\\Agenda.exe\" /tray", true},
         {"back for another program", "C:\\Autre\\agenda.exe", false},
+        {"back, its entry removed from the list", "C:\\Program Files\\Outils\\agenda.exe", false, true},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Editeur r("");
         r.fake.files().put(kTraces, Restitution::encode({trace}));
+        if (!c.entreeOtee) r.ecrireListe({{"C:\\a.exe", 5}, {trace.commande, 20}});
         r.fake.registry().erase(kRunHklm + "\\Agenda");
         if (c.commande) r.fake.registry().set(kRunHklm + "\\Agenda", *c.commande);
         ASSERT_TRUE(r.demarrer());
@@ -281,6 +284,7 @@ TEST(Restitution, AFlagThatCannotBeWrittenIsToldAtTheNextEditor) {
     const Restitution::Trace trace = traceAgenda();
     Editeur logon("");
     logon.fake.files().put(kTraces, Restitution::encode({trace}));
+    logon.ecrireListe({{"C:\\a.exe", 5}, {trace.commande, 20}});
     logon.fake.registry().denyWrite("HKEY_LOCAL_MACHINE" + kApprouves);
     ASSERT_TRUE(logon.demarrer());
     EXPECT_FALSE(logon.brut("HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda"));
@@ -304,6 +308,7 @@ TEST(Restitution, TheGiveBackClearsTheFlagTheGuardSet) {
     const std::string flag = "HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda";
     Editeur logon("");
     logon.fake.files().put(kTraces, Restitution::encode({trace}));
+    logon.ecrireListe({{"C:\\a.exe", 5}, {trace.commande, 20}});
     ASSERT_TRUE(logon.demarrer());
     ASSERT_TRUE(Restitution::estDesactive(logon.brut(flag)));
 
