@@ -388,9 +388,10 @@ public:
 
     // --- context menus of controls ---
     // A control's context menu (from its onContextMenu): at the mouse when
-    // it is over the control, at the selected row of a list box otherwise
-    // (the menu key). The index of the chosen entry, or -1.
+    // it is over the selected row of a list box (a right click), dropping
+    // from that row otherwise (the menu key). The index of the chosen entry, or -1.
     virtual int popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) = 0;
+
     // The system's file-open dialog, modal (events go on meanwhile): one
     // existing file, no read-only box, a single filter. The chosen file's full
     // path, or nullopt when the user cancels or the dialog fails.
