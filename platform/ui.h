@@ -211,6 +211,12 @@ public:
         if (onClick) onClick();
     }
 
+    // The user asks for the row's context menu: a right click on a row,
+    // which selects it first (its click handling run, as a left click's), or
+    // the menu key (Shift+F10) for the selected row. Not run for a right
+    // click outside the rows.
+    std::function<void()> onContextMenu;
+
 protected:
     using Control::Control;
     virtual void select(int index) = 0;
@@ -354,6 +360,7 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 struct MenuEntry {
     std::string caption;
     bool checked = false;
+    bool enabled = true;    // greyed when false: it cannot be chosen
 };
 
 // A rectangle of the screen, in twips.
@@ -382,6 +389,13 @@ public:
                                  MsgIcon icon, const Form* owner) = 0;
     // Pops up a menu at the mouse position; the index of the chosen entry, or -1.
     virtual int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) = 0;
+
+    // --- context menus of controls ---
+    // A control's context menu (from its onContextMenu): at the mouse when
+    // it is over the selected row of a list box (a right click), dropping
+    // from that row otherwise (the menu key). The index of the chosen entry, or -1.
+    virtual int popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) = 0;
+
     // The system's file-open dialog, modal (events go on meanwhile): one
     // existing file, no read-only box, a single filter. The chosen file's full
     // path, or nullopt when the user cancels or the dialog fails.

@@ -157,6 +157,7 @@ void frmLancer::wire() {
     f.onMouseMove = [this](int buttons, int, int) { Form_MouseMove(buttons); };
     ListSimple->onClick = [this] { ListSimple_Click(); };
     ListSimple->onKeyDown = [this](int key) { return ListSimple_KeyDown(key); };
+    ListSimple->onContextMenu = [this] { ListSimple_ContextMenu(); };
     cmdAdd->onClick = [this] { cmdAdd_Click(); };
     cmdDel->onClick = [this] { cmdDel_Click(); };
     cmdDesactiv->onClick = [this] { cmdDesactiv_Click(); };
@@ -196,6 +197,7 @@ void frmLancer::show() {
                                  "\n" + app_.lancement.cheminCopie(),
                              kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
     }
+    avertirDoublons();
 }
 
 void frmLancer::Form_Load() {

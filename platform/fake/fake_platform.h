@@ -72,6 +72,7 @@ struct MenuCall {
     double at = 0;
     std::vector<platform::MenuEntry> entries;
     int chosen = -1;
+    std::string control;            // the control whose context menu it is; empty for a window's
 };
 
 struct TrayState {
@@ -174,6 +175,12 @@ public:
     platform::RegResult<std::string> regReadString(const std::string& valuePath, platform::RegView view) override;
     platform::RegStatus regWrite(const std::string& valuePath, const std::string& data,
                                  const std::string& type) override;
+    // A value set as text comes back as Windows stores it (UTF-16 with its
+    // zero, a number's four or eight bytes); one written raw, byte for byte.
+    platform::RegResult<platform::RegRawValue> regReadRaw(const std::string& valuePath,
+                                                          platform::RegView view) override;
+    platform::RegStatus regWriteRaw(const std::string& valuePath, platform::RegView view,
+                                    const platform::RegRawValue& value) override;
     platform::RegResult<std::unique_ptr<platform::RegKey>> openKey(std::uint32_t root, const std::string& subKey,
                                                                    platform::RegView view) override;
     std::string describe(std::int32_t code) const override;
@@ -203,6 +210,7 @@ private:
     struct Value {
         std::string path;   // as first given
         std::string data, type;
+        std::optional<std::string> raw;     // the bytes of a raw write, as written
     };
     class Key;
     std::vector<Value>::iterator find(const std::string& valuePath);
@@ -304,6 +312,7 @@ public:
     platform::MsgAnswer messageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
                                    platform::MsgIcon icon, const platform::Form* owner) override;
     int popupMenu(const platform::Form& owner, const std::vector<platform::MenuEntry>& entries) override;
+    int popupMenuFor(const platform::Control& control, const std::vector<platform::MenuEntry>& entries) override;
     std::optional<std::string> openFileDialog(const platform::Form* owner, const std::string& filterName,
                                               const std::string& filterPattern) override;
     void processEvents() override;
@@ -370,6 +379,10 @@ public:
     void closeByUser(platform::Form& form);
     void mouseMove(platform::Form& form, int buttons, int x = 0, int y = 0);
     void select(platform::ListBox& list, int index);    // a user click on an item
+    // A right click on an item (selected first, as Windows' list box is
+    // made to select it), or on no item (index -1): onContextMenu for an item only.
+    void rightClick(platform::ListBox& list, int index);
+    void menuKey(platform::ListBox& list);              // the menu key: onContextMenu
     void type(platform::TextBox& box, const std::string& text);
     void leave(platform::TextBox& box);                 // focus leaves: onValidate
     void drag(platform::Slider& slider, int value);
@@ -411,6 +424,7 @@ private:
     std::string decimalSeparator_ = ",";
     std::vector<MessageBoxCall> boxes_;
     std::vector<MenuCall> menus_;
+    int menu(std::vector<platform::MenuEntry> entries, std::string control);
     std::map<platform::WindowHandle, WindowState> windows_;
     std::map<std::string, FakeForm*> live_;
     std::map<std::string, int> created_;

@@ -394,13 +394,23 @@ platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::strin
 }
 
 int FakeUi::popupMenu(const platform::Form&, const std::vector<platform::MenuEntry>& entries) {
+    return menu(entries, {});
+}
+
+int FakeUi::popupMenuFor(const platform::Control& control, const std::vector<platform::MenuEntry>& entries) {
+    return menu(entries, control.name());
+}
+
+// A greyed entry cannot be chosen: the menu closes with nothing chosen.
+int FakeUi::menu(std::vector<platform::MenuEntry> entries, std::string control) {
     int chosen = -1, afterMs = 0;
     if (!choices_.empty()) {
         chosen = choices_.front().first;
         afterMs = choices_.front().second;
         choices_.pop_front();
     }
-    menus_.push_back({owner_.now(), entries, chosen});
+    if (chosen >= 0 && (static_cast<std::size_t>(chosen) >= entries.size() || !entries[chosen].enabled)) chosen = -1;
+    menus_.push_back({owner_.now(), std::move(entries), chosen, std::move(control)});
     if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return chosen;
 }
@@ -587,6 +597,20 @@ void FakeUi::mouseMove(platform::Form& form, int buttons, int x, int y) {
 void FakeUi::select(platform::ListBox& list, int index) {
     platform::ListBox* l = &list;
     owner_.userEvent([l, index] { l->setListIndex(index); });
+}
+
+void FakeUi::rightClick(platform::ListBox& list, int index) {
+    platform::ListBox* l = &list;
+    owner_.userEvent([l, index] {
+        if (!l->enabled() || index < 0 || index >= l->count()) return;
+        l->setListIndex(index);
+        callCopy(l->onContextMenu);
+    });
+}
+
+void FakeUi::menuKey(platform::ListBox& list) {
+    platform::ListBox* l = &list;
+    owner_.userEvent([l] { callCopy(l->onContextMenu); });
 }
 
 void FakeUi::type(platform::TextBox& box, const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/controls_win32.h"
 #include "platform/win32/form_win32.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -146,23 +147,57 @@ std::optional<std::string> Win32Ui::openFileDialog(const Form* owner, const std:
     return narrow(file);
 }
 
-int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) {
-    HWND hwnd = reinterpret_cast<HWND>(owner.handle());
+namespace {
+
+int trackMenu(HWND hwnd, const std::vector<MenuEntry>& entries, POINT pt, UINT vertical) {
     UniqueMenu menu(CreatePopupMenu());
     if (!menu) return -1;
     UINT id = 1;
     for (const auto& e : entries) {
-        AppendMenuW(menu.get(), MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED), id++, widen(e.caption).c_str());
+        AppendMenuW(menu.get(), MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED) | (e.enabled ? 0 : MF_GRAYED),
+                    id++, widen(e.caption).c_str());
     }
-    POINT pt{};
-    GetCursorPos(&pt);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(hwnd);
     UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
     int chosen = static_cast<int>(TrackPopupMenuEx(
-        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align | TPM_BOTTOMALIGN, pt.x, pt.y, hwnd, nullptr));
+        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align | vertical, pt.x, pt.y, hwnd, nullptr));
     PostMessageW(hwnd, WM_NULL, 0, 0);
     return chosen > 0 ? chosen - 1 : -1;
+}
+
+}  // namespace
+
+int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) {
+    POINT pt{};
+    GetCursorPos(&pt);
+    return trackMenu(reinterpret_cast<HWND>(owner.handle()), entries, pt, TPM_BOTTOMALIGN);
+}
+
+// After a right click, the menu comes at the mouse, over the row it selected;
+// opened by the menu key, it drops from the selected row (or the control's
+// top), as Windows' own lists do.
+int Win32Ui::popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) {
+    const auto* core = dynamic_cast<const ControlCore*>(&control);
+    HWND hwnd = core ? core->hwnd() : nullptr;
+    if (!hwnd) return -1;
+    POINT pt{}, souris{};
+    GetCursorPos(&souris);
+    RECT row{};
+    const LRESULT sel = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+    if (sel != LB_ERR &&
+        SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
+        POINT client = souris;
+        ScreenToClient(hwnd, &client);
+        pt = {row.left, row.bottom};
+        ClientToScreen(hwnd, &pt);
+        if (PtInRect(&row, client)) pt = souris;
+    } else {
+        RECT box{};
+        GetWindowRect(hwnd, &box);
+        pt = {box.left, box.top};
+    }
+    return trackMenu(GetAncestor(hwnd, GA_ROOT), entries, pt, TPM_TOPALIGN);
 }
 
 void Win32Ui::dispatch(MSG& msg) {

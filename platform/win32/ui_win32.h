@@ -43,6 +43,7 @@ public:
     MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
                          const Form* owner) override;
     int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) override;
+    int popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) override;
     std::optional<std::string> openFileDialog(const Form* owner, const std::string& filterName,
                                               const std::string& filterPattern) override;
     void processEvents() override;

@@ -84,7 +84,9 @@ CTRL = {
     "listProgDem": (120, 5520, 4575, 1035),
     "cmdTransfDem": (5040, 5400, 1095, 495),
     "cmdRefresh": (2640, 3480, 2055, 375),
+    "ListSimple": (120, 480, 4575, 1530),
 }
+APPROVED = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved"
 REG_FORE = (255, 255, 192)      # listProgReg's text colour, on brown
 
 
@@ -365,6 +367,36 @@ def reg_import(ctx, key, values):
     ctx.wine.run("wine", "regedit", "/s", str(reg))
 
 
+def reg_export(ctx, key):
+    """The bytes `wine reg export` writes of the key; None when it fails."""
+    out = ctx.work / "export-raw.reg"
+    out.unlink(missing_ok=True)
+    ctx.wine.run("wine", "reg", "export", key, str(out), "/y")
+    return out.read_bytes() if out.exists() else None
+
+
+def give_back_last(ctx, editor, label, picture=None):
+    """The launch list's last entry given back to Windows through its context
+    menu, opened with the keyboard (its row selected, then Shift+F10); the
+    confirmation answered Yes. Returns whether the confirmation came."""
+    s = ctx.screen
+    editor.click("ListSimple", dx=40, dy=8)
+    time.sleep(0.3)
+    s.key("End", window=editor.wid)
+    s.xdotool("mousemove", "0", "0")     # away: the menu comes at the row
+    time.sleep(0.3)
+    s.key("shift+F10", window=editor.wid)
+    time.sleep(1.0)
+    shot = s.screenshot(label + "-menu")
+    if picture:
+        x, y, w, h = editor.window_box()
+        save_crop(shot, (x, y, w, min(h, 240)), picture)
+    s.key("Down", "Return")
+    boxes = answer_boxes(s, "^Startivella : Rendre à Windows$", limit=1)
+    failure = s.find_window("^Startivella : Rendre à Windows$")
+    return boxes == 1 and not failure
+
+
 def reg_query_raw(ctx, key, name):
     """What `reg query` prints of one value, or None when it is not there."""
     r = ctx.wine.run("wine", "reg", "query", key, "/v", name, capture=True)
@@ -575,10 +607,16 @@ def run_editor(ctx):
     reg, dem = list_rows(ctx, editor, shot)
     check("transfer of a shortcut: the refilled user Startup list is empty", dem == 0, f"{dem} rows")
 
+    exported = reg_export(ctx, HKCU_RUN)
     got = transfer_run_value(ctx, editor, (HKCU_RUN, HKLM_RUN, HKLM32_RUN), "transfer of a user Run value")
     if got:
-        added.append(got[2])
         check("transfer of a user Run value: it came from the current user's key", got[0] == HKCU_RUN, got[0])
+        # Given back: Windows' key as it was before the transfer, to the byte.
+        came = give_back_last(ctx, editor, "give-back", ctx.work / "editor-context-menu.png")
+        check("give-back: the context menu's command and its confirmation, no failure", came)
+        again = wait_for(lambda: reg_export(ctx, HKCU_RUN) == exported, 5, 0.5)
+        check("give-back: `reg export` of the user's Run key is what it was before the transfer", again and exported,
+              f"{len(exported or b'')} bytes before, {len(reg_export(ctx, HKCU_RUN) or b'')} after")
 
     # Back to the all-users scope, now empty, for the values no transfer may take.
     editor.click("Option1_0", dx=6)
@@ -639,7 +677,25 @@ def run_editor(ctx):
           count == str(len(want)) and entries == want, f"{count}: {entries}")
     check("close: the data file is 8-bit text with CR-LF line ends",
           b"\n" not in raw.replace(b"\r\n", b"") and "\u00e9".encode("cp1252") in raw, f"{len(raw)} bytes")
+    registers_again(ctx)
     logon_run(ctx, entries)
+
+
+def registers_again(ctx):
+    """A program taken over writes its Run value back: the next log-on run
+    sets Windows' own flag on it, so that Windows skips it."""
+    w = ctx.wine
+    name, command = next(iter(HKLM_VALUES.items()))
+    w.reg_add(HKLM_RUN, name, command)
+    approved = "HKLM\\" + APPROVED + "\\Run"
+    p = w.start(["wine", str(ctx.exe)], ctx.work / "logon-again.log")
+    shown = wait_for(lambda: reg_query_raw(ctx, approved, name), 30, 0.5)
+    m = re.search(re.escape(name) + r"\s+REG_BINARY\s+([0-9A-Fa-f]+)", shown or "")
+    check("registers again: the log-on run sets the value's StartupApproved flag to disabled (12 bytes, 03 first)",
+          m and len(m.group(1)) == 24 and m.group(1).startswith("03"), repr(shown))
+    check("registers again: the value itself stays", reg_query_raw(ctx, HKLM_RUN, name))
+    p.kill()
+    p.wait()
 
 
 def logon_run(ctx, entries):
@@ -698,6 +754,7 @@ def main():
     ap = arguments(__doc__, ROOT / "build" / "e2e-startup", work_help="folder for the prefix and screenshots",
                    tests=False)
     ap.add_argument("--screenshot", help="where to copy the window in its full layout (PNG)")
+    ap.add_argument("--menu-screenshot", help="where to copy the launch list's context menu (PNG)")
     ap.add_argument("--keep-prefix", action="store_true", help="keep the Wine prefix (some 700 MB) at the end")
     args = ap.parse_args()
 
@@ -728,6 +785,8 @@ def main():
 
     if args.screenshot and (ctx.work / "editor-full-sources.png").exists():
         shutil.copy(ctx.work / "editor-full-sources.png", args.screenshot)
+    if args.menu_screenshot and (ctx.work / "editor-context-menu.png").exists():
+        shutil.copy(ctx.work / "editor-context-menu.png", args.menu_screenshot)
     return summary(ctx.work)
 
 
