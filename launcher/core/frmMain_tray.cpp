@@ -105,6 +105,7 @@ void frmMain::trayIcon_Event(int code) {
         break;
     case platform::kTrayRightDown: {
         std::vector<platform::MenuEntry> entrees;
+        entrees.reserve(std::size(kMenuIcone));
         for (const EntreeMenu& e : kMenuIcone) entrees.push_back({e.caption, e.coche && this->*e.coche});
         // Any other answer is the menu dismissed.
         const int choix = app_.p.ui.popupMenu(form(), entrees);
