@@ -218,6 +218,13 @@ void Win32Ui::processEvents() {
     freeDisposed();
 }
 
+void Win32Ui::waitEvents(int timeoutMs) {
+    // Input already in the queue (a timer processEvents left for its next call) ends the wait at once.
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    processEvents();
+}
+
 int Win32Ui::runEventLoop() {
     MSG msg;
     for (;;) {
