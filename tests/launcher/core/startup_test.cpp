@@ -131,6 +131,8 @@ TEST(Startup, NoticeWindowIsParkedJustBelowTheBottomRight) {
     EXPECT_EQ(info->left(), 1920 * 15 - 2400);
     EXPECT_EQ(info->top(), 1080 * 15);
     EXPECT_TRUE(r.fake.ui().window(info->handle())->topmost);
+    // The delay window is built when the user asks for it, not at each log-on.
+    EXPECT_FALSE(r.app.tempo.loaded());
 }
 
 // A tick that costs more than its interval is due again as soon as it ends:
