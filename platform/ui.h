@@ -404,6 +404,11 @@ public:
 
     // Dispatches every pending event (timer ticks included) and returns.
     virtual void processEvents() = 0;
+    // Sleeps until an event is pending or timeoutMs have passed, whichever
+    // comes first, then handles what is pending as processEvents() does. A
+    // wait that wakes for events only: nothing runs while nothing happens.
+    virtual void waitEvents(int timeoutMs) = 0;
+
     // Runs the event loop until endProgram().
     virtual int runEventLoop() = 0;
     // Ends the program at once: no window runs its closing handling.

@@ -106,7 +106,7 @@ void frmMain::Form_Load() {
         garderTransferts();
     }
 
-    app_.tempo.load();
+    const std::int32_t secondes = app_.tempo.lireAuDemarrage();
 
     app_.info.load();
     app_.info.form()->setLeft(ui.screenWidth() - 2400);
@@ -118,7 +118,6 @@ void frmMain::Form_Load() {
 
     // The wait holds back the tray icon only: the sequence already runs.
     if (!modeEditeur) {
-        const std::int32_t secondes = app_.tempo.secondes;
         ModPause::Pause(app_.p.clock, ui, secondes * 1000);
     }
 

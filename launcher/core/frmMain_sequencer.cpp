@@ -1,4 +1,5 @@
 // The launch sequencer and the notices it shows.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -17,15 +18,23 @@ constexpr std::intptr_t kShellReussite = 32;    // the shell's results above it 
 // At most one entry opens per tick, so entries due together open a tick apart.
 void frmMain::TimerLancer_Timer() {
     if (!heureDepart) return;
-    auto& aOuvrir = app_.lancement.liste.aOuvrir;
-    const auto ecoule = [this] { return app_.p.clock.now() - *heureDepart; };
+    auto& liste = app_.lancement.liste;
+    auto& aOuvrir = liste.aOuvrir;
+    const double ecoule = app_.p.clock.now() - *heureDepart;
+    // Before the smallest delay's announcement nothing is shown nor opened: a
+    // long list costs a tick no more than a short one.
+    if (!aOuvrir.empty() && liste.delaiMin && ecoule + kPreavis <= *liste.delaiMin) return;
 
     bool vide = true;
+    bool annonce = false;
+    std::int32_t plusPetit = INT32_MAX;
     const std::size_t n = aOuvrir.size();
     for (std::size_t k = 0; k < n && k < aOuvrir.size(); ++k) {
         vide = false;
         const std::int32_t delai = aOuvrir[k].delai;
-        if (ecoule() + kPreavis > delai) {
+        plusPetit = std::min(plusPetit, delai);
+        if (ecoule + kPreavis > delai) {
+            annonce = true;
             // A command's name is its program's, not its last argument's.
             const std::string& texte = aOuvrir[k].chemin;
             const std::string ligne =
@@ -33,7 +42,7 @@ void frmMain::TimerLancer_Timer() {
             afficheInfo(std::string("Lancement automatique :") + "\r" +
                         (ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string()));
         }
-        if (ecoule() > delai) {
+        if (ecoule > delai) {
             // Off the list before the shell call: the shell may dispatch
             // messages while it opens the entry, this very tick among them.
             std::string chemin = std::move(aOuvrir[k].chemin);
@@ -43,6 +52,8 @@ void frmMain::TimerLancer_Timer() {
             return;
         }
     }
+    // Only a scan that called nothing out saw the list as it is now.
+    if (!annonce && !vide) liste.delaiMin = plusPetit;
     if (vide) {
         TimerLancer->setEnabled(false);
         afficheInfo(std::string("Tous les programmes") + "\n" + "ont été lancés.");

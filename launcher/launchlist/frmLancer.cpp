@@ -444,6 +444,7 @@ void frmLancer::cmdTest_Click() {
     if (reponse != platform::MsgAnswer::Yes) return;
     // Every entry, active or not, in one go: no tick can run in the middle.
     liste.aOuvrir.clear();
+    liste.delaiMin.reset();
     for (const ListeLancement::Entree& e : liste.entrees) liste.aOuvrir.push_back({e.chemin, e.delai});
     remplirAOuvrir();
     app_.timerLancer()->setInterval(5000);

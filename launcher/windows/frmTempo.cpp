@@ -125,6 +125,11 @@ double frmTempo::lireTempo() {
     return valeurNumerique(texte.value_or(std::to_string(kTempoDefaut)));
 }
 
+int frmTempo::lireAuDemarrage() {
+    luAuDemarrage_ = valeurCurseur(lireTempo());
+    return *luAuDemarrage_;
+}
+
 bool frmTempo::ecrireTempo() {
     if (!Slider1) return false;
     return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, std::to_string(secondes), "REG_SZ").ok();
@@ -132,7 +137,9 @@ bool frmTempo::ecrireTempo() {
 
 void frmTempo::Form_Load() {
     Label1->setCaption(kExplication);
-    secondes = valeurCurseur(lireTempo());
+    // The first showing keeps the start-up's reading; after a close the window reads again.
+    secondes = luAuDemarrage_.value_or(valeurCurseur(lireTempo()));
+    luAuDemarrage_.reset();
     Slider1->setValue(secondes);
     Label4->setCaption(std::to_string(secondes));
 }

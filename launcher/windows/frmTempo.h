@@ -2,6 +2,8 @@
 // The start-up delay window: a slider (1..120 s) that stores the delay the
 // log-on start waits before it puts up the tray icon.
 
+#include <optional>
+
 #include "platform/form_host.h"
 #include "platform/platform.h"
 
@@ -15,6 +17,9 @@ public:
 
     // The stored start-up delay, in seconds (5 when it cannot be read).
     double lireTempo();
+    // The stored delay as the slider takes it, read once for the start-up's
+    // wait: the window's first showing starts from that same reading.
+    int lireAuDemarrage();
     // Stores the chosen delay; false when it could not be stored.
     bool ecrireTempo();
 
@@ -39,6 +44,7 @@ protected:
 
 private:
     Programme& app_;
+    std::optional<int> luAuDemarrage_;
 };
 
 }  // namespace startivella

@@ -316,6 +316,7 @@ public:
     std::optional<std::string> openFileDialog(const platform::Form* owner, const std::string& filterName,
                                               const std::string& filterPattern) override;
     void processEvents() override;
+    void waitEvents(int timeoutMs) override;  // virtual time to the first due event or the timeout
     int runEventLoop() override;    // advances until the program ends (at most one virtual day)
     [[noreturn]] void endProgram(int exitCode) override;
 

@@ -433,6 +433,14 @@ void FakeUi::processEvents() {
     idle([this] { owner_.dispatchDue(); });
 }
 
+void FakeUi::waitEvents(int timeoutMs) {
+    std::int64_t until = owner_.nowMs_ + std::max(timeoutMs, 0);
+    auto first = owner_.scheduler_->queue.begin();
+    if (first != owner_.scheduler_->queue.end()) until = std::min(until, std::max(owner_.nowMs_, std::get<0>(first->first)));
+    owner_.nowMs_ = until;
+    processEvents();
+}
+
 int FakeUi::runEventLoop() {
     constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
     if (ended_) return exitCode_;

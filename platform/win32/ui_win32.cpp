@@ -139,10 +139,16 @@ std::optional<std::string> Win32Ui::openFileDialog(const Form* owner, const std:
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
-    if (!GetOpenFileNameW(&ofn)) {
-        CommDlgExtendedError();
-        return std::nullopt;
-    }
+    // comdlg32 is loaded on first use, not at start: under Wine it brings the printing
+    // stack with it, which a run that never shows this dialog has no use for.
+    using GetOpenFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
+    static const auto getOpenFileName = [] {
+        HMODULE m = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!m) m = LoadLibraryW(L"comdlg32.dll");
+        return m ? reinterpret_cast<GetOpenFileNameFn>(reinterpret_cast<void*>(GetProcAddress(m, "GetOpenFileNameW")))
+                 : nullptr;
+    }();
+    if (!getOpenFileName || !getOpenFileName(&ofn)) return std::nullopt;
     file.resize(wcsnlen(file.c_str(), file.size()));
     return narrow(file);
 }
@@ -245,6 +251,13 @@ void Win32Ui::processEvents() {
         freeDisposed();
     }
     freeDisposed();
+}
+
+void Win32Ui::waitEvents(int timeoutMs) {
+    // Input already in the queue (a timer processEvents left for its next call) ends the wait at once.
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    processEvents();
 }
 
 int Win32Ui::runEventLoop() {

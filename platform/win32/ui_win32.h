@@ -47,6 +47,7 @@ public:
     std::optional<std::string> openFileDialog(const Form* owner, const std::string& filterName,
                                               const std::string& filterPattern) override;
     void processEvents() override;
+    void waitEvents(int timeoutMs) override;
     int runEventLoop() override;
     [[noreturn]] void endProgram(int exitCode) override;
 

@@ -201,6 +201,29 @@ TEST(Sequencer, TheShownEditorFollowsWhatIsLeftToOpen) {
     EXPECT_EQ(r.app.lancer.ListLancerTemp->itemText(0), "C:\\b.exe");
 }
 
+// Half a minute into a run whose one entry left waits ten minutes, the
+// editor's test puts the opened entry back: the next tick opens it, however
+// far off the entry that was waiting.
+TEST(Sequencer, TheEditorsTestOpensAtOnceWhatItPutsBack) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 3}, {"C:\\b.exe", 600}});
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(30000));
+    ASSERT_EQ(ouvertures(r.fake).size(), 1u);
+    r.fake.shell().trayEvent(platform::kTrayLeftDown);
+    ASSERT_TRUE(r.fake.advance(500));
+    ASSERT_TRUE(r.app.lancer.loaded());
+    r.fake.ui().answerNext(platform::MsgAnswer::Yes);
+    r.fake.ui().click(*r.app.lancer.cmdTest);
+    const double clic = r.fake.now();
+    ASSERT_TRUE(r.fake.advance(5000));
+    const auto faites = ouvertures(r.fake);
+    ASSERT_EQ(faites.size(), 2u);
+    EXPECT_EQ(faites[1].first, "C:\\a.exe");
+    EXPECT_LE(faites[1].second - clic, 5);
+}
+
 TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {
     LauncherFixture r;
     r.ecrireListe({{"C:\\a.exe", -100}});
