@@ -35,7 +35,7 @@ def main():
     ctx = harness.context(args)
     ctx.display = harness.Display(ctx.work)
     ctx.recorder = e2e.build_recorder(ctx)
-    ctx.base_prefix = e2e.prepare_base_prefix(ctx)
+    ctx.base_prefix = harness.boot_base_prefix(ctx)
     try:
         return measure(ctx, args)
     finally:
