@@ -263,9 +263,13 @@ void Form1::verdictSignature(platform::Verification verification) {
         // setup that cannot start, leaves the launcher running. Once it runs,
         // the launcher is asked to end (its editor's list saved) so that the
         // setup can replace its files.
-        if (ouvrirDocument(cheminSetup) > kShellReussite)
-            modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
+        const bool lance = ouvrirDocument(cheminSetup) > kShellReussite;
+        // Let go as soon as the setup's process exists: the setup sets the
+        // rights of every file of its folder, this one among them, and may
+        // get there while the launcher is still asked to end.
         verification.file.reset();
+        if (lance)
+            modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
     } else {
         verification.file.reset();  // let go, or it could not be deleted
         // A setup that stays (a folder the user may not write) is noted, so
