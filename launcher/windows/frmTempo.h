@@ -13,8 +13,9 @@ class frmTempo : public platform::FormHost {
 public:
     explicit frmTempo(Programme& app);
 
-    // The stored start-up delay, in seconds (5 when it cannot be read).
-    double lireTempo();
+    // The stored start-up delay as the slider shows it, in seconds (5 when
+    // it cannot be read or is no delay, 120 at most).
+    int lireTempo();
     // Stores the chosen delay; false when it could not be stored.
     bool ecrireTempo();
 
