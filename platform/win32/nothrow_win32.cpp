@@ -6,6 +6,7 @@
 #include <bits/functexcept.h>
 
 #include <cstdlib>
+#include <new>
 
 namespace std {
 
@@ -31,3 +32,15 @@ void __throw_future_error(int) { std::abort(); }
 void __throw_bad_function_call() { std::abort(); }
 
 }  // namespace std
+
+// The library's own allocation throws bad_alloc, which pulls the same
+// machinery back in: memory exhausted ends the program here as well.
+void* operator new(std::size_t taille) {
+    if (void* p = std::malloc(taille ? taille : 1)) return p;
+    std::abort();
+}
+void* operator new[](std::size_t taille) { return operator new(taille); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
