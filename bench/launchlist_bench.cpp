@@ -1,6 +1,7 @@
 // The launch list's load and save of a full file (32767 entries) on the fake
-// platform, measured beside a plain baseline that copies the same file line
-// by line through a vector of strings. Prints our time over the baseline's.
+// platform, measured beside the floor of that job: the work no load and save
+// can avoid, one read of the file, the whole text converted from the code
+// page and back, one write of the same bytes. Prints our time over the floor's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,31 +73,20 @@ void BM_chargerEnregistrer(benchmark::State& state) {
     }
 }
 
-void BM_lignes(benchmark::State& state) {
+void BM_plancher(benchmark::State& state) {
     Banc banc;
+    platform::Files& files = banc.fp.files();
     for (auto _ : state) {
-        auto bytes = banc.fp.files().read(kFichier);
-        std::vector<std::string> lines;
-        std::string_view rest = *bytes;
-        while (!rest.empty()) {
-            auto end = rest.find('\n');
-            auto line = rest.substr(0, end);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            lines.emplace_back(line);
-            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-        }
-        std::string out;
-        for (const auto& line : lines) {
-            out += line;
-            out += "\r\n";
-        }
-        bool saved = banc.fp.files().writeReplace(kFichier, out);
+        auto bytes = files.read(kFichier);
+        auto texte = files.fromAnsiStrict(*bytes);
+        auto octets = files.toAnsi(*texte);
+        bool saved = files.writeReplace(kFichier, *octets);
         benchmark::DoNotOptimize(saved);
     }
 }
 
 BENCHMARK(BM_chargerEnregistrer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_lignes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plancher)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's time per iteration for the ratio.
 class Rapport : public benchmark::ConsoleReporter {
@@ -119,8 +109,9 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     auto ours = rapport.times.find("BM_chargerEnregistrer");
-    auto base = rapport.times.find("BM_lignes");
+    auto base = rapport.times.find("BM_plancher");
     if (ours != rapport.times.end() && base != rapport.times.end() && base->second > 0)
-        std::printf("chargerListe + enregistrerListe / line copy: %.2fx (aim <= 1.5x)\n", ours->second / base->second);
+        std::printf("chargerListe + enregistrerListe / read, convert in and out, write: %.2fx (aim <= 1.5x)\n",
+                    ours->second / base->second);
     return 0;
 }

@@ -1,20 +1,21 @@
-#!/bin/sh
+#!/bin/bash
 # Builds and runs the launch-list benchmark, then shows the size of each
-# Windows program of build/windows once stripped.
+# Windows program and of the setup of build/windows, as they are shipped.
 set -e
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
+ensure_packages $PKGS_NATIVE
 
 cmake --preset native
 cmake --build --preset native --target bench_launchlist
 ./build/native/bench/bench_launchlist "$@"
 
 if [ -d build/windows ]; then
-    tmp=$(mktemp -d)
-    trap 'rm -rf "$tmp"' EXIT
-    for exe in $(find build/windows -maxdepth 3 -name '*.exe' | sort); do
-        cp "$exe" "$tmp/stripped.exe"
-        x86_64-w64-mingw32-strip "$tmp/stripped.exe"
-        bytes=$(stat -c %s "$tmp/stripped.exe")
-        echo "$exe stripped: $bytes bytes ($((bytes / 1024)) KiB, aim < 300 KiB)"
+    for exe in build/windows/launcher/res/*.exe; do
+        bytes=$(stat -c %s "$exe")
+        echo "$exe: $bytes bytes ($((bytes / 1024)) KiB, aim <= 150 KiB)"
+    done
+    for setup in build/windows/setup_startivella*.exe; do
+        if [ -f "$setup" ]; then echo "$setup: $(stat -c %s "$setup") bytes (the programs in their archive)"; fi
     done
 fi

@@ -28,7 +28,7 @@ struct Programme {
     virtual void quitter() = 0;                             // the end, five seconds later
     virtual void demanderFin() = 0;                         // asks the user whether to quit
     virtual std::string ouvrirFichier() = 0;                // the open dialog; empty when cancelled
-    virtual void autoExecuter(const std::string& path) = 0; // hands a path to the shell
+    virtual void autoExecuter(const std::string& path) = 0; // opens an entry's text, as a path or as a command
     virtual void afficheInfo(const std::string& text) = 0;  // a notice
     virtual void afficheFrmInfo(bool show) = 0;             // the notice window in sight or parked below
     virtual platform::Timer* timerLancer() = 0;             // the sequencer's timer; null before the start-up

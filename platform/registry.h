@@ -33,6 +33,17 @@ inline constexpr std::int32_t kRegSuccess = 0, kRegFileNotFound = 2, kRegAccessD
 // WOW6432Node. Windows starts the Run values of both at log-on.
 enum class RegView { Native, Wow32 };
 
+// A value as the registry holds it: its type and its bytes, unchanged (an
+// expandable string not expanded, a string with its terminating zeros as
+// stored, UTF-16 as Windows keeps it).
+inline constexpr std::uint32_t kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7,
+                               kRegQword = 11;
+struct RegRawValue {
+    std::uint32_t type = 0;
+    std::string bytes;
+    friend bool operator==(const RegRawValue&, const RegRawValue&) = default;
+};
+
 // The outcome of a call that gives nothing but its result code.
 struct RegStatus {
     std::int32_t code = kRegSuccess;
@@ -80,6 +91,13 @@ public:
     // code says why it could not be written (no right to write there, among
     // others).
     virtual RegStatus regWrite(const std::string& valuePath, const std::string& data, const std::string& type) = 0;
+
+    // A value's type and bytes exactly as stored, of any type; the failure's
+    // code otherwise (kRegFileNotFound for a key or a value that does not exist).
+    [[nodiscard]] virtual RegResult<RegRawValue> regReadRaw(const std::string& valuePath, RegView view) = 0;
+    // Stores the type and bytes exactly, creating the key when missing; the
+    // code says why it could not be written.
+    virtual RegStatus regWriteRaw(const std::string& valuePath, RegView view, const RegRawValue& value) = 0;
 
     // The key, opened to list its values and delete them (to list them
     // only, where changing it is not allowed); no key unless the code is

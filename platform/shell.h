@@ -39,6 +39,13 @@ public:
     std::function<void(int code)> onEvent;  // kTrayMouseMove, kTrayLeftDown, ...
 };
 
+// What a shortcut file (.lnk) starts, as the shell's link object reads it.
+struct ShellLink {
+    std::string target;             // environment strings expanded; empty for a target that is no file
+    std::string arguments;
+    std::string workingFolder;
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -56,6 +63,12 @@ public:
     // The Startup folder that Windows itself uses, for all users or for the
     // current one; nullopt when the shell cannot say.
     virtual std::optional<std::string> startupFolder(bool allUsers) = 0;
+    // The text with its %NAME% environment strings replaced by their values
+    // (ExpandEnvironmentStrings: a name that is not set stays as it stands).
+    virtual std::string expandEnvironment(const std::string& text) = 0;
+    // The shortcut file at path as the shell reads it; nullopt when the
+    // shell cannot read it as a shortcut.
+    virtual std::optional<ShellLink> readShortcut(const std::string& path) = 0;
     // The tray icon of a window (the hidden hub window); events reach onEvent.
     virtual std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) = 0;
 };

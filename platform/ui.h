@@ -211,6 +211,12 @@ public:
         if (onClick) onClick();
     }
 
+    // The user asks for the row's context menu: a right click on a row,
+    // which selects it first (its click handling run, as a left click's), or
+    // the menu key (Shift+F10) for the selected row. Not run for a right
+    // click outside the rows.
+    std::function<void()> onContextMenu;
+
 protected:
     using Control::Control;
     virtual void select(int index) = 0;
@@ -295,6 +301,20 @@ public:
     virtual std::string caption() const = 0;
     virtual void setCaption(const std::string& text) = 0;
 
+    // What the window asks of the window manager; a window already
+    // destroyed is left as it was, and no failure is reported.
+    // Hands the mouse to the window manager, which moves the window as if the
+    // user held its title bar, and returns once the button is released. Meant
+    // for a mouse-move handler with the left button down.
+    virtual void beginMove() = 0;
+    // Into (true) or out of (false) the topmost band, above every window that
+    // is not in it. The window keeps its place and size, and is activated.
+    virtual void setTopmost(bool onTop) = 0;
+    // From 0 (transparent) to 255 (opaque). The window becomes layered and
+    // stays so, also at 255. False when the system has no layered windows:
+    // the window is layered but its opacity could not be set.
+    virtual bool setOpacity(std::uint8_t alpha) = 0;
+
     // Controls and timers made from the definitions the form was created with.
     virtual Control* findControl(const std::string& name, int index = -1) = 0;
     virtual Timer* findTimer(const std::string& name) = 0;
@@ -340,6 +360,7 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 struct MenuEntry {
     std::string caption;
     bool checked = false;
+    bool enabled = true;    // greyed when false: it cannot be chosen
 };
 
 // A rectangle of the screen, in twips.
@@ -351,16 +372,6 @@ struct Rect {
 struct Version {
     int major = 0, minor = 0, build = 0, revision = 0;
 };
-
-// Window-manager constants used by the window utilities.
-inline constexpr int kGwlExStyle = -20;
-inline constexpr long kWsExLayered = 0x80000;
-inline constexpr std::uint32_t kLwaAlpha = 2;
-inline constexpr unsigned kWmNcLButtonDown = 0xA1;
-inline constexpr std::uintptr_t kHtCaption = 2;
-inline constexpr std::intptr_t kHwndTopmost = -1;
-inline constexpr std::intptr_t kHwndNoTopmost = -2;
-inline constexpr unsigned kSwpNoSize = 1, kSwpNoMove = 2;
 
 class Ui {
 public:
@@ -378,6 +389,13 @@ public:
                                  MsgIcon icon, const Form* owner) = 0;
     // Pops up a menu at the mouse position; the index of the chosen entry, or -1.
     virtual int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) = 0;
+
+    // --- context menus of controls ---
+    // A control's context menu (from its onContextMenu): at the mouse when
+    // it is over the selected row of a list box (a right click), dropping
+    // from that row otherwise (the menu key). The index of the chosen entry, or -1.
+    virtual int popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) = 0;
+
     // The system's file-open dialog, modal (events go on meanwhile): one
     // existing file, no read-only box, a single filter. The chosen file's full
     // path, or nullopt when the user cancels or the dialog fails.
@@ -386,6 +404,11 @@ public:
 
     // Dispatches every pending event (timer ticks included) and returns.
     virtual void processEvents() = 0;
+    // Sleeps until an event is pending or timeoutMs have passed, whichever
+    // comes first, then handles what is pending as processEvents() does. A
+    // wait that wakes for events only: nothing runs while nothing happens.
+    virtual void waitEvents(int timeoutMs) = 0;
+
     // Runs the event loop until endProgram().
     virtual int runEventLoop() = 0;
     // Ends the program at once: no window runs its closing handling.
@@ -410,18 +433,6 @@ public:
     // True when another copy of this program runs in this session. The first
     // call claims the program's marker for the life of the process.
     virtual bool anotherCopyRunning() = 0;
-
-    // Window-manager calls on a window handle.
-    virtual void releaseCapture() = 0;
-    virtual std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                      std::intptr_t lParam) = 0;
-    virtual bool setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                              unsigned flags) = 0;
-    virtual long getWindowLong(WindowHandle window, int index) = 0;
-    virtual long setWindowLong(WindowHandle window, int index, long value) = 0;
-    // nullopt: the system has no layered windows and the call could not be made.
-    virtual std::optional<bool> setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey,
-                                                           std::uint8_t alpha, std::uint32_t flags) = 0;
 };
 
 }  // namespace platform

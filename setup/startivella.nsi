@@ -473,12 +473,17 @@ Section "Uninstall"
   SetShellVarContext current
   Delete "$LOCALAPPDATA\Startivella\LastDateCheckUpdate.txt"
   Delete "$LOCALAPPDATA\Startivella\setup_startivella*.exe"
+  Delete "$LOCALAPPDATA\Startivella\SetupsRefuses.txt"
+  Delete "$LOCALAPPDATA\Startivella\demarrages_doubles.txt"
+  Delete "$LOCALAPPDATA\Startivella\trace.log"
   RMDir "$LOCALAPPDATA\Startivella"
   SetShellVarContext all
   MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 \
     "Supprimer aussi la liste de démarrage (datakeys_launch.dat) et les réglages de mise à jour (updater.ini) ?$\r$\n$\r$\nRépondez Non pour les garder en vue d'une nouvelle installation." \
     /SD IDNO IDNO keep
     Delete "$INSTDIR\datakeys_launch.dat"
+    ; What each transfer took from Windows' start-up, for the list's entries.
+    Delete "$INSTDIR\datakeys_transferts.dat"
     Delete "$INSTDIR\updater.ini"
   keep:
 

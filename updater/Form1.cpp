@@ -85,7 +85,7 @@ void Form1::wire() {
 }
 
 void Form1::Form_Load() {
-    AlwaysOnTheTop::premierPlan(p_.ui, *form(), true);
+    AlwaysOnTheTop::premierPlan(*form(), true);
     const Reglages reglages = lireReglages(profile_, p_.ui.programFolder(), adresseIntegree_);
     adresseBase = reglages.adresseBase;
     editeur = reglages.editeur;

@@ -7,9 +7,8 @@ namespace startivella::ModPause {
 
 void Pause(platform::Clock& clock, platform::Ui& ui, std::int32_t ms) {
     const double t0 = std::nearbyint(clock.now() * 1000.0);    // halves to the even neighbour
-    while (clock.now() * 1000.0 - t0 < ms) {
-        clock.sleep(5);
-        ui.processEvents();
+    for (double left = ms; left > 0; left = ms - (clock.now() * 1000.0 - t0)) {
+        ui.waitEvents(static_cast<int>(std::ceil(left)));
     }
 }
 

@@ -8,8 +8,8 @@
 
 namespace startivella::ModPause {
 
-// Waits ms milliseconds of the monotonic clock, sleeping 5 ms at a time and
-// processing pending events after each sleep. A negative ms returns at once.
+// Waits ms milliseconds of the monotonic clock, handling each event as it
+// comes meanwhile and sleeping between them. A negative ms returns at once.
 void Pause(platform::Clock& clock, platform::Ui& ui, std::int32_t ms);
 
 }  // namespace startivella::ModPause

@@ -7,9 +7,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "launcher/Launcher.h"
 #include "launcher/core/ModPause.h"
+#include "launcher/startupsources/Restitution.h"
 
 namespace startivella {
 
@@ -101,9 +103,10 @@ void frmMain::Form_Load() {
         TimerLancer->setEnabled(true);
         TimerSplash->setEnabled(true);
         app_.editeurAffiche = false;
+        garderTransferts();
     }
 
-    app_.tempo.load();
+    const std::int32_t secondes = app_.tempo.lireAuDemarrage();
 
     app_.info.load();
     app_.info.form()->setLeft(ui.screenWidth() - 2400);
@@ -115,13 +118,34 @@ void frmMain::Form_Load() {
 
     // The wait holds back the tray icon only: the sequence already runs.
     if (!modeEditeur) {
-        const std::int32_t secondes = app_.tempo.secondes;
         ModPause::Pause(app_.p.clock, ui, secondes * 1000);
     }
 
     iconeAAjouter = true;
     int etat = kEtatActif;
     ApplicIcone(etat);
+}
+
+// A program taken over may have written its Run value back since: Windows
+// is told to skip it, so that the list's entry stays its only start. What
+// could not be disabled waits in the user's folder for the next editor.
+void frmMain::garderTransferts() {
+    platform::Files& files = app_.p.files;
+    auto traces = Restitution::lire(files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
+    if (!traces) return;
+    // An entry the user removed no longer starts the program: Windows' start must stay.
+    const auto& entrees = app_.lancement.liste.entrees;
+    std::erase_if(*traces, [&](const Restitution::Trace& t) {
+        return std::none_of(entrees.begin(), entrees.end(), [&](const auto& e) { return e.chemin == t.commande; });
+    });
+    if (traces->empty()) return;
+    const std::vector<std::string> echecs = Restitution::garder(app_.p, *traces);
+    if (echecs.empty()) return;
+    const std::string chemin = Restitution::cheminDoublons(files);
+    std::string noms = files.read(chemin).value_or(std::string());
+    for (const std::string& nom : echecs)
+        if (("\n" + noms).find("\n" + nom + "\r\n") == std::string::npos) noms += nom + "\r\n";
+    files.writeReplace(chemin, noms);
 }
 
 // One existing file, chosen in the system's open dialog; empty when the user

@@ -30,6 +30,7 @@ public:
     void afficheFrmInfo(bool show);
     void ApplicIcone(int& state);
     std::string ouvrirFichier();
+    void garderTransferts();
     void autoExecuter(const std::string& path);
 
     // The tray menu's commands, in display order: a command's id is its row.

@@ -1,8 +1,10 @@
 // The launch sequencer and the notices it shows.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "launcher/Launcher.h"
+#include "launcher/launchlist/Commande.h"
 
 namespace startivella {
 
@@ -16,20 +18,31 @@ constexpr std::intptr_t kShellReussite = 32;    // the shell's results above it 
 // At most one entry opens per tick, so entries due together open a tick apart.
 void frmMain::TimerLancer_Timer() {
     if (!heureDepart) return;
-    auto& aOuvrir = app_.lancement.liste.aOuvrir;
-    const auto ecoule = [this] { return app_.p.clock.now() - *heureDepart; };
+    auto& liste = app_.lancement.liste;
+    auto& aOuvrir = liste.aOuvrir;
+    const double ecoule = app_.p.clock.now() - *heureDepart;
+    // Before the smallest delay's announcement nothing is shown nor opened: a
+    // long list costs a tick no more than a short one.
+    if (!aOuvrir.empty() && liste.delaiMin && ecoule + kPreavis <= *liste.delaiMin) return;
 
     bool vide = true;
+    bool annonce = false;
+    std::int32_t plusPetit = INT32_MAX;
     const std::size_t n = aOuvrir.size();
     for (std::size_t k = 0; k < n && k < aOuvrir.size(); ++k) {
         vide = false;
         const std::int32_t delai = aOuvrir[k].delai;
-        if (ecoule() + kPreavis > delai) {
-            const std::string ligne = ListeLancement::Simple(aOuvrir[k].chemin, "", 0);
+        plusPetit = std::min(plusPetit, delai);
+        if (ecoule + kPreavis > delai) {
+            annonce = true;
+            // A command's name is its program's, not its last argument's.
+            const std::string& texte = aOuvrir[k].chemin;
+            const std::string ligne =
+                ListeLancement::Simple(Commande::chemin(Commande::resoudre(app_.p, texte), texte), "", 0);
             afficheInfo(std::string("Lancement automatique :") + "\r" +
                         (ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string()));
         }
-        if (ecoule() > delai) {
+        if (ecoule > delai) {
             // Off the list before the shell call: the shell may dispatch
             // messages while it opens the entry, this very tick among them.
             std::string chemin = std::move(aOuvrir[k].chemin);
@@ -39,6 +52,8 @@ void frmMain::TimerLancer_Timer() {
             return;
         }
     }
+    // Only a scan that called nothing out saw the list as it is now.
+    if (!annonce && !vide) liste.delaiMin = plusPetit;
     if (vide) {
         TimerLancer->setEnabled(false);
         afficheInfo(std::string("Tous les programmes") + "\n" + "ont été lancés.");
@@ -48,8 +63,7 @@ void frmMain::TimerLancer_Timer() {
 
 // An entry that cannot be opened is dropped like any other: only the trace says so.
 void frmMain::autoExecuter(const std::string& path) {
-    const std::intptr_t resultat = app_.p.shell.execute(loaded() ? form().handle() : 0, std::nullopt, path, "",
-                                                        std::nullopt, platform::kSwShowNormal);
+    const std::intptr_t resultat = Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path);
     if (resultat <= kShellReussite)
         app_.p.trace.line("lancement", "non ouvert (code " + std::to_string(resultat) + ") : " + path);
 }

@@ -105,6 +105,7 @@ void frmMain::trayIcon_Event(int code) {
         break;
     case platform::kTrayRightDown: {
         std::vector<platform::MenuEntry> entrees;
+        entrees.reserve(std::size(kMenuIcone));
         for (const EntreeMenu& e : kMenuIcone) entrees.push_back({e.caption, e.coche && this->*e.coche});
         // Any other answer is the menu dismissed.
         const int choix = app_.p.ui.popupMenu(form(), entrees);
@@ -124,7 +125,7 @@ void frmMain::menuAbout_Click() {
     splash->setLeft(app_.p.ui.screenWidth() - 2350);
     splash->setTop(app_.p.ui.screenHeight() - 1450);
     // Almost transparent at first: the window's own timer fades it in.
-    Transparence::appliquerTransparence(app_.p.ui, splash->handle(), 2);
+    Transparence::appliquerTransparence(*splash, 2);
     app_.splash.show();
 }
 

@@ -171,6 +171,7 @@ namespace {
 bool lire(Lignes& lignes, Liste& liste) {
     liste.entrees.clear();
     liste.aOuvrir.clear();
+    liste.delaiMin.reset();
     std::string entryBuffer, delayBuffer;
     std::string_view line;
     if (!lignes.suivante(line, entryBuffer)) return !lignes.invalid();

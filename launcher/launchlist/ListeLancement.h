@@ -38,6 +38,10 @@ struct AOuvrir {
 struct Liste {
     std::vector<Entree> entrees;
     std::vector<AOuvrir> aOuvrir;   // the active entries not yet opened in this run, in list order
+    // At most the smallest delay in aOuvrir, when known: the sequencer's ticks
+    // look at no entry before it is near. Whoever adds to aOuvrir or lowers a
+    // delay in it resets it; taking entries off leaves it true.
+    std::optional<std::int32_t> delaiMin;
 };
 
 // The display row of an entry: the mark (blank when active, "*" otherwise),

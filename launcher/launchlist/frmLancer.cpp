@@ -6,6 +6,7 @@
 
 #include "common/windowutil/windowutil.h"
 #include "launcher/Programme.h"
+#include "launcher/launchlist/Commande.h"
 
 namespace startivella {
 
@@ -156,6 +157,7 @@ void frmLancer::wire() {
     f.onMouseMove = [this](int buttons, int, int) { Form_MouseMove(buttons); };
     ListSimple->onClick = [this] { ListSimple_Click(); };
     ListSimple->onKeyDown = [this](int key) { return ListSimple_KeyDown(key); };
+    ListSimple->onContextMenu = [this] { ListSimple_ContextMenu(); };
     cmdAdd->onClick = [this] { cmdAdd_Click(); };
     cmdDel->onClick = [this] { cmdDel_Click(); };
     cmdDesactiv->onClick = [this] { cmdDesactiv_Click(); };
@@ -195,6 +197,7 @@ void frmLancer::show() {
                                  "\n" + app_.lancement.cheminCopie(),
                              kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
     }
+    avertirDoublons();
 }
 
 void frmLancer::Form_Load() {
@@ -303,7 +306,7 @@ void frmLancer::Form_EndSession() {
 // A drag with the left button alone, on the window's own surface, moves it.
 void frmLancer::Form_MouseMove(int buttons) {
     if (buttons == platform::LeftButton && form()->visible())
-        modMoveForm::deplacerFenetre(app_.p.ui, form()->handle());
+        modMoveForm::deplacerFenetre(*form());
 }
 
 // --- the list commands ---
@@ -425,7 +428,10 @@ void frmLancer::appliquerDelai() {
 
 void frmLancer::cmdLancer_Click() { app_.autoExecuter(txtChemin->caption()); }
 
-void frmLancer::cmdVoir_Click() { app_.autoExecuter(ListeLancement::dossierDe(txtChemin->caption())); }
+void frmLancer::cmdVoir_Click() {
+    const std::string texte = txtChemin->caption();
+    app_.autoExecuter(ListeLancement::dossierDe(Commande::chemin(Commande::resoudre(app_.p, texte), texte)));
+}
 
 // --- test and resume ---
 
@@ -438,6 +444,7 @@ void frmLancer::cmdTest_Click() {
     if (reponse != platform::MsgAnswer::Yes) return;
     // Every entry, active or not, in one go: no tick can run in the middle.
     liste.aOuvrir.clear();
+    liste.delaiMin.reset();
     for (const ListeLancement::Entree& e : liste.entrees) liste.aOuvrir.push_back({e.chemin, e.delai});
     remplirAOuvrir();
     app_.timerLancer()->setInterval(5000);

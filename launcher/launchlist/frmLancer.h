@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/launchlist/ListeLancement.h"
+#include "launcher/startupsources/Restitution.h"
 #include "platform/form_host.h"
 #include "platform/platform.h"
 
@@ -92,6 +93,8 @@ public:
     };
     std::vector<ValeurRun> valeursRun;
     const ValeurRun* valeurRun(int ligne) const;
+    // The Startup folder's items' names, row by row, as the folder holds them.
+    std::string nomDossier(int row) const;
 
     // Event handlers.
     void Form_Load() override;
@@ -141,6 +144,15 @@ private:
     // The close's save: written, or handed over, or the user told why not.
     bool enregistrerOuSignaler();
     bool transmissionEnCours_ = false;
+    std::vector<std::string> nomsDossier_;
+    // The give-back, from the launch list's context menu.
+    void ListSimple_ContextMenu();
+    void rendreAWindows(std::size_t index);
+    void echecRestitution(const std::string& description);
+    // What the transfer keeps of the item it removes, before it removes it.
+    std::optional<std::string> garderTrace(const Restitution::Trace& trace);
+    void oublierTrace(const std::string& commande);
+    void avertirDoublons();
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;
     Programme& app_;

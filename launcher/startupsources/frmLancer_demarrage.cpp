@@ -1,13 +1,17 @@
 // The editor's full layout: Windows' own start-up sources (the Run keys and
 // the Startup folders), the transfer of their items into the launch list, and
 // the launcher's own registration at log-on.
+#include <algorithm>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/Programme.h"
+#include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/startupsources/RegEdit.h"
+#include "launcher/startupsources/Restitution.h"
 #include "launcher/startupsources/fileManip.h"
 
 namespace startivella {
@@ -45,6 +49,11 @@ void frmLancer::wireSources() {
 
 std::string frmLancer::cheminRun() const { return app_.racineRegistre + cleRun; }
 
+// The item's own name: a row may carry the mark of an item Windows skips.
+std::string frmLancer::nomDossier(int row) const {
+    return row >= 0 && static_cast<std::size_t>(row) < nomsDossier_.size() ? nomsDossier_[row] : std::string();
+}
+
 // --- the two lists ---
 
 void frmLancer::actualiserListes() {
@@ -65,7 +74,12 @@ void frmLancer::lireRegDemarr() {
             valeursRun.push_back({nom, platform::RegView::Wow32, app_.racineRegistre});
     if (valeursRun.size() > kMaxValeursRun) valeursRun.resize(kMaxValeursRun);
     while (listProgReg->count() > 0) listProgReg->removeItem(0);
-    for (const ValeurRun& valeur : valeursRun) listProgReg->addItem(valeur.nom);
+    for (const ValeurRun& valeur : valeursRun) {
+        // Windows' own page may have disabled it: the value stays, Windows skips it.
+        const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(
+            app_.p.registry, valeur.racine, Restitution::Trace::Sorte::Registre, valeur.vue, valeur.nom));
+        listProgReg->addItem(desactive ? valeur.nom + Restitution::kMarqueDesactive : valeur.nom);
+    }
     STARTIVELLA_ASSERT(static_cast<std::size_t>(listProgReg->count()) == valeursRun.size());
 }
 
@@ -84,7 +98,12 @@ bool frmLancer::lireMenuDemarr() {
     std::vector<std::string> noms;
     const int n = fileManip::ListFiles(app_.p.files, dossierDemarrage, true, true, noms);
     while (listProgDem->count() > 0) listProgDem->removeItem(0);
-    for (int i = 0; i < n; ++i) listProgDem->addItem(noms[static_cast<std::size_t>(i)]);
+    nomsDossier_.assign(noms.begin(), noms.begin() + n);
+    for (const std::string& nom : nomsDossier_) {
+        const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(
+            app_.p.registry, app_.racineRegistre, Restitution::Trace::Sorte::Raccourci, platform::RegView::Native, nom));
+        listProgDem->addItem(desactive ? nom + Restitution::kMarqueDesactive : nom);
+    }
     listProgDem->setToolTip(dossierDemarrage);
     return true;
 }
@@ -143,10 +162,21 @@ void frmLancer::listProgDem_Click() {
     const int i = listProgDem->listIndex();
     if (i < 0) return;
     offrirTransfert(kHautTransfDossier, *listProgReg, kCouleurDossier);
-    txtChemin->setCaption(trouverExe(dossierDemarrage + listProgDem->itemText(i)));
+    txtChemin->setCaption(trouverExe(dossierDemarrage + nomDossier(i)));
 }
 
+// The command the shortcut starts, as the launch list reads it back: its
+// program alone, or quoted and followed by its arguments. A shortcut to
+// anything but a program (a document) offers none. Only a file the shell
+// cannot read as a shortcut has its bytes searched for a program.
 std::string frmLancer::trouverExe(const std::string& shortcutPath) {
+    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty()) {
+        if (!enMinuscules(lien->target).ends_with(".exe")) {
+            cmdTransf->setVisible(false);
+            return kIntrouvable;
+        }
+        return lien->arguments.empty() ? lien->target : "\"" + lien->target + "\" " + lien->arguments;
+    }
     const auto octets = app_.p.files.read(shortcutPath);
     const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
     if (!chemin) {
@@ -182,7 +212,7 @@ void frmLancer::cmdTransf_Click() {
     };
 
     if (reg < 0) {
-        const std::string fichier = listProgDem->itemText(dem);
+        const std::string fichier = nomDossier(dem);
         if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" + fichier + "\n\n" +
                               valeurAAjouter,
                           "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
@@ -192,7 +222,24 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(*raison);
             return;
         }
+        Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Raccourci,
+                                 .commande = commande,
+                                 .racine = app_.racineRegistre,
+                                 .nom = fichier,
+                                 .dossier = dossierDemarrage};
+        const auto octets = app_.p.files.read(dossierDemarrage + fichier);
+        if (!octets) {
+            echecTransfert(app_.p.files.lastError().text);
+            return;
+        }
+        trace.octets = *octets;
+        trace.drapeau = Restitution::lireDrapeau(app_.p.registry, trace.racine, trace.sorte, trace.vue, fichier);
+        if (const auto raison = garderTrace(trace)) {
+            echecTransfert(*raison);
+            return;
+        }
         if (!app_.p.files.remove(dossierDemarrage + fichier)) {
+            oublierTrace(commande);
             echecTransfert(app_.p.files.lastError().text);
             return;
         }
@@ -200,10 +247,13 @@ void frmLancer::cmdTransf_Click() {
         const ValeurRun* valeur = valeurRun(reg);
         if (!valeur) return;
         // Copies: the boxes below may refill the list.
-        const std::string nom = valeur->nom, cle = valeur->racine + cleRun;
+        const std::string nom = valeur->nom, racine = valeur->racine, cle = racine + cleRun;
         const platform::RegView vue = valeur->vue;
+        // Warned about: a command with arguments that does not name an
+        // existing program, which the launcher cannot open as Windows would.
         const std::string bas = enMinuscules(commande);
         if (!bas.ends_with(".exe") && !bas.ends_with(".exe\"") &&
+            Commande::resoudre(app_.p, commande).sorte == Commande::Sorte::Rien &&
             ui.messageBox(std::string("Cette clé de registre lance une application avec des arguments.") + "\n" +
                               "Startivella ne pourra pas lancer correctement cette commande" + "\n" +
                               "Etes-vous sûr(e) de vouloir continuer ?",
@@ -219,11 +269,31 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(*raison);
             return;
         }
+        const auto brute = app_.p.registry.regReadRaw(cle + "\\" + nom, vue);
+        if (!brute.ok()) {
+            echecTransfert(app_.p.registry.describe(brute.code));
+            return;
+        }
+        const Restitution::Trace trace{
+            .sorte = Restitution::Trace::Sorte::Registre,
+            .commande = commande,
+            .racine = racine,
+            .nom = nom,
+            .cle = cle,
+            .vue = vue,
+            .valeur = brute.value,
+            .drapeau = Restitution::lireDrapeau(app_.p.registry, racine,
+                                                Restitution::Trace::Sorte::Registre, vue, nom)};
+        if (const auto raison = garderTrace(trace)) {
+            echecTransfert(*raison);
+            return;
+        }
         const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cle, nom, vue);
         // A value that stays (no right to change the all-users key) would
         // start the program twice at every log-on: once by Windows, once here.
         // Its twin with a blank more at the end is another value.
         if (RegEdit::ValueExists(app_.p.registry, cle, nom, vue)) {
+            oublierTrace(commande);
             echecTransfert(app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied
                                                                                        : resultat));
             return;
@@ -232,6 +302,116 @@ void frmLancer::cmdTransf_Click() {
     Ajouter(commande);
     lireRegDemarr();
     if (!lireMenuDemarr()) echecTransfert(app_.p.registry.describe(platform::kRegFileNotFound));
+}
+
+// The record goes first: once the item is gone, only the record can bring
+// it back. A record that cannot be kept stops the transfer.
+std::optional<std::string> frmLancer::garderTrace(const Restitution::Trace& trace) {
+    const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
+    auto traces = Restitution::lire(app_.p.files, chemin);
+    if (!traces) return "Le fichier des transferts n'a pas pu être lu :\n" + chemin;
+    traces->push_back(trace);
+    if (Restitution::ecrire(app_.p.files, chemin, *traces)) return std::nullopt;
+    const platform::FileError e = app_.p.files.lastError();
+    return "Le fichier des transferts n'a pas pu être écrit :\n" + chemin + "\n" +
+           (e.code == platform::kErrorAccessDenied ? "Il faut les droits d'administrateur pour modifier ce fichier."
+                                                   : e.text);
+}
+
+// The last record of that entry goes (an item that stayed where it was).
+void frmLancer::oublierTrace(const std::string& commande) {
+    const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
+    auto traces = Restitution::lire(app_.p.files, chemin);
+    if (!traces) return;
+    for (auto it = traces->rbegin(); it != traces->rend(); ++it) {
+        if (it->commande != commande) continue;
+        traces->erase(std::next(it).base());
+        Restitution::ecrire(app_.p.files, chemin, *traces);
+        return;
+    }
+}
+
+// --- the give-back ---
+
+void frmLancer::echecRestitution(const std::string& description) {
+    app_.p.ui.messageBox(std::string("Erreur pendant la restitution à Windows.") + "\n" + description +
+                             "\n\n" + "Rien n'a été modifié.",
+                         "Startivella : Rendre à Windows", platform::MsgButtons::Ok, platform::MsgIcon::Warning,
+                         form());
+}
+
+void frmLancer::ListSimple_ContextMenu() {
+    const auto i = selection();
+    if (!i) return;
+    const auto traces = Restitution::lire(app_.p.files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
+    const bool transfere = traces && Restitution::trouver(*traces, liste.entrees[*i].chemin);
+    const std::string chemin = liste.entrees[*i].chemin;
+    if (app_.p.ui.popupMenuFor(*ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere}}) != 0) return;
+    // The menu let other events run: the entry the user chose it for, still there.
+    if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
+    rendreAWindows(*i);
+}
+
+void frmLancer::rendreAWindows(std::size_t index) {
+    const std::string commande = liste.entrees[index].chemin;
+    const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
+    auto traces = Restitution::lire(app_.p.files, chemin);
+    const Restitution::Trace* trouvee = traces ? Restitution::trouver(*traces, commande) : nullptr;
+    if (!trouvee) return;
+    const Restitution::Trace trace = *trouvee;
+    const std::string ou = trace.sorte == Restitution::Trace::Sorte::Registre
+                               ? "la valeur " + trace.nom + " de la clé " + trace.cle +
+                                     (trace.vue == platform::RegView::Wow32 ? " (32 bits)" : "")
+                               : "le raccourci " + trace.nom + " du dossier " + trace.dossier;
+    if (app_.p.ui.messageBox("Rendre à Windows\n" + commande + "\n\nWindows le lancera de nouveau lui-même : " + ou +
+                                 " sera remis tel qu'il était, et l'entrée retirée de la liste de démarrage.\n\n" +
+                                 "Continuer ?",
+                             "Startivella : Rendre à Windows", platform::MsgButtons::YesNo,
+                             platform::MsgIcon::Question, form()) != platform::MsgAnswer::Yes)
+        return;
+    // The box let other events run: the entry and its record as they are now.
+    if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
+    traces = Restitution::lire(app_.p.files, chemin);
+    const auto place = traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
+    if (!traces || place == traces->end()) return;
+    if (const auto raison = Restitution::rendre(app_.p, trace)) {
+        echecRestitution(*raison);
+        return;
+    }
+    traces->erase(place);
+    if (!Restitution::ecrire(app_.p.files, chemin, *traces)) {
+        // Kept in the records, the item would be given back twice.
+        Restitution::annulerRendre(app_.p, trace);
+        echecRestitution("Le fichier des transferts n'a pas pu être écrit :\n" + chemin);
+        return;
+    }
+    liste.entrees.erase(liste.entrees.begin() + static_cast<std::ptrdiff_t>(index));
+    remplirVues();
+    ListSimple->setListIndex(-1);
+    cmdDel->setVisible(false);
+    cmdDesactiv->setVisible(false);
+    txtChemin->setCaption("");
+    txtChemin->setToolTip("");
+    TxtTempo->setCaption("");
+    if (hauteurDisposition_ == kHauteurComplete) actualiserListes();
+}
+
+// The log-on run could not disable these: Windows starts them as well.
+void frmLancer::avertirDoublons() {
+    const std::string chemin = Restitution::cheminDoublons(app_.p.files);
+    const auto noms = app_.p.files.read(chemin);
+    if (!noms) return;
+    app_.p.files.remove(chemin);
+    if (noms->empty()) return;
+    app_.p.ui.messageBox(std::string("Ces programmes transférés à Startivella se sont de nouveau inscrits au démarrage "
+                                     "de Windows :") +
+                             "\n" + *noms + "\n" +
+                             "Startivella n'a pas pu les désactiver dans Windows (il faut les droits "
+                             "d'administrateur) : ils seront lancés deux fois à chaque ouverture de session." +
+                             "\n\n" + "Rendez-les à Windows (clic droit sur leur entrée) pour qu'ils ne soient lancés "
+                                        "qu'une fois.",
+                         "Startivella : Démarrages en double", platform::MsgButtons::Ok, platform::MsgIcon::Warning,
+                         form());
 }
 
 // --- the registration at log-on ---

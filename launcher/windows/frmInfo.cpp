@@ -54,7 +54,7 @@ void frmInfo::wire() {
     Timer1->onTick = [this] { Timer1_Timer(); };
 }
 
-void frmInfo::Form_Load() { AlwaysOnTheTop::premierPlan(app_.p.ui, *form(), true); }
+void frmInfo::Form_Load() { AlwaysOnTheTop::premierPlan(*form(), true); }
 
 void frmInfo::Image1_Click() { arreterLancement(); }
 void frmInfo::Label1_Click() { arreterLancement(); }
@@ -67,7 +67,7 @@ void frmInfo::Timer1_Timer() {
         app_.afficheFrmInfo(false);
         return;
     }
-    Transparence::appliquerTransparence(app_.p.ui, form()->handle(), static_cast<std::int16_t>(compteur));
+    Transparence::appliquerTransparence(*form(), static_cast<std::int16_t>(compteur));
 }
 
 void frmInfo::arreterLancement() {

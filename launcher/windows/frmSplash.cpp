@@ -67,7 +67,7 @@ void frmSplash::Timer1_Timer() {
         return;
     }
     opacite = static_cast<std::int16_t>(std::min<int>(opacite + kPasOpacite, kOpaciteMax));
-    Transparence::appliquerTransparence(app_.p.ui, form()->handle(), opacite);
+    Transparence::appliquerTransparence(*form(), opacite);
 }
 
 }  // namespace startivella

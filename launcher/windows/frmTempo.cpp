@@ -180,6 +180,11 @@ int frmTempo::lireTempo() {
     return texte ? valeurCurseur(*texte) : kTempoDefaut;
 }
 
+int frmTempo::lireAuDemarrage() {
+    luAuDemarrage_ = lireTempo();
+    return *luAuDemarrage_;
+}
+
 bool frmTempo::ecrireTempo() {
     if (!Slider1) return false;
     return app_.p.registry.regWrite(app_.baseRegistre + kValeurTempo, std::to_string(secondes), "REG_SZ").ok();
@@ -187,7 +192,9 @@ bool frmTempo::ecrireTempo() {
 
 void frmTempo::Form_Load() {
     Label1->setCaption(kExplication);
-    secondes = lireTempo();
+    // The first showing keeps the start-up's reading; after a close the window reads again.
+    secondes = luAuDemarrage_.value_or(lireTempo());
+    luAuDemarrage_.reset();
     Slider1->setValue(secondes);
     Label4->setCaption(std::to_string(secondes));
 }

@@ -2,6 +2,8 @@
 // The start-up delay window: a slider (1..120 s) that stores the delay the
 // log-on start waits before it puts up the tray icon.
 
+#include <optional>
+
 #include "platform/form_host.h"
 #include "platform/platform.h"
 
@@ -16,6 +18,9 @@ public:
     // The stored start-up delay as the slider shows it, in seconds (5 when
     // it cannot be read or is no delay, 120 at most).
     int lireTempo();
+    // The stored delay as the slider takes it, read once for the start-up's
+    // wait: the window's first showing starts from that same reading.
+    int lireAuDemarrage();
     // Stores the chosen delay; false when it could not be stored.
     bool ecrireTempo();
 
@@ -40,6 +45,7 @@ protected:
 
 private:
     Programme& app_;
+    std::optional<int> luAuDemarrage_;
 };
 
 }  // namespace startivella

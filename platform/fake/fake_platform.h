@@ -42,11 +42,11 @@ class FakePlatform;
 struct WindowState {
     platform::WindowHandle handle = 0;
     std::string formName;
-    long exStyle = 0;
-    bool layeredCalled = false;     // SetLayeredWindowAttributes ever applied
-    int alpha = 255;                // the applied opacity (255 until one is applied)
+    bool layered = false;           // an opacity was asked for: it stays layered
+    bool opacityApplied = false;    // an opacity was ever set
+    int alpha = 255;                // the opacity set (255 until one is)
     bool topmost = false;
-    int setWindowPosCalls = 0;
+    int movesBegun = 0;             // the mouse handed to the window manager's move
     bool alive = true;
 };
 
@@ -72,6 +72,7 @@ struct MenuCall {
     double at = 0;
     std::vector<platform::MenuEntry> entries;
     int chosen = -1;
+    std::string control;            // the control whose context menu it is; empty for a window's
 };
 
 struct TrayState {
@@ -174,6 +175,12 @@ public:
     platform::RegResult<std::string> regReadString(const std::string& valuePath, platform::RegView view) override;
     platform::RegStatus regWrite(const std::string& valuePath, const std::string& data,
                                  const std::string& type) override;
+    // A value set as text comes back as Windows stores it (UTF-16 with its
+    // zero, a number's four or eight bytes); one written raw, byte for byte.
+    platform::RegResult<platform::RegRawValue> regReadRaw(const std::string& valuePath,
+                                                          platform::RegView view) override;
+    platform::RegStatus regWriteRaw(const std::string& valuePath, platform::RegView view,
+                                    const platform::RegRawValue& value) override;
     platform::RegResult<std::unique_ptr<platform::RegKey>> openKey(std::uint32_t root, const std::string& subKey,
                                                                    platform::RegView view) override;
     std::string describe(std::int32_t code) const override;
@@ -203,6 +210,7 @@ private:
     struct Value {
         std::string path;   // as first given
         std::string data, type;
+        std::optional<std::string> raw;     // the bytes of a raw write, as written
     };
     class Key;
     std::vector<Value>::iterator find(const std::string& valuePath);
@@ -238,7 +246,16 @@ public:
         return allUsers ? commonStartup_ : userStartup_;
     }
 
+    std::string expandEnvironment(const std::string& text) override;
+    std::optional<platform::ShellLink> readShortcut(const std::string& path) override;
+
     const std::vector<ShellCall>& calls() const { return calls_; }
+    // An environment string's value (names compare without regard to ASCII
+    // case); an empty value is set, as Windows allows none.
+    void setEnvironment(const std::string& name, std::string value);
+    // What the shortcut file at path starts. The shell reads it only while
+    // the file is there: put it in the files too.
+    void setShortcut(const std::string& path, platform::ShellLink link);
     void setStartupFolders(std::optional<std::string> common, std::optional<std::string> user) {
         commonStartup_ = std::move(common);
         userStartup_ = std::move(user);
@@ -274,6 +291,8 @@ private:
     FakePlatform& owner_;
     std::vector<ShellCall> calls_;
     std::map<std::string, std::intptr_t> results_;
+    std::map<std::string, std::string> environment_;            // key: lower-cased name
+    std::map<std::string, platform::ShellLink> shortcuts_;      // key: lower-cased path
     int callMs_ = 0;
     std::optional<std::string> commonStartup_, userStartup_;
     std::vector<ElevatedCall> elevated_;
@@ -293,9 +312,11 @@ public:
     platform::MsgAnswer messageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
                                    platform::MsgIcon icon, const platform::Form* owner) override;
     int popupMenu(const platform::Form& owner, const std::vector<platform::MenuEntry>& entries) override;
+    int popupMenuFor(const platform::Control& control, const std::vector<platform::MenuEntry>& entries) override;
     std::optional<std::string> openFileDialog(const platform::Form* owner, const std::string& filterName,
                                               const std::string& filterPattern) override;
     void processEvents() override;
+    void waitEvents(int timeoutMs) override;  // virtual time to the first due event or the timeout
     int runEventLoop() override;    // advances until the program ends (at most one virtual day)
     [[noreturn]] void endProgram(int exitCode) override;
 
@@ -313,16 +334,6 @@ public:
     bool elevated() const override { return elevated_; }
     void setElevated(bool e) { elevated_ = e; }
     bool anotherCopyRunning() override { return anotherCopy_; }
-
-    void releaseCapture() override;
-    std::intptr_t sendMessage(platform::WindowHandle window, unsigned message, std::uintptr_t wParam,
-                              std::intptr_t lParam) override;
-    bool setWindowPos(platform::WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                      unsigned flags) override;
-    long getWindowLong(platform::WindowHandle window, int index) override;
-    long setWindowLong(platform::WindowHandle window, int index, long value) override;
-    std::optional<bool> setLayeredWindowAttributes(platform::WindowHandle window, std::uint32_t colourKey,
-                                                   std::uint8_t alpha, std::uint32_t flags) override;
 
     // --- test set-up ---
     void setScreenPixels(int width, int height);        // default 1280 x 800 at 96 dpi
@@ -360,14 +371,6 @@ public:
     WindowState* window(platform::WindowHandle handle);
     bool ended() const { return ended_; }
     int exitCode() const { return exitCode_; }
-    int releaseCaptureCalls() const { return releaseCaptures_; }
-    struct SentMessage {
-        platform::WindowHandle window;
-        unsigned message;
-        std::uintptr_t wParam;
-        std::intptr_t lParam;
-    };
-    const std::vector<SentMessage>& sentMessages() const { return sent_; }
 
     // --- the user ---
     // Each runs a control's or window's handler as a dispatched event: at
@@ -377,6 +380,10 @@ public:
     void closeByUser(platform::Form& form);
     void mouseMove(platform::Form& form, int buttons, int x = 0, int y = 0);
     void select(platform::ListBox& list, int index);    // a user click on an item
+    // A right click on an item (selected first, as Windows' list box is
+    // made to select it), or on no item (index -1): onContextMenu for an item only.
+    void rightClick(platform::ListBox& list, int index);
+    void menuKey(platform::ListBox& list);              // the menu key: onContextMenu
     void type(platform::TextBox& box, const std::string& text);
     void leave(platform::TextBox& box);                 // focus leaves: onValidate
     void drag(platform::Slider& slider, int value);
@@ -411,8 +418,6 @@ private:
     bool layeredSupported_ = true;
     bool ended_ = false;
     int exitCode_ = 0;
-    int releaseCaptures_ = 0;
-    std::vector<SentMessage> sent_;
     std::deque<std::pair<platform::MsgAnswer, int>> answers_;
     std::deque<std::pair<int, int>> choices_;
     std::deque<std::pair<std::optional<std::string>, int>> picks_;
@@ -420,6 +425,7 @@ private:
     std::string decimalSeparator_ = ",";
     std::vector<MessageBoxCall> boxes_;
     std::vector<MenuCall> menus_;
+    int menu(std::vector<platform::MenuEntry> entries, std::string control);
     std::map<platform::WindowHandle, WindowState> windows_;
     std::map<std::string, FakeForm*> live_;
     std::map<std::string, int> created_;
@@ -457,6 +463,10 @@ public:
     void setCaption(const std::string& text) override { caption_ = text; }
     platform::Control* findControl(const std::string& name, int index = -1) override;
     platform::Timer* findTimer(const std::string& name) override;
+    // Recorded in the window's WindowState (FakeUi::window).
+    void beginMove() override;
+    void setTopmost(bool onTop) override;
+    bool setOpacity(std::uint8_t alpha) override;
 
     const platform::FormDef& def() const { return def_; }
     // What a fixed border adds to the client area's height.

@@ -43,6 +43,93 @@ const char* rootName(std::uint32_t root) {
 
 bool isString(const std::string& type) { return type == "REG_SZ" || type == "REG_EXPAND_SZ"; }
 
+struct TypeName {
+    std::uint32_t code;
+    const char* name;
+};
+constexpr TypeName kTypes[] = {{platform::kRegSz, "REG_SZ"},         {platform::kRegExpandSz, "REG_EXPAND_SZ"},
+                               {platform::kRegBinary, "REG_BINARY"}, {platform::kRegDword, "REG_DWORD"},
+                               {platform::kRegMultiSz, "REG_MULTI_SZ"}, {platform::kRegQword, "REG_QWORD"}};
+
+std::string typeName(std::uint32_t code) {
+    for (const TypeName& t : kTypes)
+        if (t.code == code) return t.name;
+    return "REG_" + std::to_string(code);
+}
+
+std::uint32_t typeCode(const std::string& name) {
+    for (const TypeName& t : kTypes)
+        if (name == t.name) return t.code;
+    return platform::kRegBinary;
+}
+
+// UTF-8 to UTF-16LE bytes and back, as the registry keeps its strings.
+std::string utf16(const std::string& text) {
+    std::string out;
+    const auto unit = [&](std::uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>((u >> 8) & 0xFF);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::uint32_t cp = c;
+        int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (more) cp = c & (0x3F >> more);
+        ++i;
+        for (; more > 0 && i < text.size(); --more, ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
+std::string utf8(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t cp = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        if (cp == 0) break;
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < bytes.size()) {
+            const std::uint32_t lo =
+                static_cast<unsigned char>(bytes[i + 2]) | (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+            i += 2;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string littleEndian(std::uint64_t v, int size) {
+    std::string out;
+    for (int i = 0; i < size; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::uint64_t fromLittleEndian(const std::string& bytes) {
+    std::uint64_t v = 0;
+    for (std::size_t i = bytes.size(); i-- > 0;) v = (v << 8) | static_cast<unsigned char>(bytes[i]);
+    return v;
+}
+
 // The system's codes for a root it does not know and for a type it does not store.
 constexpr std::int32_t kInvalidHandle = 6, kInvalidParameter = 87;
 
@@ -84,6 +171,45 @@ platform::RegStatus FakeRegistry::regWrite(const std::string& valuePath, const s
         if (startsWith(key, prefix)) return {platform::kRegAccessDenied};
     if (type != "REG_SZ") return {kInvalidParameter};
     set(valuePath, data, type);
+    return {platform::kRegSuccess};
+}
+
+platform::RegResult<platform::RegRawValue> FakeRegistry::regReadRaw(const std::string& valuePath,
+                                                                    platform::RegView view) {
+    const std::string path = inView(asciiUpper(valuePath), view);
+    if (unreadable_.count(path)) return {platform::kRegAccessDenied, {}};
+    auto it = find(path);
+    if (it == values_.end()) return {platform::kRegFileNotFound, {}};
+    platform::RegRawValue raw{typeCode(it->type), {}};
+    if (it->raw)
+        raw.bytes = *it->raw;
+    else if (isString(it->type))
+        raw.bytes = utf16(it->data) + std::string(2, '\0');
+    else if (it->type == "REG_DWORD" || it->type == "REG_QWORD")
+        raw.bytes = littleEndian(std::stoull(it->data), it->type == "REG_DWORD" ? 4 : 8);
+    else
+        raw.bytes = it->data;
+    return {platform::kRegSuccess, std::move(raw)};
+}
+
+platform::RegStatus FakeRegistry::regWriteRaw(const std::string& valuePath, platform::RegView view,
+                                              const platform::RegRawValue& value) {
+    const std::string path = inView(asciiUpper(valuePath), view);
+    for (const auto& prefix : deniedPrefixes_)
+        if (startsWith(path, prefix)) return {platform::kRegAccessDenied};
+    const std::string type = typeName(value.type);
+    std::string data = value.bytes;
+    if (isString(type))
+        data = utf8(value.bytes);
+    else if (type == "REG_DWORD" || type == "REG_QWORD")
+        data = std::to_string(fromLittleEndian(value.bytes));
+    // Redirected into WOW6432Node, the name keeps its case, as set() is given it.
+    const std::size_t software = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\").size();
+    const std::string stored = path == asciiUpper(valuePath)
+                                   ? valuePath
+                                   : valuePath.substr(0, software) + "WOW6432Node\\" + valuePath.substr(software);
+    set(stored, data, type);
+    find(stored)->raw = value.bytes;
     return {platform::kRegSuccess};
 }
 
@@ -149,9 +275,9 @@ void FakeRegistry::set(const std::string& valuePath, const std::string& data, co
     makeKey(parentOf(valuePath));
     auto it = find(valuePath);
     if (it != values_.end())
-        *it = {it->path, data, type};
+        *it = {it->path, data, type, std::nullopt};
     else
-        values_.push_back({valuePath, data, type});
+        values_.push_back({valuePath, data, type, std::nullopt});
 }
 
 std::optional<std::string> FakeRegistry::get(const std::string& valuePath) const {

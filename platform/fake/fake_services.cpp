@@ -371,6 +371,43 @@ std::optional<int> FakeShell::runElevated(const platform::Form* owner, const std
     return onRunElevated ? onRunElevated(file, parameters) : std::nullopt;
 }
 
+// As ExpandEnvironmentStrings: %NAME% of a name not set, and a lone %, stay as they are.
+std::string FakeShell::expandEnvironment(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t debut = text.find('%', i);
+        const std::size_t fin = debut == std::string::npos ? debut : text.find('%', debut + 1);
+        if (fin == std::string::npos) break;
+        out.append(text, i, debut - i);
+        const auto it = environment_.find(asciiLower(text.substr(debut + 1, fin - debut - 1)));
+        if (it != environment_.end()) {
+            out += it->second;
+            i = fin + 1;
+        } else {
+            // The closing % may open the next name.
+            out.append(text, debut, fin - debut);
+            i = fin;
+        }
+    }
+    out.append(text, i, std::string::npos);
+    return out;
+}
+
+std::optional<platform::ShellLink> FakeShell::readShortcut(const std::string& path) {
+    const auto it = shortcuts_.find(asciiLower(path));
+    if (it == shortcuts_.end() || !owner_.files_.get(path)) return std::nullopt;
+    return it->second;
+}
+
+void FakeShell::setEnvironment(const std::string& name, std::string value) {
+    environment_[asciiLower(name)] = std::move(value);
+}
+
+void FakeShell::setShortcut(const std::string& path, platform::ShellLink link) {
+    shortcuts_[asciiLower(path)] = std::move(link);
+}
+
 void FakeShell::setResult(const std::string& file, std::intptr_t result) { results_[asciiLower(file)] = result; }
 
 void FakeShell::refuseTrayAdds(int n) { refuseAdds_ = n; }

@@ -394,13 +394,23 @@ platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::strin
 }
 
 int FakeUi::popupMenu(const platform::Form&, const std::vector<platform::MenuEntry>& entries) {
+    return menu(entries, {});
+}
+
+int FakeUi::popupMenuFor(const platform::Control& control, const std::vector<platform::MenuEntry>& entries) {
+    return menu(entries, control.name());
+}
+
+// A greyed entry cannot be chosen: the menu closes with nothing chosen.
+int FakeUi::menu(std::vector<platform::MenuEntry> entries, std::string control) {
     int chosen = -1, afterMs = 0;
     if (!choices_.empty()) {
         chosen = choices_.front().first;
         afterMs = choices_.front().second;
         choices_.pop_front();
     }
-    menus_.push_back({owner_.now(), entries, chosen});
+    if (chosen >= 0 && (static_cast<std::size_t>(chosen) >= entries.size() || !entries[chosen].enabled)) chosen = -1;
+    menus_.push_back({owner_.now(), std::move(entries), chosen, std::move(control)});
     if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return chosen;
 }
@@ -421,6 +431,14 @@ void FakeUi::idle(const std::function<void()>& loop) {
 
 void FakeUi::processEvents() {
     idle([this] { owner_.dispatchDue(); });
+}
+
+void FakeUi::waitEvents(int timeoutMs) {
+    std::int64_t until = owner_.nowMs_ + std::max(timeoutMs, 0);
+    auto first = owner_.scheduler_->queue.begin();
+    if (first != owner_.scheduler_->queue.end()) until = std::min(until, std::max(owner_.nowMs_, std::get<0>(first->first)));
+    owner_.nowMs_ = until;
+    processEvents();
 }
 
 int FakeUi::runEventLoop() {
@@ -505,58 +523,31 @@ void FakeUi::tab(platform::Form& form, bool backwards) {
     owner_.userEvent([this, f, backwards] { tabFrom(*f, f->focusedControl_, backwards); });
 }
 
-// --- FakeUi: window manager ---
+// --- the window manager ---
 
-void FakeUi::releaseCapture() { ++releaseCaptures_; }
-
-std::intptr_t FakeUi::sendMessage(platform::WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                  std::intptr_t lParam) {
-    sent_.push_back({window, message, wParam, lParam});
-    return 0;
+// The window manager keeps its state per window, so that a test still reads
+// it once the form is gone; a destroyed window takes nothing, as on Windows.
+void FakeForm::beginMove() {
+    WindowState* w = ui_.window(handle_);
+    if (w && w->alive) ++w->movesBegun;
 }
 
-bool FakeUi::setWindowPos(platform::WindowHandle handle, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                          unsigned flags) {
-    WindowState* w = window(handle);
-    if (!w || !w->alive) return false;
-    ++w->setWindowPosCalls;
-    if (insertAfter == platform::kHwndTopmost) w->topmost = true;
-    if (insertAfter == platform::kHwndNoTopmost) w->topmost = false;
-    if (FakeForm* f = form(w->formName); f && f->handle() == handle) {
-        if (!(flags & platform::kSwpNoMove)) {
-            f->left_ = x * 15;
-            f->top_ = y * 15;
-        }
-        if (!(flags & platform::kSwpNoSize)) {
-            f->width_ = cx * 15;
-            f->height_ = cy * 15;
-        }
+void FakeForm::setTopmost(bool onTop) {
+    WindowState* w = ui_.window(handle_);
+    if (w && w->alive) w->topmost = onTop;
+}
+
+bool FakeForm::setOpacity(std::uint8_t alpha) {
+    WindowState* w = ui_.window(handle_);
+    if (w && !w->alive) w = nullptr;
+    // The style is written before the opacity is asked for, whether or not
+    // the system can then apply it.
+    if (w) w->layered = true;
+    if (!ui_.layeredSupported_) return false;
+    if (w) {
+        w->alpha = alpha;
+        w->opacityApplied = true;
     }
-    return true;
-}
-
-long FakeUi::getWindowLong(platform::WindowHandle handle, int index) {
-    WindowState* w = window(handle);
-    if (!w || !w->alive || index != platform::kGwlExStyle) return 0;
-    return w->exStyle;
-}
-
-long FakeUi::setWindowLong(platform::WindowHandle handle, int index, long value) {
-    WindowState* w = window(handle);
-    if (!w || !w->alive || index != platform::kGwlExStyle) return 0;
-    long old = w->exStyle;
-    w->exStyle = value;
-    return old;
-}
-
-std::optional<bool> FakeUi::setLayeredWindowAttributes(platform::WindowHandle handle, std::uint32_t,
-                                                       std::uint8_t alpha, std::uint32_t) {
-    if (!layeredSupported_) return std::nullopt;
-    WindowState* w = window(handle);
-    // Windows refuses a window without the layered style.
-    if (!w || !w->alive || !(w->exStyle & platform::kWsExLayered)) return false;
-    w->alpha = alpha;
-    w->layeredCalled = true;
     return true;
 }
 
@@ -614,6 +605,20 @@ void FakeUi::mouseMove(platform::Form& form, int buttons, int x, int y) {
 void FakeUi::select(platform::ListBox& list, int index) {
     platform::ListBox* l = &list;
     owner_.userEvent([l, index] { l->setListIndex(index); });
+}
+
+void FakeUi::rightClick(platform::ListBox& list, int index) {
+    platform::ListBox* l = &list;
+    owner_.userEvent([l, index] {
+        if (!l->enabled() || index < 0 || index >= l->count()) return;
+        l->setListIndex(index);
+        callCopy(l->onContextMenu);
+    });
+}
+
+void FakeUi::menuKey(platform::ListBox& list) {
+    platform::ListBox* l = &list;
+    owner_.userEvent([l] { callCopy(l->onContextMenu); });
 }
 
 void FakeUi::type(platform::TextBox& box, const std::string& text) {

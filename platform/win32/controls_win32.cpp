@@ -3,6 +3,7 @@
 #include "platform/win32/controls_win32.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -177,6 +178,12 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         case WM_KEYDOWN:
             if (self->control().onKeyDown) return self->keyDown(hwnd, wp, lp);
             break;
+        case WM_CONTEXTMENU:
+            if (auto* list = dynamic_cast<ListBox*>(&self->control()); list && list->onContextMenu) {
+                self->contextMenu(hwnd, *list, lp);
+                return 0;
+            }
+            break;
         case WM_SETFOCUS:
             self->form_.focusChanged(hwnd);
             break;
@@ -186,6 +193,30 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         default: break;
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+// A list box does not select the row under a right click by itself: the
+// row is selected here, as a left click would, before its menu comes.
+void ControlCore::contextMenu(HWND hwnd, ListBox& list, LPARAM lp) {
+    Win32Ui::Dispatching guard(form_.ui());
+    if (lp != -1) {
+        POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ScreenToClient(hwnd, &pt);
+        const LRESULT hit =
+            SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+        if (HIWORD(hit) != 0) return;   // outside the rows
+        const int row = LOWORD(hit);
+        if (row != list.listIndex()) {
+            SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+            if (list.onClick) {
+                auto click = list.onClick;
+                click();
+            }
+            if (!IsWindow(hwnd)) return;
+        }
+    }
+    auto handler = list.onContextMenu;  // a copy: the handler may replace itself
+    if (handler) handler();
 }
 
 LRESULT ControlCore::keyDown(HWND hwnd, WPARAM wp, LPARAM lp) {

@@ -28,6 +28,8 @@ public:
     virtual Control& control() = 0;
 
     virtual void onCommand(int /*code*/) {}
+    // The right click or menu key on a list box with a context menu.
+    void contextMenu(HWND hwnd, ListBox& list, LPARAM lp);
     virtual void onScroll(int /*code*/) {}
     virtual void onDraw(const DRAWITEMSTRUCT& /*dis*/) {}
     virtual std::optional<LRESULT> onColour(UINT msg, HDC dc);

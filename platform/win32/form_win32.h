@@ -50,6 +50,10 @@ public:
     void setCaption(const std::string& text) override;
     Control* findControl(const std::string& name, int index) override;
     Timer* findTimer(const std::string& name) override;
+    // With the window manager (window_manager_win32.cpp).
+    void beginMove() override;
+    void setTopmost(bool onTop) override;
+    bool setOpacity(std::uint8_t alpha) override;
 
     // A hook sees each message first; a value means it handled the message.
     using Hook = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;

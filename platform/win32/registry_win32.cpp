@@ -151,6 +151,42 @@ RegStatus Win32Registry::regWrite(const std::string& valuePath, const std::strin
     return {static_cast<std::int32_t>(r)};
 }
 
+// RegQueryValueExW rather than RegGetValueW: the bytes as stored, an
+// expandable string unexpanded and no terminating zero added.
+RegResult<RegRawValue> Win32Registry::regReadRaw(const std::string& valuePath, RegView view) {
+    auto vp = split(valuePath);
+    if (!vp) return {ERROR_FILE_NOT_FOUND, {}};
+    UniqueKey key;
+    LSTATUS r = RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put());
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), {}};
+    const wchar_t* name = vp->value.empty() ? nullptr : vp->value.c_str();
+    RegRawValue raw;
+    DWORD type = 0, size = 0;
+    r = RegQueryValueExW(key.get(), name, nullptr, &type, nullptr, &size);
+    for (int attempt = 0; r == ERROR_SUCCESS && attempt < 4; ++attempt) {
+        raw.bytes.assign(size, '\0');
+        r = RegQueryValueExW(key.get(), name, nullptr, &type, reinterpret_cast<BYTE*>(raw.bytes.data()), &size);
+        if (r != ERROR_MORE_DATA) break;
+        r = ERROR_SUCCESS;  // grown meanwhile: once more with the new size
+    }
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), {}};
+    raw.bytes.resize(size);
+    raw.type = type;
+    return {ERROR_SUCCESS, std::move(raw)};
+}
+
+RegStatus Win32Registry::regWriteRaw(const std::string& valuePath, RegView view, const RegRawValue& value) {
+    auto vp = split(valuePath);
+    if (!vp || vp->key.empty()) return {ERROR_INVALID_PARAMETER};
+    UniqueKey key;
+    LSTATUS r = RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | viewFlag(view), nullptr,
+                                key.put(), nullptr);
+    if (r == ERROR_SUCCESS)
+        r = RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, value.type,
+                           reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
+    return {static_cast<std::int32_t>(r)};
+}
+
 namespace {
 
 // An opened key, closed with RegCloseKey when it goes.

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 #include <knownfolders.h>
+#include <shobjidl.h>
 
 #include <algorithm>
 
@@ -178,6 +179,50 @@ std::optional<std::string> Win32Shell::startupFolder(bool allUsers) {
     HRESULT hr = SHGetKnownFolderPath(allUsers ? FOLDERID_CommonStartup : FOLDERID_Startup, 0, nullptr, path.put());
     std::optional<std::string> out;
     if (SUCCEEDED(hr) && path) out = narrow(path.get());
+    return out;
+}
+
+std::string Win32Shell::expandEnvironment(const std::string& text) {
+    const std::wstring w = widen(text);
+    std::wstring out(256, L'\0');
+    for (;;) {
+        const DWORD n = ExpandEnvironmentStringsW(w.c_str(), out.data(), static_cast<DWORD>(out.size()));
+        if (n == 0) return text;
+        if (n <= out.size()) {
+            out.resize(n - 1);  // n counts the final NUL
+            return narrow(out);
+        }
+        out.assign(n, L'\0');
+    }
+}
+
+// The program's thread is a COM apartment from its start (see the platform's set-up).
+std::optional<ShellLink> Win32Shell::readShortcut(const std::string& path) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link))))
+        return std::nullopt;
+    std::optional<ShellLink> out;
+    IPersistFile* file = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        if (SUCCEEDED(file->Load(widen(path).c_str(), STGM_READ))) {
+            // Arguments may run to the length of a command line.
+            std::wstring buffer(32768, L'\0');
+            const int size = static_cast<int>(buffer.size());
+            const auto texte = [&buffer] { return narrow(std::wstring(buffer.c_str())); };
+            ShellLink l;
+            // No Resolve: a moved target would have the shell search, and show windows.
+            buffer[0] = L'\0';
+            if (link->GetPath(buffer.data(), size, nullptr, 0) == S_OK) l.target = texte();
+            buffer[0] = L'\0';
+            if (SUCCEEDED(link->GetArguments(buffer.data(), size))) l.arguments = texte();
+            buffer[0] = L'\0';
+            if (SUCCEEDED(link->GetWorkingDirectory(buffer.data(), size))) l.workingFolder = texte();
+            out = std::move(l);
+        }
+        file->Release();
+    }
+    link->Release();
     return out;
 }
 

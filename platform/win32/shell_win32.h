@@ -15,6 +15,8 @@ public:
                           int showCommand) override;
     std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) override;
     std::optional<std::string> startupFolder(bool allUsers) override;
+    std::string expandEnvironment(const std::string& text) override;
+    std::optional<ShellLink> readShortcut(const std::string& path) override;
     std::optional<int> runElevated(const Form* owner, const std::string& file, const std::string& parameters) override;
 
 private:

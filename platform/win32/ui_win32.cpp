@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/controls_win32.h"
 #include "platform/win32/form_win32.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -138,31 +139,71 @@ std::optional<std::string> Win32Ui::openFileDialog(const Form* owner, const std:
     ofn.lpstrFile = file.data();
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER | OFN_LONGNAMES;
-    if (!GetOpenFileNameW(&ofn)) {
-        CommDlgExtendedError();
-        return std::nullopt;
-    }
+    // comdlg32 is loaded on first use, not at start: under Wine it brings the printing
+    // stack with it, which a run that never shows this dialog has no use for.
+    using GetOpenFileNameFn = BOOL(WINAPI*)(LPOPENFILENAMEW);
+    static const auto getOpenFileName = [] {
+        HMODULE m = LoadLibraryExW(L"comdlg32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!m) m = LoadLibraryW(L"comdlg32.dll");
+        return m ? reinterpret_cast<GetOpenFileNameFn>(reinterpret_cast<void*>(GetProcAddress(m, "GetOpenFileNameW")))
+                 : nullptr;
+    }();
+    if (!getOpenFileName || !getOpenFileName(&ofn)) return std::nullopt;
     file.resize(wcsnlen(file.c_str(), file.size()));
     return narrow(file);
 }
 
-int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) {
-    HWND hwnd = reinterpret_cast<HWND>(owner.handle());
+namespace {
+
+int trackMenu(HWND hwnd, const std::vector<MenuEntry>& entries, POINT pt, UINT vertical) {
     UniqueMenu menu(CreatePopupMenu());
     if (!menu) return -1;
     UINT id = 1;
     for (const auto& e : entries) {
-        AppendMenuW(menu.get(), MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED), id++, widen(e.caption).c_str());
+        AppendMenuW(menu.get(), MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED) | (e.enabled ? 0 : MF_GRAYED),
+                    id++, widen(e.caption).c_str());
     }
-    POINT pt{};
-    GetCursorPos(&pt);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(hwnd);
     UINT align = GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
     int chosen = static_cast<int>(TrackPopupMenuEx(
-        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align | TPM_BOTTOMALIGN, pt.x, pt.y, hwnd, nullptr));
+        menu.get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY | align | vertical, pt.x, pt.y, hwnd, nullptr));
     PostMessageW(hwnd, WM_NULL, 0, 0);
     return chosen > 0 ? chosen - 1 : -1;
+}
+
+}  // namespace
+
+int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) {
+    POINT pt{};
+    GetCursorPos(&pt);
+    return trackMenu(reinterpret_cast<HWND>(owner.handle()), entries, pt, TPM_BOTTOMALIGN);
+}
+
+// After a right click, the menu comes at the mouse, over the row it selected;
+// opened by the menu key, it drops from the selected row (or the control's
+// top), as Windows' own lists do.
+int Win32Ui::popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) {
+    const auto* core = dynamic_cast<const ControlCore*>(&control);
+    HWND hwnd = core ? core->hwnd() : nullptr;
+    if (!hwnd) return -1;
+    POINT pt{}, souris{};
+    GetCursorPos(&souris);
+    RECT row{};
+    const LRESULT sel = SendMessageW(hwnd, LB_GETCURSEL, 0, 0);
+    if (sel != LB_ERR &&
+        SendMessageW(hwnd, LB_GETITEMRECT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(&row)) != LB_ERR) {
+        POINT client = souris;
+        ScreenToClient(hwnd, &client);
+        pt = {row.left, row.bottom};
+        ClientToScreen(hwnd, &pt);
+        if (PtInRect(&row, client)) pt = souris;
+    } else {
+        RECT box{};
+        GetWindowRect(hwnd, &box);
+        pt = {box.left, box.top};
+    }
+    return trackMenu(GetAncestor(hwnd, GA_ROOT), entries, pt, TPM_TOPALIGN);
 }
 
 void Win32Ui::dispatch(MSG& msg) {
@@ -210,6 +251,13 @@ void Win32Ui::processEvents() {
         freeDisposed();
     }
     freeDisposed();
+}
+
+void Win32Ui::waitEvents(int timeoutMs) {
+    // Input already in the queue (a timer processEvents left for its next call) ends the wait at once.
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+    processEvents();
 }
 
 int Win32Ui::runEventLoop() {
@@ -330,34 +378,6 @@ bool Win32Ui::anotherCopyRunning() {
         another_ = h && error == ERROR_ALREADY_EXISTS;
     }
     return *another_;
-}
-
-void Win32Ui::releaseCapture() { ReleaseCapture(); }
-
-std::intptr_t Win32Ui::sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                                   std::intptr_t lParam) {
-    return SendMessageW(reinterpret_cast<HWND>(window), message, wParam, lParam);
-}
-
-bool Win32Ui::setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                           unsigned flags) {
-    return SetWindowPos(reinterpret_cast<HWND>(window), reinterpret_cast<HWND>(insertAfter), x, y, cx, cy, flags);
-}
-
-long Win32Ui::getWindowLong(WindowHandle window, int index) {
-    return static_cast<long>(GetWindowLongPtrW(reinterpret_cast<HWND>(window), index));
-}
-
-long Win32Ui::setWindowLong(WindowHandle window, int index, long value) {
-    return static_cast<long>(SetWindowLongPtrW(reinterpret_cast<HWND>(window), index, value));
-}
-
-std::optional<bool> Win32Ui::setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey,
-                                                        std::uint8_t alpha, std::uint32_t flags) {
-    static const auto setLayered =
-        bind<BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD)>(L"user32.dll", "SetLayeredWindowAttributes");
-    if (!setLayered) return std::nullopt;
-    return setLayered(reinterpret_cast<HWND>(window), colourKey, alpha, flags) != FALSE;
 }
 
 }  // namespace platform::win32

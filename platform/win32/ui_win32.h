@@ -43,9 +43,11 @@ public:
     MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
                          const Form* owner) override;
     int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) override;
+    int popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) override;
     std::optional<std::string> openFileDialog(const Form* owner, const std::string& filterName,
                                               const std::string& filterPattern) override;
     void processEvents() override;
+    void waitEvents(int timeoutMs) override;
     int runEventLoop() override;
     [[noreturn]] void endProgram(int exitCode) override;
 
@@ -62,16 +64,6 @@ public:
     Version version() const override;
     bool elevated() const override;
     bool anotherCopyRunning() override;
-
-    void releaseCapture() override;
-    std::intptr_t sendMessage(WindowHandle window, unsigned message, std::uintptr_t wParam,
-                              std::intptr_t lParam) override;
-    bool setWindowPos(WindowHandle window, std::intptr_t insertAfter, int x, int y, int cx, int cy,
-                      unsigned flags) override;
-    long getWindowLong(WindowHandle window, int index) override;
-    long setWindowLong(WindowHandle window, int index, long value) override;
-    std::optional<bool> setLayeredWindowAttributes(WindowHandle window, std::uint32_t colourKey, std::uint8_t alpha,
-                                                   std::uint32_t flags) override;
 
     // The hidden window that owns the forms without a task-bar button: an
     // owned window never gets one, whatever the shell's rules for tool windows.

@@ -1,8 +1,9 @@
 // Checks of the Win32 backend that only a real window manager can answer (here
 // Wine's): the event loop, the list box drawn from a model, the keyboard as in
-// a dialog, geometry across DPI changes, the end of the session, the request
-// to end from another program, the system's SHA-256, and the registry's
-// result codes, which the in-memory registry copies. Writes
+// a dialog, geometry across DPI changes, what a window asks of the window
+// manager, the end of the session, the request to end from another program,
+// the system's SHA-256, and the registry's result codes, which the in-memory
+// registry copies. Writes
 // PASS/FAIL lines to the file named on its command line; the exit code is the
 // number of failures.
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include "platform/registry.h"
 #include "platform/ui.h"
 #include "platform/win32/end_request.h"
+#include "platform/win32/form_win32.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -336,6 +338,89 @@ void checkGeometry(Report& r, Ui& ui) {
     ui.processEvents();
 }
 
+// The window manager's own record of what a notice window asks: the topmost
+// band, the layered style and its opacity, the mouse handed to the move of
+// the title bar.
+void checkWindowManager(Report& r, Ui& ui) {
+    auto form = ui.createForm(FormDef{.name = "frmNotice", .caption = "Notice", .clientWidth = 3000,
+                                      .clientHeight = 1500, .border = BorderStyle::None, .taskbarButton = false},
+                              {}, {});
+    HWND hwnd = reinterpret_cast<HWND>(form->handle());
+    form->show();
+    ui.processEvents();
+    auto exStyle = [&] { return GetWindowLongPtrW(hwnd, GWL_EXSTYLE); };
+    auto place = [&] {
+        RECT rc{};
+        GetWindowRect(hwnd, &rc);
+        return rc;
+    };
+
+    const RECT before = place();
+    form->setTopmost(true);
+    const bool into = exStyle() & WS_EX_TOPMOST;
+    const RECT after = place();
+    // Taken out again on a window with a task-bar button: Wine keeps a window
+    // of the hidden owner's in the band once it is there (the programs never
+    // take theirs out).
+    auto own = ui.createForm(FormDef{.name = "frmOwn", .caption = "Own", .clientWidth = 3000, .clientHeight = 1500,
+                                     .border = BorderStyle::None},
+                             {}, {});
+    HWND ownHwnd = reinterpret_cast<HWND>(own->handle());
+    own->show();
+    own->setTopmost(true);
+    const bool ownInto = GetWindowLongPtrW(ownHwnd, GWL_EXSTYLE) & WS_EX_TOPMOST;
+    own->setTopmost(false);
+    const bool outOf = !(GetWindowLongPtrW(ownHwnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    ui.dispose(std::move(own));
+    ui.processEvents();
+    r.check("setTopmost puts the window into the topmost band in its place and size, and takes it out",
+            into && EqualRect(&before, &after) && ownInto && outOf,
+            std::string(into ? "in" : "not in") + (outOf ? ", out" : ", not out") + "; at " + str(before.left) +
+                "," + str(before.top) + " " + str(before.right - before.left) + "x" +
+                str(before.bottom - before.top) + ", then " + str(after.left) + "," + str(after.top) + " " +
+                str(after.right - after.left) + "x" + str(after.bottom - after.top));
+
+    const LONG_PTR designed = exStyle();
+    const bool applied = form->setOpacity(100);
+    const LONG_PTR layered = exStyle();
+    COLORREF colourKey = 1;
+    BYTE alpha = 0, opaque = 0;
+    DWORD flags = 0, opaqueFlags = 0;
+    const bool read = GetLayeredWindowAttributes(hwnd, &colourKey, &alpha, &flags);
+    form->setOpacity(255);
+    GetLayeredWindowAttributes(hwnd, nullptr, &opaque, &opaqueFlags);
+    r.check("setOpacity makes the window layered for good with its alpha, its other styles kept",
+            applied && read && layered == (designed | WS_EX_LAYERED) && (designed & WS_EX_TOOLWINDOW) &&
+                alpha == 100 && flags == LWA_ALPHA && (exStyle() & WS_EX_LAYERED) && opaque == 255 &&
+                opaqueFlags == LWA_ALPHA,
+            "alpha " + str(alpha) + ", flags " + str(flags) + ", style " + str(designed) + " then " + str(layered));
+
+    // The move loop itself waits for a real button's release: the message is
+    // taken before it starts, once seen as it comes.
+    auto* win = dynamic_cast<win32::Win32Form*>(form.get());
+    int seen = 0;
+    WPARAM hit = 0;
+    LPARAM at = -1;
+    HWND capture = hwnd;
+    const int hook = win->addHook([&](UINT msg, WPARAM wp, LPARAM lp) -> std::optional<LRESULT> {
+        if (msg != WM_NCLBUTTONDOWN) return std::nullopt;
+        ++seen;
+        hit = wp;
+        at = lp;
+        capture = GetCapture();
+        return 0;
+    });
+    SetCapture(hwnd);
+    const bool held = GetCapture() == hwnd;
+    form->beginMove();
+    win->removeHook(hook);
+    r.check("beginMove lets the capture go and presses the title bar, at no position",
+            held && seen == 1 && hit == HTCAPTION && at == 0 && capture == nullptr,
+            str(seen) + " message(s), hit " + str(static_cast<long long>(hit)));
+    ui.dispose(std::move(form));
+    ui.processEvents();
+}
+
 // Another program asks the launcher to end through its hub window: the
 // reply comes before the handler runs, and no other window takes it.
 void checkEndRequest(Report& r, Ui& ui) {
@@ -422,6 +507,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkLists(report, ui);
     checkKeyboard(report, ui);
     checkGeometry(report, ui);
+    checkWindowManager(report, ui);
     checkEndRequest(report, ui);
     checkSha256(report, platform);
     checkRegistry(report, platform.get().registry);

@@ -421,6 +421,15 @@ def chosen(tests, names):
     return [t for t in tests if not names or any(n in t.__name__ for n in names)]
 
 
+_test_end = []
+
+
+def at_test_end(fn):
+    """Runs fn when the test under way ends, however it ends: a program it
+    left running (its check failed) must not stand in the next test's way."""
+    _test_end.append(fn)
+
+
 def run_tests(ctx, tests):
     for test in tests:
         print(f"-- {test.__name__[5:]}", flush=True)
@@ -428,6 +437,11 @@ def run_tests(ctx, tests):
             test(ctx)
         except Exception as e:  # a broken test counts as failed, the others still run
             check(f"{test.__name__[5:]}: runs to its end", False, repr(e))
+        while _test_end:
+            try:
+                _test_end.pop()()
+            except Exception as e:
+                print(f"   (clean-up after the test: {e!r})", flush=True)
 
 
 def run_on_base_prefix(ctx, tests, names, prepare=boot_base_prefix):

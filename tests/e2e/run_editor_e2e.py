@@ -81,6 +81,7 @@ class Session(Desktop):
         (self.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
         self.procs = []
         atexit.register(self.end)
+        harness.at_test_end(self.end)
 
     @property
     def data_file(self):
@@ -146,7 +147,20 @@ class Session(Desktop):
             self.xdotool("click", "1")
             time.sleep(0.3)
             self.key("End", "shift+Home", "BackSpace")
-            self.xdotool("type", "--delay", "20", path)
+            if path.isascii():
+                self.xdotool("type", "--delay", "20", path)
+            else:
+                # xdotool types a letter missing from the keymap by mapping it
+                # for the key; Wine, told of the change, loses what the box
+                # held. The folder is typed, and the file taken from its
+                # list, where it stands alone.
+                self.xdotool("type", "--delay", "20", path.rsplit("\\", 1)[0] + "\\")
+                self.key("Return")
+                time.sleep(0.5)
+                self.key("shift+Tab")
+                time.sleep(0.3)
+                self.key("Home", "space")
+                time.sleep(0.3)
             self.key("Return")
             if self.wait_gone(OPEN_TITLE, 10):
                 return True
@@ -318,7 +332,7 @@ def test_edit_and_reload(ctx):
     dialog = s.wait_window(OPEN_TITLE)
     if not check("'+' opens the open dialog", dialog):
         return
-    check("the dialog closes on the typed path", s.open_in_dialog(dialog, chosen))
+    check("the dialog closes on the chosen file", s.open_in_dialog(dialog, chosen))
     s.wait_drawn(wid)
     s.xdotool("type", "--delay", "40", "45")
     s.key("Return")

@@ -4,7 +4,11 @@ X display: Windows' own start-up (the Run keys of both roots, the Startup
 folders of both scopes) shown in the full layout, the transfer of a Run value
 and of a shortcut into the launch list, the Run values no transfer may take for
 another (bytes, a name's twin with a blank more, a line feed in the data), and
-the launcher's own registration.
+the launcher's own registration. Then commands as programs write them (a quoted
+path with arguments, an unquoted path under a folder with a blank followed by
+arguments, a REG_EXPAND_SZ command, a shortcut with arguments), pointing at
+copies of recorder.c, are transferred, and a log-on run opens each with its
+arguments in its own folder.
 
 One Wine prefix of its own. The Run values are added with `wine reg add` (the
 one holding a line feed through a registry file), the
@@ -46,7 +50,24 @@ COMMON_LINKS = {"Agenda (tous).lnk": (r"C:\Program Files\Outils\agenda.exe", "",
                 "Synchro.lnk": (r"C:\Outils\sync.exe", "/minimized", ""),
                 "Devis.lnk": (r"D:\Documents\devis.xls", "", r"C:\Outils\agenda.exe")}
 DOCUMENT_LINKS = 1
-USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "", "")}
+USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "", ""),
+              "Enregistreur D.lnk": (r"C:\Mes Outils\rec-d.exe", r'/x "un fichier.txt"', "")}
+# Commands as programs write them into the all-users Run key, each starting a
+# copy of recorder.exe: name -> (type, data, the command the list gets, the
+# recorder, its arguments). Added once the key has been emptied.
+COMMANDS = {
+    "Quoted": ("REG_SZ", r'"C:\Program Files\Enregistreur A\rec-a.exe" --alpha "x y"',
+               r'"C:\Program Files\Enregistreur A\rec-a.exe" --alpha "x y"',
+               r"C:\Program Files\Enregistreur A\rec-a.exe", '--alpha "x y"'),
+    "Unquoted": ("REG_SZ", r"C:\Mes Outils\rec-b.exe /beta", r"C:\Mes Outils\rec-b.exe /beta",
+                 r"C:\Mes Outils\rec-b.exe", "/beta"),
+    "Expand": ("REG_EXPAND_SZ", r"%ProgramFiles%\Enregistreur C\rec-c.exe -gamma",
+               r"C:\Program Files\Enregistreur C\rec-c.exe -gamma",
+               r"C:\Program Files\Enregistreur C\rec-c.exe", "-gamma"),
+}
+# The shortcut's recorder, as the list gets it and as it must start.
+LINK_COMMAND = (r'"C:\Mes Outils\rec-d.exe" /x "un fichier.txt"', r"C:\Mes Outils\rec-d.exe",
+                '/x "un fichier.txt"')
 # The launch list before the test: one entry that must survive it.
 FIRST_ENTRY = (1, r"C:\Existant\garde.exe", 7)
 
@@ -63,7 +84,9 @@ CTRL = {
     "listProgDem": (120, 5520, 4575, 1035),
     "cmdTransfDem": (5040, 5400, 1095, 495),
     "cmdRefresh": (2640, 3480, 2055, 375),
+    "ListSimple": (120, 480, 4575, 1530),
 }
+APPROVED = r"Software\Microsoft\Windows\CurrentVersion\Explorer\StartupApproved"
 REG_FORE = (255, 255, 192)      # listProgReg's text colour, on brown
 
 
@@ -90,11 +113,16 @@ class Wine(harness.Wine):
         text = subprocess.run(["iconv", "-f", "UTF-16LE", "-t", "UTF-8", str(out)], stdout=subprocess.PIPE,
                               check=True).stdout.decode("utf-8").lstrip("\ufeff")
         values = {}
-        for line in text.splitlines():
+        unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
+        for line in re.sub(r"\\\r?\n\s*", "", text).splitlines():
             m = re.match(r'^"((?:[^"\\]|\\.)*)"="((?:[^"\\]|\\.)*)"\s*$', line)
             if m:
-                unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
                 values[unescape(m.group(1))] = unescape(m.group(2))
+            # REG_EXPAND_SZ: UTF-16 bytes, its final NUL included.
+            m = re.match(r'^"((?:[^"\\]|\\.)*)"=hex\(2\):([0-9a-fA-F,]*)\s*$', line)
+            if m:
+                data = bytes(int(b, 16) for b in m.group(2).split(",") if b)
+                values[unescape(m.group(1))] = data.decode("utf-16-le").rstrip("\0")
         return values
 
     def unix_path(self, windows_path):
@@ -230,6 +258,11 @@ def prepare(ctx):
         return False
     ctx.common_dir.mkdir(parents=True, exist_ok=True)
     ctx.user_dir.mkdir(parents=True, exist_ok=True)
+    # The recorders that the commands and the shortcut start.
+    for exe in [c[3] for c in COMMANDS.values()] + [LINK_COMMAND[1]]:
+        dest = windows_file(ctx, exe)
+        dest.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy(ctx.recorder, dest)
     made = True
     for folder, links in ((common, COMMON_LINKS), (user, USER_LINKS)):
         for name, (target, args, icon) in links.items():
@@ -253,6 +286,16 @@ def prepare(ctx):
     flag, path, delay = FIRST_ENTRY
     (ctx.prog / "datakeys_launch.dat").write_bytes(f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252"))
     return True
+
+
+def windows_file(ctx, path):
+    """Where a path of drive C: lies on this side."""
+    return ctx.wine.prefix / "drive_c" / path[3:].replace("\\", "/")
+
+
+def list_command(target, arguments):
+    """A shortcut's command as the transfer adds it: the target, quoted when arguments follow."""
+    return f'"{target}" {arguments}' if arguments else target
 
 
 def list_rows(ctx, editor, shot):
@@ -280,11 +323,12 @@ def dismiss_failure(ctx, label):
     return bool(box)
 
 
-def transfer_run_value(ctx, editor, keys, label, picture=None):
+def transfer_run_value(ctx, editor, keys, label, picture=None, opens=()):
     """Selects the first row of the Run-value list and transfers it. Which value
     that is depends on the platform's enumeration order: the checks find out
     which one went and judge everything by it. Returns (key, name, command) or
-    None. picture: where to save the window with the row selected."""
+    None. picture: where to save the window with the row selected. opens: the
+    names of values whose program exists, which no arguments warning precedes."""
     s = ctx.screen
     before = run_values(ctx, keys)
     editor.click_row("listProgReg", 0)
@@ -303,7 +347,7 @@ def transfer_run_value(ctx, editor, keys, label, picture=None):
         return None
     key, name = gone[0]
     command = before[gone[0]]
-    args = not command.lower().endswith((".exe", '.exe"'))
+    args = not command.lower().endswith((".exe", '.exe"')) and name not in opens
     check(f"{label}: the boxes asked for \"{name}\": {'the arguments warning, then ' if args else ''}the confirmation",
           boxes == (2 if args else 1) and not failure, f"{boxes} boxes" + (", a failure box" if failure else ""))
     s.wait_drawn(editor.wid)
@@ -321,6 +365,36 @@ def reg_import(ctx, key, values):
     reg = ctx.work / "values.reg"
     reg.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
     ctx.wine.run("wine", "regedit", "/s", str(reg))
+
+
+def reg_export(ctx, key):
+    """The bytes `wine reg export` writes of the key; None when it fails."""
+    out = ctx.work / "export-raw.reg"
+    out.unlink(missing_ok=True)
+    ctx.wine.run("wine", "reg", "export", key, str(out), "/y")
+    return out.read_bytes() if out.exists() else None
+
+
+def give_back_last(ctx, editor, label, picture=None):
+    """The launch list's last entry given back to Windows through its context
+    menu, opened with the keyboard (its row selected, then Shift+F10); the
+    confirmation answered Yes. Returns whether the confirmation came."""
+    s = ctx.screen
+    editor.click("ListSimple", dx=40, dy=8)
+    time.sleep(0.3)
+    s.key("End", window=editor.wid)
+    s.xdotool("mousemove", "0", "0")     # away: the menu comes at the row
+    time.sleep(0.3)
+    s.key("shift+F10", window=editor.wid)
+    time.sleep(1.0)
+    shot = s.screenshot(label + "-menu")
+    if picture:
+        x, y, w, h = editor.window_box()
+        save_crop(shot, (x, y, w, min(h, 240)), picture)
+    s.key("Down", "Return")
+    boxes = answer_boxes(s, "^Startivella : Rendre à Windows$", limit=1)
+    failure = s.find_window("^Startivella : Rendre à Windows$")
+    return boxes == 1 and not failure
 
 
 def reg_query_raw(ctx, key, name):
@@ -509,34 +583,60 @@ def run_editor(ctx):
           f"{reg} rows")
     check("scope: and the user's Startup shortcuts", dem == len(USER_LINKS), f"{dem} rows")
 
-    link_name, (link_target, _, _) = next(iter(USER_LINKS.items()))
-    link_file = ctx.user_dir / link_name
-    editor.click_row("listProgDem", 0)
-    time.sleep(0.5)
-    editor.click("cmdTransfDem")
-    boxes = answer_boxes(s, "^Startivella : Transférer$")
-    failure = dismiss_failure(ctx, "shortcut")
-    check("transfer of a shortcut: one confirmation, no failure", boxes == 1 and not failure,
-          f"{boxes} boxes" + (", a failure box" if failure else ""))
-    check("transfer of a shortcut: the .lnk file is deleted", not link_file.exists(),
-          " ".join(p.name for p in ctx.user_dir.iterdir()))
+    # Each of the user's shortcuts, in whatever order the folder lists them:
+    # the program's alone, and the one whose arguments go with it.
+    for i in range(len(USER_LINKS)):
+        label = f"transfer of a shortcut ({i + 1})"
+        before = {p.name for p in ctx.user_dir.iterdir()}
+        editor.click_row("listProgDem", 0)
+        time.sleep(0.5)
+        editor.click("cmdTransfDem")
+        boxes = answer_boxes(s, "^Startivella : Transférer$")
+        failure = dismiss_failure(ctx, "shortcut")
+        check(f"{label}: one confirmation, no failure", boxes == 1 and not failure,
+              f"{boxes} boxes" + (", a failure box" if failure else ""))
+        gone = sorted(before - {p.name for p in ctx.user_dir.iterdir()})
+        if not check(f"{label}: one .lnk file is deleted", len(gone) == 1 and gone[0] in USER_LINKS,
+                     f"deleted: {gone}"):
+            break
+        added.append(list_command(*USER_LINKS[gone[0]][:2]))
     check("transfer of a shortcut: the all-users Startup folder is untouched",
           sorted(p.name for p in ctx.common_dir.iterdir()) == sorted(COMMON_LINKS))
-    added.append(link_target)
     s.wait_drawn(wid)
     shot = s.screenshot("shortcut-transferred")
     reg, dem = list_rows(ctx, editor, shot)
     check("transfer of a shortcut: the refilled user Startup list is empty", dem == 0, f"{dem} rows")
 
+    exported = reg_export(ctx, HKCU_RUN)
     got = transfer_run_value(ctx, editor, (HKCU_RUN, HKLM_RUN, HKLM32_RUN), "transfer of a user Run value")
     if got:
-        added.append(got[2])
         check("transfer of a user Run value: it came from the current user's key", got[0] == HKCU_RUN, got[0])
+        # Given back: Windows' key as it was before the transfer, to the byte.
+        came = give_back_last(ctx, editor, "give-back", ctx.work / "editor-context-menu.png")
+        check("give-back: the context menu's command and its confirmation, no failure", came)
+        again = wait_for(lambda: reg_export(ctx, HKCU_RUN) == exported, 5, 0.5)
+        check("give-back: `reg export` of the user's Run key is what it was before the transfer", again and exported,
+              f"{len(exported or b'')} bytes before, {len(reg_export(ctx, HKCU_RUN) or b'')} after")
 
     # Back to the all-users scope, now empty, for the values no transfer may take.
     editor.click("Option1_0", dx=6)
     time.sleep(1)
     added += odd_run_values(ctx, editor)
+
+    # Commands as programs write them, into the emptied all-users key: each
+    # names a program that exists, so no arguments warning comes.
+    for name, (kind, data, _, _, _) in COMMANDS.items():
+        w.reg_add(HKLM_RUN, name, data, kind)
+    values = w.reg_values(HKLM_RUN) or {}
+    if check("commands: the values are in the all-users key as written",
+             {n: values.get(n) for n in COMMANDS} == {n: c[1] for n, c in COMMANDS.items()}, f"{values}"):
+        editor.click("cmdRefresh")
+        time.sleep(1)
+        for i in range(len(COMMANDS)):
+            got = transfer_run_value(ctx, editor, (HKLM_RUN,), f"transfer of a command ({i + 1})", opens=COMMANDS)
+            if not got:
+                break
+            added.append(COMMANDS[got[1]][2])
 
     # The launcher's own registration: always the all-users key, whatever the scope.
     expected = "Z:" + str(ctx.exe).replace("/", "\\")
@@ -577,6 +677,68 @@ def run_editor(ctx):
           count == str(len(want)) and entries == want, f"{count}: {entries}")
     check("close: the data file is 8-bit text with CR-LF line ends",
           b"\n" not in raw.replace(b"\r\n", b"") and "\u00e9".encode("cp1252") in raw, f"{len(raw)} bytes")
+    registers_again(ctx)
+    logon_run(ctx, entries)
+
+
+def registers_again(ctx):
+    """A program taken over writes its Run value back: the next log-on run
+    sets Windows' own flag on it, so that Windows skips it."""
+    w = ctx.wine
+    name, command = next(iter(HKLM_VALUES.items()))
+    w.reg_add(HKLM_RUN, name, command)
+    approved = "HKLM\\" + APPROVED + "\\Run"
+    p = w.start(["wine", str(ctx.exe)], ctx.work / "logon-again.log")
+    shown = wait_for(lambda: reg_query_raw(ctx, approved, name), 30, 0.5)
+    m = re.search(re.escape(name) + r"\s+REG_BINARY\s+([0-9A-Fa-f]+)", shown or "")
+    check("registers again: the log-on run sets the value's StartupApproved flag to disabled (12 bytes, 03 first)",
+          m and len(m.group(1)) == 24 and m.group(1).startswith("03"), repr(shown))
+    check("registers again: the value itself stays", reg_query_raw(ctx, HKLM_RUN, name))
+    p.kill()
+    p.wait()
+
+
+def logon_run(ctx, entries):
+    """A log-on run of the transferred commands that start recorders, as the
+    editor wrote them (their delays shortened): each recorder must start once,
+    with exactly its arguments, in its own folder."""
+    expected = {exe: args for _, _, _, exe, args in COMMANDS.values()}
+    expected[LINK_COMMAND[1]] = LINK_COMMAND[2]
+    commands = [path for _, path, _ in entries if "rec-" in path]
+    check("log-on run: the list holds the recorders' commands as transferred",
+          sorted(commands) == sorted([c[2] for c in COMMANDS.values()] + [LINK_COMMAND[0]]), f"{commands}")
+    text = f"{len(commands)}\r\n" + "".join(f"1{c}\r\n{i}\r\n" for i, c in enumerate(commands))
+    (ctx.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
+
+    # Recorders of one folder share its log.
+    logs = {windows_file(ctx, exe).parent / "args.txt" for exe in expected}
+    for log in logs:
+        log.unlink(missing_ok=True)
+
+    def lines():
+        """Each start noted: (name, working folder, command line)."""
+        return [l.split("\t") for log in sorted(logs) if log.exists()
+                for l in log.read_text("utf-8").splitlines() if l]
+
+    p = ctx.wine.start(["wine", str(ctx.exe)], ctx.work / "logon.log")
+    started = wait_for(lambda: len(lines()) >= len(expected), 60, 0.5)
+    try:
+        p.wait(30)
+    except subprocess.TimeoutExpired:
+        pass
+    check("log-on run: every recorder started", started, f"{lines()}")
+    check("log-on run: the run ends by itself", p.poll() is not None)
+    seen = lines()
+    for exe, args in expected.items():
+        name = exe.rsplit("\\", 1)[1]
+        got = [l for l in seen if l[0] == name]
+        ok = len(got) == 1 and len(got[0]) == 3
+        if ok:
+            _, folder, line = got[0]
+            program = line[:len(line) - len(args)].strip().strip('"') if line.endswith(" " + args) else None
+            ok = (program is not None and program.lower() == exe.lower()
+                  and folder.rstrip("\\").lower() == exe.rsplit("\\", 1)[0].lower())
+        check(f"log-on run: {name} started once, with {args} in its own folder", ok, f"{got}")
 
 
 def build_mklnk(ctx):
@@ -592,6 +754,7 @@ def main():
     ap = arguments(__doc__, ROOT / "build" / "e2e-startup", work_help="folder for the prefix and screenshots",
                    tests=False)
     ap.add_argument("--screenshot", help="where to copy the window in its full layout (PNG)")
+    ap.add_argument("--menu-screenshot", help="where to copy the launch list's context menu (PNG)")
     ap.add_argument("--keep-prefix", action="store_true", help="keep the Wine prefix (some 700 MB) at the end")
     args = ap.parse_args()
 
@@ -609,6 +772,7 @@ def main():
         ctx.wine = Wine(ctx.work / "prefix", display.name)
         ctx.mklnk = build_mklnk(ctx)
         ctx.holdopen = build_holdopen(ctx)
+        ctx.recorder = build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
         if prepare(ctx):
             run_editor(ctx)
     except Exception as e:  # a broken run counts as failed
@@ -621,6 +785,8 @@ def main():
 
     if args.screenshot and (ctx.work / "editor-full-sources.png").exists():
         shutil.copy(ctx.work / "editor-full-sources.png", args.screenshot)
+    if args.menu_screenshot and (ctx.work / "editor-context-menu.png").exists():
+        shutil.copy(ctx.work / "editor-context-menu.png", args.menu_screenshot)
     return summary(ctx.work)
 
 

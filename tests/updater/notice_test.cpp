@@ -222,6 +222,10 @@ struct ShellTemoin final : platform::Shell {
         return shell_.runElevated(owner, file, parameters);
     }
     std::optional<std::string> startupFolder(bool allUsers) override { return shell_.startupFolder(allUsers); }
+    std::string expandEnvironment(const std::string& text) override { return shell_.expandEnvironment(text); }
+    std::optional<platform::ShellLink> readShortcut(const std::string& path) override {
+        return shell_.readShortcut(path);
+    }
     std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override {
         return shell_.createTrayIcon(owner);
     }

@@ -9,14 +9,11 @@
 namespace startivella {
 namespace {
 
-constexpr long kAutreStyle = 0x8;   // a bit of the extended style that must survive
-
 struct Fenetre {
     Fenetre() {
         platform::FormDef def;
         def.name = "essai";
         form = fake.ui().createForm(def, {}, {});
-        fake.ui().setWindowLong(form->handle(), platform::kGwlExStyle, kAutreStyle);
     }
     fake::WindowState& etat() { return *fake.ui().window(form->handle()); }
     fake::FakePlatform fake;
@@ -28,8 +25,8 @@ TEST(WindowUtil, AppliquerTransparenceResults) {
         int opacite;
         bool couchesPossibles;
         int resultat;
-        bool superpose;     // the layered bit is in the style afterwards
-        bool appliquee;     // SetLayeredWindowAttributes took effect
+        bool superpose;     // the window is layered afterwards
+        bool appliquee;     // the opacity was set
     };
     const Cas cas[]{
         {255, true, Transparence::kApplied, true, true},
@@ -42,11 +39,9 @@ TEST(WindowUtil, AppliquerTransparenceResults) {
         SCOPED_TRACE(c.opacite);
         Fenetre f;
         f.fake.ui().setLayeredSupported(c.couchesPossibles);
-        EXPECT_EQ(Transparence::appliquerTransparence(f.fake.ui(), f.form->handle(),
-                                                      static_cast<std::int16_t>(c.opacite)),
-                  c.resultat);
-        EXPECT_EQ(f.etat().exStyle, kAutreStyle | (c.superpose ? platform::kWsExLayered : 0));
-        EXPECT_EQ(f.etat().layeredCalled, c.appliquee);
+        EXPECT_EQ(Transparence::appliquerTransparence(*f.form, static_cast<std::int16_t>(c.opacite)), c.resultat);
+        EXPECT_EQ(f.etat().layered, c.superpose);
+        EXPECT_EQ(f.etat().opacityApplied, c.appliquee);
         EXPECT_EQ(f.etat().alpha, c.appliquee ? c.opacite : 255);
     }
 }
@@ -57,7 +52,7 @@ TEST(WindowUtil, PremierPlanKeepsPlaceAndSize) {
     f.form->setTop(2000);
     const int largeur = f.form->width(), hauteur = f.form->height();
     for (const bool dessus : {true, false, false}) {
-        AlwaysOnTheTop::premierPlan(f.fake.ui(), *f.form, dessus);
+        AlwaysOnTheTop::premierPlan(*f.form, dessus);
         EXPECT_EQ(f.etat().topmost, dessus);
         EXPECT_EQ(f.form->left(), 3000);
         EXPECT_EQ(f.form->top(), 2000);
@@ -66,16 +61,10 @@ TEST(WindowUtil, PremierPlanKeepsPlaceAndSize) {
     }
 }
 
-TEST(WindowUtil, DeplacerFenetreHandsTheMouseToTheTitleBarMove) {
+TEST(WindowUtil, DeplacerFenetreHandsTheMouseToTheWindowManager) {
     Fenetre f;
-    modMoveForm::deplacerFenetre(f.fake.ui(), f.form->handle());
-    EXPECT_EQ(f.fake.ui().releaseCaptureCalls(), 1);
-    ASSERT_EQ(f.fake.ui().sentMessages().size(), 1u);
-    const auto& m = f.fake.ui().sentMessages()[0];
-    EXPECT_EQ(m.window, f.form->handle());
-    EXPECT_EQ(m.message, 0xA1u);
-    EXPECT_EQ(m.wParam, 2u);
-    EXPECT_EQ(m.lParam, 0);
+    modMoveForm::deplacerFenetre(*f.form);
+    EXPECT_EQ(f.etat().movesBegun, 1);
 }
 
 }  // namespace

@@ -112,6 +112,47 @@ TEST(Sequencer, AnnouncesTheNameFromFiveSecondsBeforeUntilItOpens) {
                                       {"C:\\Program Files\\Outils\\agenda.exe", 11}}));
 }
 
+// A command opens its program with its arguments in the program's folder,
+// and the notice names the program; a path alone goes to the shell as it stands.
+TEST(Sequencer, CommandsOpenTheirProgramWithTheirArgumentsAndAreAnnouncedByIt) {
+    struct Cas {
+        std::string entree;
+        std::string fichier, parametres;
+        std::optional<std::string> dossier;
+        std::string annonce;
+    };
+    const std::vector<Cas> cas{
+        {"\"C:\\Program Files\\App\\app.exe\" --open \"D:\\A B\\c.txt\"", "C:\\Program Files\\App\\app.exe",
+         "--open \"D:\\A B\\c.txt\"", "C:\\Program Files\\App", "app.exe"},
+        {"C:\\My Tools\\x.exe /beta", "C:\\My Tools\\x.exe", "/beta", "C:\\My Tools", "x.exe"},
+        {"%LOCALAPPDATA%\\App\\Update.exe --processStart \"App.exe\"",
+         "C:\\Users\\Marie\\AppData\\Local\\App\\Update.exe", "--processStart \"App.exe\"",
+         "C:\\Users\\Marie\\AppData\\Local\\App", "Update.exe"},
+        {"\"C:\\My Tools\\x.exe\"", "\"C:\\My Tools\\x.exe\"", "", std::nullopt, "x.exe"},
+        {"C:\\Absent\\y.exe /z", "C:\\Absent\\y.exe /z", "", std::nullopt, "y.exe /z"},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.entree);
+        LauncherFixture r;
+        r.fake.shell().setEnvironment("LocalAppData", "C:\\Users\\Marie\\AppData\\Local");
+        for (const char* f : {"C:\\Program Files\\App\\app.exe", "C:\\My Tools\\x.exe",
+                              "C:\\Users\\Marie\\AppData\\Local\\App\\Update.exe"})
+            r.fake.files().put(f, "MZ");
+        r.ecrireTempo("1");
+        r.ecrireListe({{c.entree, 10}});
+        ASSERT_TRUE(r.demarrer());
+        r.fake.advance(7000);
+        EXPECT_EQ(r.app.info.Label1->caption(), std::string("Lancement automatique :") + "\r" + c.annonce);
+        r.fake.advance(5000);
+        const auto& appels = r.fake.shell().calls();
+        ASSERT_FALSE(appels.empty());
+        EXPECT_EQ(appels[0].file, c.fichier);
+        EXPECT_EQ(appels[0].parameters, c.parametres);
+        EXPECT_EQ(appels[0].directory, c.dossier);
+        EXPECT_EQ(appels[0].showCommand, platform::kSwShowNormal);
+    }
+}
+
 TEST(Sequencer, ResumedAfterAStopOpensWhatFellDueOnePerTick) {
     LauncherFixture r;
     r.ecrireTempo("1");
@@ -158,6 +199,29 @@ TEST(Sequencer, TheShownEditorFollowsWhatIsLeftToOpen) {
     ASSERT_EQ(ouvertures(r.fake).size(), 1u);
     ASSERT_EQ(r.app.lancer.ListLancerTemp->count(), 1);
     EXPECT_EQ(r.app.lancer.ListLancerTemp->itemText(0), "C:\\b.exe");
+}
+
+// Half a minute into a run whose one entry left waits ten minutes, the
+// editor's test puts the opened entry back: the next tick opens it, however
+// far off the entry that was waiting.
+TEST(Sequencer, TheEditorsTestOpensAtOnceWhatItPutsBack) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\a.exe", 3}, {"C:\\b.exe", 600}});
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(30000));
+    ASSERT_EQ(ouvertures(r.fake).size(), 1u);
+    r.fake.shell().trayEvent(platform::kTrayLeftDown);
+    ASSERT_TRUE(r.fake.advance(500));
+    ASSERT_TRUE(r.app.lancer.loaded());
+    r.fake.ui().answerNext(platform::MsgAnswer::Yes);
+    r.fake.ui().click(*r.app.lancer.cmdTest);
+    const double clic = r.fake.now();
+    ASSERT_TRUE(r.fake.advance(5000));
+    const auto faites = ouvertures(r.fake);
+    ASSERT_EQ(faites.size(), 2u);
+    EXPECT_EQ(faites[1].first, "C:\\a.exe");
+    EXPECT_LE(faites[1].second - clic, 5);
 }
 
 TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {

@@ -131,6 +131,8 @@ TEST(Startup, NoticeWindowIsParkedJustBelowTheBottomRight) {
     EXPECT_EQ(info->left(), 1920 * 15 - 2400);
     EXPECT_EQ(info->top(), 1080 * 15);
     EXPECT_TRUE(r.fake.ui().window(info->handle())->topmost);
+    // The delay window is built when the user asks for it, not at each log-on.
+    EXPECT_FALSE(r.app.tempo.loaded());
 }
 
 // A tick that costs more than its interval is due again as soon as it ends:
@@ -169,11 +171,13 @@ TEST(Pause, ProcessesEventsForItsWholeLengthAndNoneWhenNegative) {
         minuterie.interval = 300;
         minuterie.enabled = true;
         auto form = fake.ui().createForm(fenetre, {}, std::span(&minuterie, 1));
-        int ticks = 0;
-        form->timer("T").onTick = [&] { ++ticks; };
+        std::vector<double> ticks;
+        form->timer("T").onTick = [&] { ticks.push_back(fake.now()); };
         fake.clock().sleep(300);    // the timer is overdue as the pause starts
         fake.run([&] { ModPause::Pause(fake.clock(), fake.ui(), c.ms); });
-        EXPECT_EQ(ticks, c.ticks);
+        ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
+        // Each tick as it comes due, not at the next look of a polling loop.
+        for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_DOUBLE_EQ(ticks[i], 0.3 * static_cast<double>(i + 1));
         EXPECT_DOUBLE_EQ(fake.now(), 0.3 + (c.ms > 0 ? c.ms / 1000.0 : 0));
     }
 }

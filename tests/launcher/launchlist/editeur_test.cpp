@@ -274,21 +274,31 @@ TEST(Editeur, AnEntryAddedDuringARunIsNotOpenedByIt) {
     EXPECT_EQ(testing::fichiersOuverts(r.fake), std::vector<std::string>{"C:\\a.exe"});
 }
 
+// A command opens its program, with its arguments, in the program's folder;
+// "Voir" opens that folder, not the last argument's.
 TEST(Editeur, LancerOpensWhatThePathBoxHoldsAndVoirItsFolder) {
     struct Cas {
         std::string chemin, dossier;
+        std::string programme = "", arguments = "";   // a command's; the path itself otherwise
     };
     const std::vector<Cas> cas{
-        {kAgenda, "C:\\Outils"}, {"C:\\agenda.exe", "C:"}, {"D:\\Jeux\\", "D:\\Jeux"}, {"notes.txt", ""}};
+        {kAgenda, "C:\\Outils"}, {"C:\\agenda.exe", "C:"}, {"D:\\Jeux\\", "D:\\Jeux"}, {"notes.txt", ""},
+        {"\"C:\\Mes outils\\x.exe\" /ouvrir C:\\Docs\\a.txt", "C:\\Mes outils", "C:\\Mes outils\\x.exe",
+         "/ouvrir C:\\Docs\\a.txt"},
+        {"C:\\Mes outils\\x.exe -b", "C:\\Mes outils", "C:\\Mes outils\\x.exe", "-b"}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.chemin);
         Edition r;
+        r.fake.files().put("C:\\Mes outils\\x.exe", "MZ");
         ASSERT_TRUE(r.demarrer());
         r.fake.ui().type(*r.ed().txtChemin, c.chemin);
         r.fake.ui().click(*r.ed().cmdLancer);
         r.fake.ui().click(*r.ed().cmdVoir);
         ASSERT_EQ(r.fake.shell().calls().size(), 2u);
-        EXPECT_EQ(r.fake.shell().calls()[0].file, c.chemin);
+        const fake::ShellCall& lance = r.fake.shell().calls()[0];
+        EXPECT_EQ(lance.file, c.programme.empty() ? c.chemin : c.programme);
+        EXPECT_EQ(lance.parameters, c.arguments);
+        EXPECT_EQ(lance.directory, c.programme.empty() ? std::nullopt : std::optional<std::string>(c.dossier));
         EXPECT_EQ(r.fake.shell().calls()[1].file, c.dossier);
         EXPECT_EQ(r.lignes().size(), 3u);
     }
@@ -347,11 +357,7 @@ TEST(Editeur, OnlyALeftButtonDragMovesTheWindow) {
         Edition r;
         ASSERT_TRUE(r.demarrer());
         r.fake.ui().mouseMove(r.fenetre(), boutons, 300, 3300);
-        const bool deplace = !r.fake.ui().sentMessages().empty();
-        EXPECT_EQ(deplace, boutons == platform::LeftButton);
-        if (deplace) {
-            EXPECT_EQ(r.fake.ui().sentMessages()[0].window, r.fenetre().handle());
-        }
+        EXPECT_EQ(r.fake.ui().window(r.fenetre().handle())->movesBegun, boutons == platform::LeftButton ? 1 : 0);
     }
 }
 

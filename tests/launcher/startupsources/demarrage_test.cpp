@@ -255,6 +255,13 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
         {"arguments are warned of", [](Sources& r) { r.choisirRegistre("Sync"); },
          {{MsgAnswer::Yes, registreT}, {MsgAnswer::Yes, registreT}},
          {"C:\\a.exe", "\"C:\\Outils\\sync.exe\" /minimized"}, true, kRunHklm + "\\Sync", ""},
+        {"a command whose program exists is not warned of",
+         [](Sources& r) {
+             r.fake.files().put("C:\\Outils\\sync.exe", "MZ");
+             r.choisirRegistre("Sync");
+         },
+         {{MsgAnswer::Yes, registreT}}, {"C:\\a.exe", "\"C:\\Outils\\sync.exe\" /minimized"}, true,
+         kRunHklm + "\\Sync", ""},
         {"No to the warning", [](Sources& r) { r.choisirRegistre("Sync"); }, {{MsgAnswer::No, registreT}},
          {"C:\\a.exe"}, false, kRunHklm + "\\Sync", ""},
         {"No to the confirmation", [](Sources& r) { r.choisirRegistre("Agenda"); }, {{MsgAnswer::No, registreT}},
@@ -285,6 +292,22 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
         {"a shortcut", [](Sources& r) { r.choisirDossier("Outils.lnk"); },
          {{MsgAnswer::Yes, "Startivella : Transférer"}}, {"C:\\a.exe", "C:\\Program Files\\Outils\\outils.exe"}, true,
          "", kCommun + "\\Outils.lnk"},
+        {"a shortcut the shell reads keeps its arguments",
+         [](Sources& r) {
+             r.fake.shell().setShortcut(kCommun + "\\Outils.lnk",
+                                        {"C:\\Program Files\\Outils\\outils.exe", "/x \"D:\\A B\\c.txt\"", "D:\\"});
+             r.choisirDossier("Outils.lnk");
+         },
+         {{MsgAnswer::Yes, "Startivella : Transférer"}},
+         {"C:\\a.exe", "\"C:\\Program Files\\Outils\\outils.exe\" /x \"D:\\A B\\c.txt\""}, true, "",
+         kCommun + "\\Outils.lnk"},
+        {"a shortcut without arguments gives its target alone",
+         [](Sources& r) {
+             r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"C:\\Outils\\autre.exe", "", ""});
+             r.choisirDossier("Outils.lnk");
+         },
+         {{MsgAnswer::Yes, "Startivella : Transférer"}}, {"C:\\a.exe", "C:\\Outils\\autre.exe"}, true, "",
+         kCommun + "\\Outils.lnk"},
         {"No to the shortcut", [](Sources& r) { r.choisirDossier("Outils.lnk"); },
          {{MsgAnswer::No, "Startivella : Transférer"}}, {"C:\\a.exe"}, false, "", kCommun + "\\Outils.lnk"},
         {"a shortcut whose file cannot be deleted",
@@ -299,6 +322,14 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
              r.ed().cmdTransf->setVisible(true);
          },
          {}, {"C:\\a.exe"}, false, "", kCommun + "\\desktop.ini"},
+        {"a shortcut to a document the shell reads", [](Sources& r) {
+             r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"D:\\Documents\\devis.xls", "/p", ""});
+             r.choisirDossier("Outils.lnk");
+             EXPECT_FALSE(r.ed().cmdTransf->visible());
+             EXPECT_EQ(r.ed().txtChemin->caption(), "Impossible de trouver le .exe");
+             r.ed().cmdTransf->setVisible(true);
+         },
+         {}, {"C:\\a.exe"}, false, "", kCommun + "\\Outils.lnk"},
         {"nothing selected", [](Sources& r) { r.ed().cmdTransf->setVisible(true); }, {}, {"C:\\a.exe"}, false,
          kRunHklm + "\\Agenda", ""},
     };

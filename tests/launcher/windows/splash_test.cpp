@@ -45,7 +45,7 @@ TEST(Splash, FadesInThenClosesAfterEightSeconds) {
     ASSERT_TRUE(r.demarrer());
     r.commande();
     EXPECT_EQ(r.opacite(), 2);
-    EXPECT_TRUE(r.fake.ui().window(r.handle)->layeredCalled);
+    EXPECT_TRUE(r.fake.ui().window(r.handle)->opacityApplied);
     for (int tick = 1; tick <= 79; ++tick) {
         ASSERT_TRUE(r.fake.advance(100));
         ASSERT_TRUE(r.ouvert()) << tick;

@@ -14,7 +14,7 @@ namespace {
 
 using testing::kTempoSv;
 
-// An editing run: no start-up wait; the start-up loads the window hidden.
+// An editing run: no start-up wait; the window is built when shown.
 struct Edition : testing::LauncherFixture {
     bool demarrer() {
         fake.ui().setCommandLine("/edit");
@@ -42,8 +42,8 @@ TEST(Tempo, SliderShowsTheStoredValue) {
         Edition r;
         if (c.stocke) r.fake.registry().set(kTempoSv, *c.stocke);
         ASSERT_TRUE(r.demarrer());
+        r.app.main.menuTempo_Click();
         ASSERT_TRUE(r.tempo().loaded());
-        EXPECT_FALSE(r.tempo().form()->visible());
         EXPECT_EQ(r.curseur(), c.attendu);
         EXPECT_EQ(r.valeurAffichee(), std::to_string(c.attendu));
     }
@@ -76,6 +76,8 @@ TEST(Tempo, SliderReadsDecimalsAsTheDoubleTheyRoundTo) {
         Edition r;
         r.fake.registry().set(kTempoSv, texte);
         ASSERT_TRUE(r.demarrer());
+        r.app.main.menuTempo_Click();
+        ASSERT_TRUE(r.tempo().loaded());
         EXPECT_EQ(r.curseur(), commeLeDouble(texte));
     }
 }
@@ -85,6 +87,7 @@ TEST(Tempo, UnreadableSettingShowsTheDefault) {
     r.fake.registry().set(kTempoSv, "60");
     r.fake.registry().failRead(kTempoSv);
     ASSERT_TRUE(r.demarrer());
+    r.app.main.menuTempo_Click();
     EXPECT_EQ(r.curseur(), 5);
 }
 
@@ -140,7 +143,7 @@ TEST(Tempo, EnterKeepsTheValueAndEscapeClosesWithoutStoring) {
     }
 }
 
-// The start-up loaded the window: showing it keeps the value read then.
+// The window's first showing keeps the value the start-up read.
 TEST(Tempo, ShowingTheLoadedWindowDoesNotReadAgain) {
     Edition r;
     ASSERT_TRUE(r.demarrer());

@@ -211,24 +211,28 @@ TEST(FakeForms, SizeHandlesAndWindowManager) {
 
     auto& ui = fp.ui();
     const auto h = bare->handle();
-    EXPECT_EQ(ui.setLayeredWindowAttributes(h, 0, 100, platform::kLwaAlpha), false);  // not layered yet
-    ui.setWindowLong(h, platform::kGwlExStyle, ui.getWindowLong(h, platform::kGwlExStyle) | platform::kWsExLayered);
-    EXPECT_EQ(ui.setLayeredWindowAttributes(h, 0, 100, platform::kLwaAlpha), true);
+    EXPECT_TRUE(bare->setOpacity(100));
+    EXPECT_TRUE(ui.window(h)->layered);
     EXPECT_EQ(ui.window(h)->alpha, 100);
-    EXPECT_TRUE(ui.window(h)->layeredCalled);
+    EXPECT_TRUE(ui.window(h)->opacityApplied);
     ui.setLayeredSupported(false);
-    EXPECT_EQ(ui.setLayeredWindowAttributes(h, 0, 50, platform::kLwaAlpha), std::nullopt);
+    EXPECT_FALSE(bare->setOpacity(50));
     EXPECT_EQ(ui.window(h)->alpha, 100);
 
-    EXPECT_TRUE(ui.setWindowPos(h, platform::kHwndTopmost, 0, 0, 0, 0, platform::kSwpNoMove | platform::kSwpNoSize));
+    bare->setTopmost(true);
     EXPECT_TRUE(ui.window(h)->topmost);
-    EXPECT_EQ(ui.window(h)->setWindowPosCalls, 1);
     EXPECT_EQ(bare->width(), 1000);
 
+    // A destroyed window takes nothing; the object lives on until the loop frees it.
     ui.setLayeredSupported(true);
+    platform::Form* gone = bare.get();
     ui.dispose(std::move(bare));
-    EXPECT_EQ(ui.setLayeredWindowAttributes(h, 0, 100, platform::kLwaAlpha).value_or(true), false);
-    EXPECT_FALSE(ui.setWindowPos(h, platform::kHwndNoTopmost, 0, 0, 0, 0, 3));
+    EXPECT_TRUE(gone->setOpacity(30));
+    gone->setTopmost(false);
+    gone->beginMove();
+    EXPECT_EQ(ui.window(h)->alpha, 100);
+    EXPECT_TRUE(ui.window(h)->topmost);
+    EXPECT_EQ(ui.window(h)->movesBegun, 0);
 }
 
 TEST(FakeControls, ListBoxRemovalMovesTheSelectionAsWindowsDoes) {

@@ -1,0 +1,75 @@
+#include "launcher/launchlist/Commande.h"
+
+#include "launcher/launchlist/ListeLancement.h"
+
+namespace startivella::Commande {
+
+namespace {
+
+bool blanc(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view sansBlancs(std::string_view s) {
+    while (!s.empty() && blanc(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blanc(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string_view sansGuillemets(std::string_view s) {
+    if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+    return s;
+}
+
+Ouverture programme(std::string fichier, std::string_view arguments) {
+    Ouverture o{Sorte::Programme, std::move(fichier), std::string(sansBlancs(arguments)), {}};
+    o.dossier = ListeLancement::dossierDe(o.fichier);
+    // A drive's root keeps its backslash: "C:" alone is that drive's current folder.
+    if (o.dossier.size() == 2 && o.dossier[1] == ':') o.dossier += '\\';
+    return o;
+}
+
+}  // namespace
+
+Ouverture resoudre(std::string_view texte, const std::function<bool(const std::string&)>& existe,
+                   const std::function<std::string(const std::string&)>& expand) {
+    const std::string tel(sansGuillemets(texte));
+    if (!tel.empty() && existe(tel)) return {Sorte::Chemin, tel, {}, {}};
+
+    const std::string commande = expand(std::string(texte));
+    const std::string_view c = sansBlancs(commande);
+    if (c.empty()) return {};
+    if (c.front() == '"') {
+        // Without its closing quote, the program runs to the end.
+        const auto fin = c.find('"', 1);
+        const std::string fichier(c.substr(1, fin == std::string_view::npos ? std::string_view::npos : fin - 1));
+        if (fichier.empty() || !existe(fichier)) return {};
+        return programme(fichier, fin == std::string_view::npos ? std::string_view() : c.substr(fin + 1));
+    }
+    for (std::size_t i = 1; i <= c.size(); ++i) {
+        if (i < c.size() && !blanc(c[i])) continue;
+        if (blanc(c[i - 1])) continue;  // a run of blanks is tried once, at its start
+        const std::string fichier(c.substr(0, i));
+        if (existe(fichier)) return programme(fichier, c.substr(i));
+    }
+    return {};
+}
+
+Ouverture resoudre(platform::Platform& p, std::string_view texte) {
+    return resoudre(
+        texte, [&p](const std::string& chemin) { return p.files.exists(chemin); },
+        [&p](const std::string& t) { return p.shell.expandEnvironment(t); });
+}
+
+std::string chemin(const Ouverture& ouverture, std::string_view texte) {
+    return ouverture.sorte == Sorte::Rien ? std::string(texte) : ouverture.fichier;
+}
+
+std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte) {
+    const Ouverture o = resoudre(p, texte);
+    if (o.sorte == Sorte::Programme)
+        return p.shell.execute(owner, std::nullopt, o.fichier, o.arguments,
+                               o.dossier.empty() ? std::nullopt : std::optional<std::string>(o.dossier),
+                               platform::kSwShowNormal);
+    return p.shell.execute(owner, std::nullopt, std::string(texte), "", std::nullopt, platform::kSwShowNormal);
+}
+
+}  // namespace startivella::Commande

@@ -1,0 +1,286 @@
+#include "launcher/startupsources/Restitution.h"
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+#include "launcher/startupsources/RegEdit.h"
+
+namespace startivella::Restitution {
+
+namespace {
+
+const char* const kEntete = "startivella-transferts 1";
+const char* const kApprouves = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
+constexpr std::size_t kChamps = 11;
+
+// Every field is written as hexadecimal digits: names, commands and bytes
+// may hold anything, tabs and line breaks included.
+std::string hex(std::string_view bytes) {
+    static const char* const kChiffres = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += kChiffres[c >> 4];
+        out += kChiffres[c & 15];
+    }
+    return out;
+}
+
+std::optional<std::string> deHex(std::string_view text) {
+    const auto chiffre = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    if (text.size() % 2) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const int h = chiffre(text[i]), l = chiffre(text[i + 1]);
+        if (h < 0 || l < 0) return std::nullopt;
+        out += static_cast<char>(h * 16 + l);
+    }
+    return out;
+}
+
+std::vector<std::string_view> couper(std::string_view ligne, char sep) {
+    std::vector<std::string_view> out;
+    for (;;) {
+        const auto p = ligne.find(sep);
+        out.push_back(ligne.substr(0, p));
+        if (p == std::string_view::npos) return out;
+        ligne.remove_prefix(p + 1);
+    }
+}
+
+std::string minuscules(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string sansBlancs(std::string_view text) {
+    const auto debut = text.find_first_not_of(" \t");
+    if (debut == std::string_view::npos) return {};
+    return std::string(text.substr(debut, text.find_last_not_of(" \t") - debut + 1));
+}
+
+std::string valeurDe(const Trace& t) { return t.cle + "\\" + t.nom; }
+
+// The flag's key (a full key path) and the value's name within it.
+std::pair<std::string, std::string> cleEtNom(const std::string& chemin) {
+    const auto p = chemin.rfind('\\');
+    return {chemin.substr(0, p), chemin.substr(p + 1)};
+}
+
+// Windows' flag back as it was: written, or deleted when there was none.
+platform::RegStatus remettreDrapeau(platform::Registry& registry, const std::string& chemin,
+                                    const std::optional<platform::RegRawValue>& drapeau) {
+    if (drapeau) return registry.regWriteRaw(chemin, platform::RegView::Native, *drapeau);
+    if (!registry.regReadRaw(chemin, platform::RegView::Native).ok()) return {};
+    const auto [cle, nom] = cleEtNom(chemin);
+    return {RegEdit::DeleteValue(registry, cle, nom)};
+}
+
+std::string cheminDrapeauDe(const Trace& t) { return cheminDrapeau(t.racine, t.sorte, t.vue, t.nom); }
+
+// A FILETIME: 100-nanosecond steps since 1 January 1601.
+std::uint64_t fileTime(const platform::LocalDateTime& d) {
+    // Days from the civil date (proleptic Gregorian), as in Howard Hinnant's algorithm.
+    const int y = d.year - (d.month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long jours1970 = static_cast<long long>(era) * 146097 + doe - 719468;
+    const long long secondes = (jours1970 + 134774) * 86400LL + d.hour * 3600LL + d.minute * 60LL + d.second;
+    return secondes < 0 ? 0 : static_cast<std::uint64_t>(secondes) * 10000000ULL;
+}
+
+}  // namespace
+
+std::string cheminTraces(const std::string& cheminListe) {
+    const auto p = cheminListe.rfind('\\');
+    return (p == std::string::npos ? std::string() : cheminListe.substr(0, p + 1)) + "datakeys_transferts.dat";
+}
+
+// One line a record, its fields separated by tabs:
+// kind (R or F), command, root, name, key, view (0 native, 1 32-bit), type,
+// value bytes, folder, file bytes, flag ("-" for none, else type:bytes).
+std::string encode(const std::vector<Trace>& traces) {
+    std::string out = std::string(kEntete) + "\r\n";
+    for (const Trace& t : traces) {
+        const std::array<std::string, kChamps> champs{
+            t.sorte == Trace::Sorte::Registre ? "R" : "F",
+            hex(t.commande),
+            hex(t.racine),
+            hex(t.nom),
+            hex(t.cle),
+            t.vue == platform::RegView::Wow32 ? "1" : "0",
+            std::to_string(t.valeur.type),
+            hex(t.valeur.bytes),
+            hex(t.dossier),
+            hex(t.octets),
+            t.drapeau ? std::to_string(t.drapeau->type) + ":" + hex(t.drapeau->bytes) : "-"};
+        for (std::size_t i = 0; i < kChamps; ++i) out += (i ? "\t" : "") + champs[i];
+        out += "\r\n";
+    }
+    return out;
+}
+
+std::optional<std::vector<Trace>> decode(std::string_view bytes) {
+    std::vector<std::string_view> lignes = couper(bytes, '\n');
+    if (!lignes.empty() && lignes.back().empty()) lignes.pop_back();
+    for (auto& l : lignes)
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    if (lignes.empty() || lignes[0] != kEntete) return std::nullopt;
+    std::vector<Trace> traces;
+    const auto nombre = [](std::string_view s) -> std::optional<std::uint32_t> {
+        if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return std::nullopt;
+        const unsigned long long v = std::stoull(std::string(s));
+        if (v > 0xFFFFFFFFULL) return std::nullopt;
+        return static_cast<std::uint32_t>(v);
+    };
+    for (std::size_t i = 1; i < lignes.size(); ++i) {
+        const auto f = couper(lignes[i], '\t');
+        if (f.size() != kChamps || (f[0] != "R" && f[0] != "F") || (f[5] != "0" && f[5] != "1")) return std::nullopt;
+        Trace t;
+        t.sorte = f[0] == "R" ? Trace::Sorte::Registre : Trace::Sorte::Raccourci;
+        const auto commande = deHex(f[1]), racine = deHex(f[2]), nom = deHex(f[3]), cle = deHex(f[4]),
+                   octetsValeur = deHex(f[7]), dossier = deHex(f[8]), octets = deHex(f[9]);
+        const auto type = nombre(f[6]);
+        if (!commande || !racine || !nom || !cle || !octetsValeur || !dossier || !octets || !type)
+            return std::nullopt;
+        t.commande = *commande, t.racine = *racine, t.nom = *nom, t.cle = *cle;
+        t.vue = f[5] == "1" ? platform::RegView::Wow32 : platform::RegView::Native;
+        t.valeur = {*type, *octetsValeur};
+        t.dossier = *dossier, t.octets = *octets;
+        if (f[10] != "-") {
+            const auto p = f[10].find(':');
+            if (p == std::string_view::npos) return std::nullopt;
+            const auto typeDrapeau = nombre(f[10].substr(0, p));
+            const auto octetsDrapeau = deHex(f[10].substr(p + 1));
+            if (!typeDrapeau || !octetsDrapeau) return std::nullopt;
+            t.drapeau = platform::RegRawValue{*typeDrapeau, *octetsDrapeau};
+        }
+        traces.push_back(std::move(t));
+    }
+    return traces;
+}
+
+std::optional<std::vector<Trace>> lire(platform::Files& files, const std::string& chemin) {
+    if (!files.exists(chemin)) return std::vector<Trace>{};
+    const auto octets = files.read(chemin);
+    if (!octets) return std::nullopt;
+    return decode(*octets);
+}
+
+bool ecrire(platform::Files& files, const std::string& chemin, const std::vector<Trace>& traces) {
+    return files.writeReplace(chemin, encode(traces));
+}
+
+const Trace* trouver(const std::vector<Trace>& traces, const std::string& commande) {
+    const auto it = std::find_if(traces.begin(), traces.end(), [&](const Trace& t) { return t.commande == commande; });
+    return it == traces.end() ? nullptr : &*it;
+}
+
+// --- Windows' flags ---
+
+std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue,
+                          const std::string& nom) {
+    const char* sousCle = sorte == Trace::Sorte::Raccourci      ? "StartupFolder"
+                          : vue == platform::RegView::Wow32 ? "Run32"
+                                                            : "Run";
+    return racine + kApprouves + sousCle + "\\" + nom;
+}
+
+bool estDesactive(const std::optional<platform::RegRawValue>& drapeau) {
+    return drapeau && drapeau->type == platform::kRegBinary && drapeau->bytes.size() == 12 &&
+           static_cast<unsigned char>(drapeau->bytes[0]) == 0x03;
+}
+
+platform::RegRawValue drapeauDesactive(const platform::LocalDateTime& quand) {
+    std::string octets{'\x03', '\0', '\0', '\0'};
+    const std::uint64_t ft = fileTime(quand);
+    for (int i = 0; i < 8; ++i) octets += static_cast<char>((ft >> (8 * i)) & 0xFF);
+    return {platform::kRegBinary, octets};
+}
+
+std::optional<platform::RegRawValue> lireDrapeau(platform::Registry& registry, const std::string& racine,
+                                                 Trace::Sorte sorte, platform::RegView vue, const std::string& nom) {
+    auto r = registry.regReadRaw(cheminDrapeau(racine, sorte, vue, nom), platform::RegView::Native);
+    if (!r.ok()) return std::nullopt;
+    return std::move(r.value);
+}
+
+// --- the give-back ---
+
+std::optional<std::string> rendre(platform::Platform& p, const Trace& t) {
+    if (t.sorte == Trace::Sorte::Registre) {
+        const auto r = p.registry.regWriteRaw(valeurDe(t), t.vue, t.valeur);
+        if (!r.ok()) {
+            if (r.code == platform::kRegAccessDenied)
+                return "Il faut les droits d'administrateur pour modifier le démarrage de tous les utilisateurs.";
+            return p.registry.describe(r.code);
+        }
+    } else if (!p.files.writeReplace(t.dossier + t.nom, t.octets)) {
+        const platform::FileError e = p.files.lastError();
+        if (e.code == platform::kErrorAccessDenied)
+            return "Il faut les droits d'administrateur pour modifier le démarrage de tous les utilisateurs.";
+        return e.text.empty() ? "Erreur " + std::to_string(e.code) + "." : e.text;
+    }
+    // The flag the guard may have set since goes with the give-back.
+    remettreDrapeau(p.registry, cheminDrapeauDe(t), t.drapeau);
+    return std::nullopt;
+}
+
+void annulerRendre(platform::Platform& p, const Trace& t) {
+    if (t.sorte == Trace::Sorte::Registre)
+        RegEdit::DeleteValue(p.registry, t.cle, t.nom, t.vue);
+    else
+        p.files.remove(t.dossier + t.nom);
+}
+
+// --- the guard ---
+
+std::string programmeDe(std::string_view commande) {
+    const std::string texte = sansBlancs(commande);
+    if (!texte.empty() && texte[0] == '"') {
+        const auto fin = texte.find('"', 1);
+        return sansBlancs(texte.substr(1, fin == std::string::npos ? std::string::npos : fin - 1));
+    }
+    const auto exe = minuscules(texte).find(".exe");
+    return exe == std::string::npos ? texte : sansBlancs(texte.substr(0, exe + 4));
+}
+
+bool memeProgramme(std::string_view a, std::string_view b) {
+    const std::string pa = minuscules(programmeDe(a));
+    return !pa.empty() && pa == minuscules(programmeDe(b));
+}
+
+bool aDesactiver(const Trace& t, const std::optional<std::string>& commandeActuelle,
+                 const std::optional<platform::RegRawValue>& drapeau) {
+    return t.sorte == Trace::Sorte::Registre && commandeActuelle && memeProgramme(*commandeActuelle, t.commande) &&
+           !estDesactive(drapeau);
+}
+
+std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>& traces) {
+    std::vector<std::string> echecs;
+    for (const Trace& t : traces) {
+        if (t.sorte != Trace::Sorte::Registre) continue;
+        const auto actuelle = p.registry.regReadString(valeurDe(t), t.vue);
+        const auto drapeau = lireDrapeau(p.registry, t.racine, t.sorte, t.vue, t.nom);
+        if (!aDesactiver(t, actuelle.ok() ? std::optional(actuelle.value) : std::nullopt, drapeau)) continue;
+        if (!p.registry.regWriteRaw(cheminDrapeauDe(t), platform::RegView::Native,
+                                    drapeauDesactive(p.clock.localNow()))
+                 .ok())
+            echecs.push_back(t.nom);
+    }
+    return echecs;
+}
+
+std::string cheminDoublons(platform::Files& files) { return files.userFolder() + "\\demarrages_doubles.txt"; }
+
+}  // namespace startivella::Restitution

@@ -1,0 +1,90 @@
+#pragma once
+// What a transfer took out of Windows' start-up, kept so that it can be
+// given back as it was; Windows' own "disabled" flags (the StartupApproved
+// keys); and the guard against a program that writes its Run value back
+// after its transfer. The decisions are plain functions; the operations
+// reach the registry and the files through the platform only.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+
+namespace startivella::Restitution {
+
+// One transfer: the list entry it made, and exactly what it removed.
+struct Trace {
+    enum class Sorte { Registre, Raccourci };
+    Sorte sorte = Sorte::Registre;
+    std::string commande;               // the entry's text in the launch list
+    std::string racine;                 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER": whose start-up it was
+    std::string nom;                    // the Run value's name, or the shortcut's file name
+    // A Run value: its key (a full key path) and view, type and bytes.
+    std::string cle;
+    platform::RegView vue = platform::RegView::Native;
+    platform::RegRawValue valeur;
+    // A Startup shortcut: its folder (with a final backslash) and bytes.
+    std::string dossier, octets;
+    // Windows' flag for the item at the transfer; nullopt: there was none.
+    std::optional<platform::RegRawValue> drapeau;
+    friend bool operator==(const Trace&, const Trace&) = default;
+};
+
+// The records file: its path beside the list's, its bytes, and reading it
+// back (nullopt for bytes that are no such file).
+std::string cheminTraces(const std::string& cheminListe);
+std::string encode(const std::vector<Trace>& traces);
+std::optional<std::vector<Trace>> decode(std::string_view bytes);
+// A missing file is no record; nullopt for a file that cannot be read as one.
+std::optional<std::vector<Trace>> lire(platform::Files& files, const std::string& chemin);
+bool ecrire(platform::Files& files, const std::string& chemin, const std::vector<Trace>& traces);
+
+// The first record of the entry with that text, if any.
+const Trace* trouver(const std::vector<Trace>& traces, const std::string& commande);
+
+// --- Windows' "disabled" flags ---
+// The flag's value path for an item: StartupApproved\Run, \Run32 (a Run
+// value of the 32-bit view) or \StartupFolder, under the item's own root.
+std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue,
+                          const std::string& nom);
+// Twelve bytes: the flag (0x03 disabled, 0x02 enabled), three zeros, then
+// the time it was set as a FILETIME. Disabled only with that layout and 0x03.
+bool estDesactive(const std::optional<platform::RegRawValue>& drapeau);
+platform::RegRawValue drapeauDesactive(const platform::LocalDateTime& quand);
+// Windows' flag for an item as it stands; nullopt when it has none.
+std::optional<platform::RegRawValue> lireDrapeau(platform::Registry& registry, const std::string& racine,
+                                                 Trace::Sorte sorte, platform::RegView vue, const std::string& nom);
+inline constexpr const char* kMarqueDesactive = " (désactivé)";
+
+// --- the give-back ---
+// Puts the value or the shortcut back byte for byte where it was, and
+// Windows' flag as it was then. nullopt once done; otherwise why not, and
+// nothing has changed.
+std::optional<std::string> rendre(platform::Platform& p, const Trace& trace);
+// Takes a give-back away again (the records could not be written).
+void annulerRendre(platform::Platform& p, const Trace& trace);
+
+// --- a program that registers itself again ---
+// The program a start-up command runs: the quoted first part, or the text
+// up to its first ".exe", blanks around it removed; the whole text otherwise.
+std::string programmeDe(std::string_view commande);
+// Whether two commands start the same program (case aside).
+bool memeProgramme(std::string_view a, std::string_view b);
+// Whether a transferred Run value that stands again (its command now) must
+// be disabled: the same program, and Windows would start it.
+bool aDesactiver(const Trace& trace, const std::optional<std::string>& commandeActuelle,
+                 const std::optional<platform::RegRawValue>& drapeau);
+// At a log-on run: every transferred value back for its program gets
+// Windows' flag. The names of those whose flag could not be written.
+std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>& traces);
+
+// Where the guard leaves, for the next editor, the names it could not
+// disable (the user's folder: the program folder is not the user's to write).
+std::string cheminDoublons(platform::Files& files);
+
+}  // namespace startivella::Restitution

@@ -1,0 +1,338 @@
+// The give-back of a transfer, Windows' own "disabled" flags, and the guard
+// of a log-on run against a program that writes its Run value back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/startupsources/Restitution.h"
+#include "tests/launcher/launcher_fixture.h"
+
+namespace startivella {
+namespace {
+
+using platform::MsgAnswer;
+using platform::RegRawValue;
+using platform::RegView;
+
+const std::string kRunHklm = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run";
+const std::string kRun32 = "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run";
+const std::string kRunHkcu = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run";
+const std::string kApprouves = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
+const std::string kDossiers = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
+const std::string kCommun = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp";
+const std::string kPerso = "C:\\Users\\Marie\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup";
+const std::string kTraces = "C:\\Startivella\\datakeys_transferts.dat";
+
+std::string raccourci(const std::string& cible) {
+    return std::string("L\0\0\0\x01\x14\x02\0", 8) + "C:\\" + std::string("\0\x14\0", 3) + cible +
+           std::string("\0\0\xff\x01", 4);
+}
+
+// UTF-16LE with its zero, as Windows stores a string.
+std::string utf16(const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += std::string{c, '\0'};
+    return out + std::string(2, '\0');
+}
+
+RegRawValue drapeau(unsigned char premier) {
+    return {platform::kRegBinary, std::string(1, static_cast<char>(premier)) + std::string(3, '\0') +
+                                      std::string("\x10\x20\x30\x40\x50\x60\x70\x01", 8)};
+}
+
+struct Editeur : testing::LauncherFixture {
+    explicit Editeur(const std::string& ligne = "/edit") {
+        fake.ui().setCommandLine(ligne);
+        ecrireTempo("1");
+        ecrireListe({{"C:\\a.exe", 5}});
+        auto& reg = fake.registry();
+        reg.set(kRunHklm + "\\Agenda", "C:\\Program Files\\Outils\\agenda.exe");
+        reg.set(kRun32 + "\\Vieux", "C:\\Program Files (x86)\\Vieux\\vieux.exe");
+        // Written raw: an expandable string whose bytes the text alone would not give back.
+        reg.regWriteRaw(kRunHkcu + "\\Perso", RegView::Native,
+                        {platform::kRegExpandSz, utf16("%LOCALAPPDATA%\\Perso\\perso.exe") + std::string(2, '\0')});
+        reg.set("HKEY_LOCAL_MACHINE" + kDossiers + "Common Startup", kCommun);
+        reg.set("HKEY_CURRENT_USER" + kDossiers + "Startup", kPerso);
+        fake.files().put(kCommun + "\\Outils.lnk", raccourci("C:\\Program Files\\Outils\\outils.exe"));
+        fake.files().put(kPerso + "\\Carnet.lnk", raccourci("C:\\Perso\\carnet.exe"));
+    }
+    frmLancer& ed() { return app.lancer; }
+    bool complet() {
+        if (!demarrer()) return false;
+        fake.ui().click(*ed().cmdPlus);
+        return true;
+    }
+    void portee(bool toutLeMonde) { fake.ui().click(toutLeMonde ? *ed().Option1_0 : *ed().Option1_1); }
+    void choisir(platform::ListBox& l, const std::string& nom) {
+        for (int i = 0; i < l.count(); ++i)
+            if (l.itemText(i) == nom) fake.ui().select(l, i);
+    }
+    void transferer(bool registre, const std::string& nom) {
+        choisir(registre ? *ed().listProgReg : *ed().listProgDem, nom);
+        fake.ui().click(*ed().cmdTransf);
+    }
+    // The entry's context menu, its command chosen; the boxes answer Yes.
+    void rendre(int ligne) {
+        fake.ui().chooseNext(0);
+        fake.ui().rightClick(*ed().ListSimple, ligne);
+    }
+    std::vector<std::string> entrees() {
+        std::vector<std::string> out;
+        for (const auto& e : ed().liste.entrees) out.push_back(e.chemin);
+        return out;
+    }
+    std::optional<RegRawValue> brut(const std::string& chemin, RegView vue = RegView::Native) {
+        auto r = fake.registry().regReadRaw(chemin, vue);
+        return r.ok() ? std::optional(r.value) : std::nullopt;
+    }
+    const std::vector<fake::MessageBoxCall>& boites() { return fake.ui().messageBoxes(); }
+};
+
+// --- the give-back ---
+
+struct Source {
+    const char* nom;
+    bool toutLeMonde, registre;
+    std::string item;           // as the browser names it
+    std::string valeur;         // the Run value's path, or the shortcut's
+    RegView vue = RegView::Native;
+    std::string cleDrapeau;     // where Windows keeps its flag for it
+};
+
+const std::vector<Source> kSources{
+    {"an all-users value", true, true, "Agenda", kRunHklm + "\\Agenda", RegView::Native,
+     "HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda"},
+    {"a 32-bit value", true, true, "Vieux", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Vieux",
+     RegView::Wow32, "HKEY_LOCAL_MACHINE" + kApprouves + "Run32\\Vieux"},
+    {"a user's expandable value", false, true, "Perso", kRunHkcu + "\\Perso", RegView::Native,
+     "HKEY_CURRENT_USER" + kApprouves + "Run\\Perso"},
+    {"an all-users shortcut", true, false, "Outils.lnk", kCommun + "\\Outils.lnk", RegView::Native,
+     "HKEY_LOCAL_MACHINE" + kApprouves + "StartupFolder\\Outils.lnk"},
+    {"a user's shortcut", false, false, "Carnet.lnk", kPerso + "\\Carnet.lnk", RegView::Native,
+     "HKEY_CURRENT_USER" + kApprouves + "StartupFolder\\Carnet.lnk"},
+};
+
+TEST(Restitution, ATransferGivenBackLeavesWindowsAsItWas) {
+    for (const Source& s : kSources) {
+        for (const bool desactive : {false, true}) {
+            SCOPED_TRACE(std::string(s.nom) + (desactive ? ", disabled by Windows" : ""));
+            Editeur r;
+            if (desactive) r.fake.registry().regWriteRaw(s.cleDrapeau, RegView::Native, drapeau(0x03));
+            ASSERT_TRUE(r.complet());
+            if (!s.toutLeMonde) r.portee(false);
+            const auto avantValeur = r.brut(s.valeur, s.vue);
+            const auto avantFichier = r.fake.files().get(s.valeur);
+            const auto avantDrapeau = r.brut(s.cleDrapeau);
+            ASSERT_TRUE(s.registre ? avantValeur.has_value() : avantFichier.has_value());
+
+            r.transferer(s.registre, s.item + (desactive ? " (désactivé)" : ""));
+            ASSERT_EQ(r.entrees().size(), 2u);
+            EXPECT_FALSE(s.registre ? r.brut(s.valeur, s.vue).has_value() : r.fake.files().get(s.valeur).has_value());
+            // The program wrote itself back, and a log-on run disabled it since.
+            r.fake.registry().regWriteRaw(s.cleDrapeau, RegView::Native, drapeau(0x03));
+
+            r.rendre(1);
+            const auto& menu = r.fake.ui().menus().back();
+            EXPECT_EQ(menu.control, "ListSimple");
+            ASSERT_EQ(menu.entries.size(), 1u);
+            EXPECT_EQ(menu.entries[0].caption, "Rendre à Windows");
+            EXPECT_TRUE(menu.entries[0].enabled);
+            EXPECT_EQ(r.boites().back().title, "Startivella : Rendre à Windows");
+            EXPECT_EQ(r.entrees(), std::vector<std::string>{"C:\\a.exe"});
+            EXPECT_EQ(r.brut(s.valeur, s.vue), avantValeur);
+            EXPECT_EQ(r.fake.files().get(s.valeur), avantFichier);
+            EXPECT_EQ(r.brut(s.cleDrapeau), avantDrapeau);
+            EXPECT_EQ(Restitution::lire(r.fake.files(), kTraces), std::vector<Restitution::Trace>{});
+            // Given back, the item is Windows' again: and again transferable.
+            r.transferer(s.registre, s.item + (desactive ? " (désactivé)" : ""));
+            EXPECT_EQ(r.entrees().size(), 2u);
+        }
+    }
+}
+
+TEST(Restitution, OnlyATransferredEntryCanBeGivenBackAndTheMenuKeyOpensTheMenuToo) {
+    Editeur r;
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    const std::size_t boites = r.boites().size();
+    r.rendre(0);
+    ASSERT_FALSE(r.fake.ui().menus().back().entries[0].enabled);
+    EXPECT_EQ(r.boites().size(), boites);
+    EXPECT_EQ(r.entrees().size(), 2u);
+    r.fake.ui().select(*r.ed().ListSimple, 1);
+    r.fake.ui().answerNext(MsgAnswer::No);
+    r.fake.ui().chooseNext(0);
+    r.fake.ui().menuKey(*r.ed().ListSimple);
+    EXPECT_TRUE(r.fake.ui().menus().back().entries[0].enabled);
+    EXPECT_EQ(r.entrees().size(), 2u);   // No to the confirmation
+    EXPECT_FALSE(r.brut(kRunHklm + "\\Agenda"));
+    // A right click outside the rows opens nothing.
+    const std::size_t menus = r.fake.ui().menus().size();
+    r.fake.ui().rightClick(*r.ed().ListSimple, 5);
+    EXPECT_EQ(r.fake.ui().menus().size(), menus);
+}
+
+TEST(Restitution, AGiveBackThatCannotWriteChangesNothing) {
+    for (const Source& s : kSources) {
+        if (!s.toutLeMonde) continue;
+        SCOPED_TRACE(s.nom);
+        Editeur r;
+        ASSERT_TRUE(r.complet());
+        r.transferer(s.registre, s.item);
+        const auto traces = r.fake.files().get(kTraces);
+        ASSERT_TRUE(traces);
+        if (s.registre)
+            r.fake.registry().denyWrite("HKEY_LOCAL_MACHINE");
+        else
+            r.fake.files().failWriteIn(kCommun);
+        r.rendre(1);
+        EXPECT_EQ(r.boites().back().title, "Startivella : Rendre à Windows");
+        EXPECT_NE(r.boites().back().text.find("droits d'administrateur"), std::string::npos);
+        EXPECT_EQ(r.entrees().size(), 2u);
+        EXPECT_FALSE(r.brut(s.valeur, s.vue));
+        EXPECT_FALSE(r.fake.files().get(s.valeur));
+        EXPECT_EQ(r.fake.files().get(kTraces), traces);
+    }
+}
+
+// The records are written before the item goes: without them, no transfer.
+TEST(Restitution, ATransferWhoseRecordCannotBeKeptRemovesNothing) {
+    Editeur r;
+    ASSERT_TRUE(r.complet());
+    r.fake.files().failWriteIn("C:\\Startivella");
+    r.transferer(true, "Agenda");
+    EXPECT_EQ(r.boites().back().text.rfind("Erreur pendant le transfert.", 0), 0u);
+    EXPECT_TRUE(r.brut(kRunHklm + "\\Agenda"));
+    EXPECT_EQ(r.entrees().size(), 1u);
+}
+
+// --- Windows' flags in the browser ---
+
+TEST(Restitution, TheBrowserMarksWhatWindowsSkips) {
+    struct Cas {
+        const char* nom;
+        std::optional<RegRawValue> drapeau;
+        bool marque;
+    };
+    const std::vector<Cas> cas{
+        {"no flag", std::nullopt, false},
+        {"enabled", drapeau(0x02), false},
+        {"disabled", drapeau(0x03), true},
+        {"a flag of another length", RegRawValue{platform::kRegBinary, std::string("\x03\0\0\0", 4)}, false},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Editeur r;
+        if (c.drapeau) {
+            r.fake.registry().regWriteRaw("HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda", RegView::Native, *c.drapeau);
+            r.fake.registry().regWriteRaw("HKEY_LOCAL_MACHINE" + kApprouves + "StartupFolder\\Outils.lnk",
+                                          RegView::Native, *c.drapeau);
+        }
+        ASSERT_TRUE(r.complet());
+        const std::string marque = c.marque ? " (désactivé)" : "";
+        EXPECT_EQ(r.ed().listProgReg->itemText(0), "Agenda" + marque);
+        EXPECT_EQ(r.ed().listProgDem->itemText(0), "Outils.lnk" + marque);
+        r.choisir(*r.ed().listProgReg, "Agenda" + marque);
+        EXPECT_EQ(r.ed().txtChemin->caption(), "C:\\Program Files\\Outils\\agenda.exe");
+    }
+}
+
+// --- the guard at log-on ---
+
+Restitution::Trace traceAgenda() {
+    Editeur r;
+    EXPECT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    const auto traces = Restitution::lire(r.fake.files(), kTraces);
+    EXPECT_TRUE(traces && traces->size() == 1);
+    return traces->at(0);
+}
+
+TEST(Restitution, ALogOnRunDisablesAValueThatCameBackForItsProgram) {
+    const Restitution::Trace trace = traceAgenda();
+    const std::string flag = "HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda";
+    struct Cas {
+        const char* nom;
+        std::optional<std::string> commande;    // the value written back, if any
+        bool desactive;
+        bool entreeOtee = false;                // the user removed the entry since
+    };
+    const std::vector<Cas> cas{
+        {"not back", std::nullopt, false},
+        {"back, the same program", "\"C:\\PROGRAM FILES\\Outils\\Agenda.exe\" /tray", true},
+        {"back for another program", "C:\\Autre\\agenda.exe", false},
+        {"back, its entry removed from the list", "C:\\Program Files\\Outils\\agenda.exe", false, true},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Editeur r("");
+        r.fake.files().put(kTraces, Restitution::encode({trace}));
+        if (!c.entreeOtee) r.ecrireListe({{"C:\\a.exe", 5}, {trace.commande, 20}});
+        r.fake.registry().erase(kRunHklm + "\\Agenda");
+        if (c.commande) r.fake.registry().set(kRunHklm + "\\Agenda", *c.commande);
+        ASSERT_TRUE(r.demarrer());
+        const auto d = r.brut(flag);
+        EXPECT_EQ(Restitution::estDesactive(d), c.desactive);
+        EXPECT_EQ(d.has_value(), c.desactive);
+    }
+}
+
+TEST(Restitution, AFlagThatCannotBeWrittenIsToldAtTheNextEditor) {
+    const Restitution::Trace trace = traceAgenda();
+    Editeur logon("");
+    logon.fake.files().put(kTraces, Restitution::encode({trace}));
+    logon.ecrireListe({{"C:\\a.exe", 5}, {trace.commande, 20}});
+    logon.fake.registry().denyWrite("HKEY_LOCAL_MACHINE" + kApprouves);
+    ASSERT_TRUE(logon.demarrer());
+    EXPECT_FALSE(logon.brut("HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda"));
+
+    // The same machine, opened in the editor next.
+    Editeur r;
+    r.fake.files().put(kTraces, Restitution::encode({trace}));
+    const std::string doublons = Restitution::cheminDoublons(logon.fake.files());
+    const auto noms = logon.fake.files().get(doublons);
+    ASSERT_TRUE(noms);
+    r.fake.files().put(doublons, *noms);
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_FALSE(r.boites().empty());
+    EXPECT_EQ(r.boites().back().title, "Startivella : Démarrages en double");
+    EXPECT_NE(r.boites().back().text.find("\nAgenda\r\n"), std::string::npos);
+    EXPECT_FALSE(r.fake.files().get(doublons));
+}
+
+TEST(Restitution, TheGiveBackClearsTheFlagTheGuardSet) {
+    const Restitution::Trace trace = traceAgenda();
+    const std::string flag = "HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda";
+    Editeur logon("");
+    logon.fake.files().put(kTraces, Restitution::encode({trace}));
+    logon.ecrireListe({{"C:\\a.exe", 5}, {trace.commande, 20}});
+    ASSERT_TRUE(logon.demarrer());
+    ASSERT_TRUE(Restitution::estDesactive(logon.brut(flag)));
+
+    Editeur r;
+    r.fake.files().put(kTraces, Restitution::encode({trace}));
+    r.ecrireListe({{"C:\\a.exe", 5}, {trace.commande, 20}});
+    r.fake.registry().regWriteRaw(flag, RegView::Native, *logon.brut(flag));
+    ASSERT_TRUE(r.complet());
+    r.rendre(1);
+    EXPECT_FALSE(r.brut(flag));
+    EXPECT_EQ(r.brut(kRunHklm + "\\Agenda"), trace.valeur);
+}
+
+// The flag Windows' own page writes: the flag byte, three zeros, a FILETIME.
+TEST(Restitution, TheDisabledFlagHasWindowsLayout) {
+    const RegRawValue d = Restitution::drapeauDesactive({.year = 2024, .month = 3, .day = 1, .hour = 12});
+    ASSERT_EQ(d.bytes.size(), 12u);
+    EXPECT_EQ(d.type, platform::kRegBinary);
+    EXPECT_EQ(d.bytes.substr(0, 4), std::string("\x03\0\0\0", 4));
+    std::uint64_t ft = 0;
+    for (int i = 7; i >= 0; --i) ft = (ft << 8) | static_cast<unsigned char>(d.bytes[4 + i]);
+    EXPECT_EQ(ft, 133537680000000000ULL);   // 2024-03-01 12:00:00
+    EXPECT_TRUE(Restitution::estDesactive(d));
+}
+
+}  // namespace
+}  // namespace startivella
