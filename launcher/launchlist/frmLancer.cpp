@@ -30,7 +30,7 @@ const platform::FormDef kForm{
     .icon = "APPICON",
 };
 
-const std::array kControls{
+constexpr std::array kControls{
     ControlDef{.kind = ControlKind::CheckBox, .name = "chkInscrip",
                .caption = "Inscrire Startivella au démarrage de windows (registre)",
                .toolTip = "Si coché, Startivella se lancera au démarrage de Windows",
@@ -498,7 +498,7 @@ void frmLancer::disposer(int hauteurClient) {
 
     const int vue = f.clientHeight();
     for (const ControlDef& c : kControls) {
-        if (platform::Control* controle = f.findControl(c.name, c.index)) controle->setTabStop(controle->top() < vue);
+        if (platform::Control* controle = f.findControl(std::string(c.name), c.index)) controle->setTabStop(controle->top() < vue);
     }
 }
 

@@ -41,7 +41,7 @@ const platform::FormDef kForm{
 };
 
 // 120 tick marks need about 3 pixels each: the slider spans most of the window.
-const std::array kControls{
+constexpr std::array kControls{
     ControlDef{.kind = ControlKind::Image, .name = "Image1",
                .left = 240, .top = 240, .width = 720, .height = 720, .picture = "TEMPO"},
     ControlDef{.kind = ControlKind::Label, .name = "Label2", .caption = "Valeur de la tempo au démarrage :",

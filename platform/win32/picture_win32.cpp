@@ -14,7 +14,7 @@ namespace {
 
 // A packed picture resource as the DIB section LoadImage would make of its
 // BMP file: the same header, colour table and bits.
-HBITMAP unpackBitmap(const std::string& name) {
+HBITMAP unpackBitmap(std::string_view name) {
     HMODULE module = instance();
     HRSRC info = FindResourceW(module, widen(name).c_str(), MAKEINTRESOURCEW(10));   // RT_RCDATA
     HGLOBAL res = info ? LoadResource(module, info) : nullptr;
@@ -35,7 +35,7 @@ HBITMAP unpackBitmap(const std::string& name) {
 
 }  // namespace
 
-Picture loadPicture(const std::string& name) {
+Picture loadPicture(std::string_view name) {
     Picture p;
     if (name.empty()) return p;
     p.bitmap.reset(unpackBitmap(name));
