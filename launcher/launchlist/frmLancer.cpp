@@ -18,8 +18,8 @@ using platform::Rgb;
 
 constexpr Rgb kCyan{192, 255, 255};
 constexpr Rgb kJaune{255, 255, 192};
-const platform::FontDef kGras{.face = "MS Sans Serif", .points = 8.25, .bold = true};
-const platform::FontDef kFixe{.face = "Courier New", .points = 8.25};
+constexpr platform::FontDef kGras{.face = "MS Sans Serif", .points = 8.25, .bold = true};
+constexpr platform::FontDef kFixe{.face = "Courier New", .points = 8.25};
 
 const platform::FormDef kForm{
     .name = "frmLancer",

@@ -154,7 +154,7 @@ int valeurCurseur(std::string_view texte) {
         : std::string(static_cast<std::size_t>(-virgule), '0') + chiffres;
     // The double nearest to entier + 0.5 is that half itself within half its
     // spacing: 2^(m-53) for a half in [2^m, 2^(m+1)); below 0.5 the spacing halves.
-    const int m = entier == 0 ? -1 : std::bit_width(static_cast<unsigned>(entier)) - 1;
+    const int m = entier == 0 ? -1 : static_cast<int>(std::bit_width(static_cast<unsigned>(entier))) - 1;
     const int dessous = comparerFractions(fraction, demiPlus(entier == 0 ? 55 : 53 - m, false));
     const int dessus = comparerFractions(fraction, demiPlus(53 - m, true));
     int arrondi;
