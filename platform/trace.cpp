@@ -1,6 +1,6 @@
 #include "platform/trace.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace platform {
 
@@ -8,6 +8,21 @@ namespace {
 
 void ajouter(std::string& out, std::string_view text) {
     for (char c : text) out += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
+}
+
+// One field as printf's "%0*d" writes it, the sign within the width: the
+// programs carry no printf of their own for this one line.
+void champ(std::string& out, int valeur, int largeur) {
+    char buf[16];
+    const char* fin = std::to_chars(buf, buf + sizeof buf, valeur).ptr;
+    const char* chiffres = buf;
+    if (valeur < 0) {
+        out += '-';
+        ++chiffres;
+        --largeur;
+    }
+    for (auto n = fin - chiffres; n < largeur; ++n) out += '0';
+    out.append(chiffres, fin);
 }
 
 }  // namespace
@@ -23,10 +38,22 @@ std::string traceLine(std::string_view program, std::string_view area, std::stri
 }
 
 std::string traceFileLine(const LocalDateTime& at, std::string_view line) {
-    char quand[80];
-    std::snprintf(quand, sizeof quand, "%04d-%02d-%02d %02d:%02d:%02d ", at.year, at.month, at.day, at.hour,
-                  at.minute, at.second);
-    return std::string(quand) + std::string(line) + "\r\n";
+    std::string out;
+    champ(out, at.year, 4);
+    out += '-';
+    champ(out, at.month, 2);
+    out += '-';
+    champ(out, at.day, 2);
+    out += ' ';
+    champ(out, at.hour, 2);
+    out += ':';
+    champ(out, at.minute, 2);
+    out += ':';
+    champ(out, at.second, 2);
+    out += ' ';
+    out += line;
+    out += "\r\n";
+    return out;
 }
 
 }  // namespace platform

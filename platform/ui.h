@@ -30,6 +30,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -43,7 +44,7 @@ struct Rgb {
 };
 
 struct FontDef {
-    std::string face;       // empty: the window's default (the system's message font)
+    std::string_view face;  // empty: the window's default (the system's message font)
     double points = 0;      // 0: the default size
     bool bold = false;
 };
@@ -59,11 +60,13 @@ struct SliderDef {
 
 // One control of a window, as designed. Field order is the order of use in
 // designated initialisers: kind, name, caption, toolTip, left, top, width, height, ...
+// The tables are constant data: their texts are literals that live as long
+// as the program, so a definition never owns a string.
 struct ControlDef {
     ControlKind kind = ControlKind::Label;
-    std::string name;
-    std::string caption;    // caption of labels, buttons, check and option boxes; text of text boxes
-    std::string toolTip;
+    std::string_view name;
+    std::string_view caption;   // caption of labels, buttons, check and option boxes; text of text boxes
+    std::string_view toolTip;
     int left = 0, top = 0, width = 0, height = 0;  // twips, from the client area's top left
     bool visible = true;
     std::optional<Rgb> back;        // none: the system's colour
@@ -73,7 +76,7 @@ struct ControlDef {
     bool transparent = false;       // labels: no background of their own (drawn over the window's picture)
     bool wordWrap = true;           // labels: false breaks lines only at line breaks, a line too long ending in "..."
     SliderDef slider;               // sliders only
-    std::string picture;            // images: resource name of a bitmap
+    std::string_view picture;       // images: resource name of a bitmap
     int index = -1;                 // control arrays (option buttons): the element's index
     bool enabled = true;
     // List boxes: no item storage; the rows are drawn from the program's own

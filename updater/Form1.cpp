@@ -24,7 +24,7 @@ const platform::FormDef kForm{
     .icon = "APPICON",
 };
 
-const std::array kControls{
+constexpr std::array kControls{
     platform::ControlDef{.kind = platform::ControlKind::Label, .name = "labMess",
                          .left = 1080, .top = 120, .width = 1815, .height = 1215, .font = {.points = 7},
                          .align = platform::Align::Center, .transparent = true},

@@ -18,8 +18,8 @@ using platform::Rgb;
 
 constexpr Rgb kCyan{192, 255, 255};
 constexpr Rgb kJaune{255, 255, 192};
-const platform::FontDef kGras{.face = "MS Sans Serif", .points = 8.25, .bold = true};
-const platform::FontDef kFixe{.face = "Courier New", .points = 8.25};
+constexpr platform::FontDef kGras{.face = "MS Sans Serif", .points = 8.25, .bold = true};
+constexpr platform::FontDef kFixe{.face = "Courier New", .points = 8.25};
 
 const platform::FormDef kForm{
     .name = "frmLancer",
@@ -30,7 +30,7 @@ const platform::FormDef kForm{
     .icon = "APPICON",
 };
 
-const std::array kControls{
+constexpr std::array kControls{
     ControlDef{.kind = ControlKind::CheckBox, .name = "chkInscrip",
                .caption = "Inscrire Startivella au démarrage de windows (registre)",
                .toolTip = "Si coché, Startivella se lancera au démarrage de Windows",
@@ -498,7 +498,7 @@ void frmLancer::disposer(int hauteurClient) {
 
     const int vue = f.clientHeight();
     for (const ControlDef& c : kControls) {
-        if (platform::Control* controle = f.findControl(c.name, c.index)) controle->setTabStop(controle->top() < vue);
+        if (platform::Control* controle = f.findControl(std::string(c.name), c.index)) controle->setTabStop(controle->top() < vue);
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kPasFondu = 5;
 
-const char* const kBulle = "Cliquez pour stopper le démarrage";
+constexpr const char* kBulle = "Cliquez pour stopper le démarrage";
 
 const platform::FormDef kForm{
     .name = "frmInfo",
@@ -28,7 +28,7 @@ const platform::FormDef kForm{
 };
 
 // The text takes the whole right part of the window, over its cyan.
-const std::array kControls{
+constexpr std::array kControls{
     platform::ControlDef{.kind = platform::ControlKind::Image, .name = "Image1", .toolTip = kBulle,
                          .left = 20, .top = 20, .width = 480, .height = 480, .picture = "INFO"},
     platform::ControlDef{.kind = platform::ControlKind::Label, .name = "Label1", .toolTip = kBulle,

@@ -27,7 +27,7 @@ const platform::FormDef kForm{
     .picture = "SPLASH",
 };
 
-const std::array kControls{
+constexpr std::array kControls{
     platform::ControlDef{.kind = platform::ControlKind::Label, .name = "lblVersion",
                          // Wider than the 645 twips first drawn, which hold "V 1.0.1" but
                          // wrap a two-digit revision onto a line that does not show.

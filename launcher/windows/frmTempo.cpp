@@ -1,10 +1,10 @@
 // The start-up delay window.
 #include "launcher/windows/frmTempo.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -41,7 +41,7 @@ const platform::FormDef kForm{
 };
 
 // 120 tick marks need about 3 pixels each: the slider spans most of the window.
-const std::array kControls{
+constexpr std::array kControls{
     ControlDef{.kind = ControlKind::Image, .name = "Image1",
                .left = 240, .top = 240, .width = 720, .height = 720, .picture = "TEMPO"},
     ControlDef{.kind = ControlKind::Label, .name = "Label2", .caption = "Valeur de la tempo au démarrage :",
@@ -64,10 +64,53 @@ const std::array kControls{
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool estChiffre(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
-// The number at the start of a text, as the stored setting has always been
-// read: leading blanks skipped, then a decimal number up to the first
-// character that cannot continue it; no number at all reads as 0.
-double valeurNumerique(std::string_view texte) {
+// 2^-n written as the n decimal digits after the point (5^n, zero-padded).
+std::string puissanceDemi(int n) {
+    std::string chiffres(static_cast<std::size_t>(n), '0');
+    chiffres.back() = '1';
+    for (int k = 0; k < n; ++k) {
+        int retenue = 0;
+        for (auto it = chiffres.rbegin(); it != chiffres.rend(); ++it) {
+            const int v = (*it - '0') * 5 + retenue;
+            *it = static_cast<char>('0' + v % 10);
+            retenue = v / 10;
+        }
+    }
+    return chiffres;
+}
+
+// One half plus or minus 2^-n, as the digits after the point.
+std::string demiPlus(int n, bool plus) {
+    const std::string ecart = puissanceDemi(n);
+    std::string demi(ecart.size(), '0');
+    demi[0] = '5';
+    int retenue = 0;
+    for (std::size_t k = demi.size(); k-- > 0;) {
+        int v = plus ? (demi[k] - '0') + (ecart[k] - '0') + retenue : (demi[k] - '0') - (ecart[k] - '0') + retenue;
+        retenue = plus ? v / 10 : (v < 0 ? -1 : 0);
+        if (v < 0) v += 10;
+        demi[k] = static_cast<char>('0' + v % 10);
+    }
+    return demi;
+}
+
+// Two fractions compared by their digits after the point, zeros past the end.
+int comparerFractions(std::string_view a, std::string_view b) {
+    for (std::size_t k = 0; k < std::max(a.size(), b.size()); ++k) {
+        const char x = k < a.size() ? a[k] : '0', y = k < b.size() ? b[k] : '0';
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
+
+// What the slider shows for the number at the start of a stored text. The
+// setting has always been read as a double (leading blanks skipped, then a
+// decimal number up to the first character that cannot continue it, no
+// number at all reading as 0), rounded halves to the even neighbour: a
+// value that is no delay (0, negative, no number) shows the default, a
+// longer one stops at the maximum. The decimal is read exactly here, and
+// where the double could not tell it from a half, it is taken for that half.
+int valeurCurseur(std::string_view texte) {
     std::size_t i = 0;
     while (i < texte.size() && estBlanc(texte[i])) ++i;
     bool negatif = false;
@@ -75,37 +118,49 @@ double valeurNumerique(std::string_view texte) {
         negatif = texte[i] == '-';
         ++i;
     }
+    // The digits without the point; `virgule` of them come before it.
+    std::string chiffres;
     const std::size_t debut = i;
-    while (i < texte.size() && estChiffre(texte[i])) ++i;
+    while (i < texte.size() && estChiffre(texte[i])) chiffres += texte[i++];
+    long virgule = static_cast<long>(chiffres.size());
     if (i < texte.size() && texte[i] == '.') {
         ++i;
-        while (i < texte.size() && estChiffre(texte[i])) ++i;
+        while (i < texte.size() && estChiffre(texte[i])) chiffres += texte[i++];
     }
-    if (i == debut || (i == debut + 1 && texte[debut] == '.')) return 0;
-    // An exponent counts only when digits follow it.
+    if (i == debut || (i == debut + 1 && texte[debut] == '.')) return kTempoDefaut;
+    // An exponent counts only when digits follow it; far past any delay, its
+    // size no longer matters.
     if (i < texte.size() && (texte[i] == 'e' || texte[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < texte.size() && (texte[j] == '+' || texte[j] == '-')) ++j;
-        if (j < texte.size() && estChiffre(texte[j])) {
-            while (j < texte.size() && estChiffre(texte[j])) ++j;
-            i = j;
-        }
+        bool exposantNegatif = false;
+        if (j < texte.size() && (texte[j] == '+' || texte[j] == '-')) exposantNegatif = texte[j++] == '-';
+        long exposant = 0;
+        for (; j < texte.size() && estChiffre(texte[j]); ++j) exposant = std::min(exposant * 10 + (texte[j] - '0'), 100000L);
+        virgule += exposantNegatif ? -exposant : exposant;
     }
-    // Only digits, a point and an exponent are left: strtod in the program's
-    // "C" locale reads them, out-of-range magnitudes as HUGE_VAL or 0.
-    const std::string nombre(texte.substr(debut, i - debut));
-    const double valeur = std::strtod(nombre.c_str(), nullptr);
-    return negatif ? -valeur : valeur;
-}
-
-// What the slider shows for a stored value. A value that is no delay at all
-// (0, negative, no number) shows the default; a longer one stops at the
-// slider's maximum.
-int valeurCurseur(double tempo) {
-    if (tempo > kTempoMax) return kTempoMax;
-    const double arrondi = std::nearbyint(tempo);   // halves to the even neighbour
-    if (!(arrondi >= kTempoMin)) return kTempoDefaut;
-    return static_cast<int>(arrondi);
+    const auto premier = chiffres.find_first_not_of('0');
+    if (negatif || premier == std::string::npos) return kTempoDefaut;   // no positive delay
+    chiffres.erase(0, premier);
+    virgule -= static_cast<long>(premier);
+    // The value is 0.<chiffres> x 10^virgule, its first digit not 0.
+    if (virgule > 3) return kTempoMax;
+    if (virgule < -30) return kTempoDefaut;
+    int entier = 0;
+    for (long k = 0; k < virgule; ++k)
+        entier = entier * 10 + (k < static_cast<long>(chiffres.size()) ? chiffres[static_cast<std::size_t>(k)] - '0' : 0);
+    if (entier >= kTempoMax) return kTempoMax;
+    const std::string fraction = virgule >= 0
+        ? chiffres.substr(std::min(chiffres.size(), static_cast<std::size_t>(virgule)))
+        : std::string(static_cast<std::size_t>(-virgule), '0') + chiffres;
+    // The double nearest to entier + 0.5 is that half itself within half its
+    // spacing: 2^(m-53) for a half in [2^m, 2^(m+1)); below 0.5 the spacing halves.
+    const int m = entier == 0 ? -1 : static_cast<int>(std::bit_width(static_cast<unsigned>(entier))) - 1;
+    const int dessous = comparerFractions(fraction, demiPlus(entier == 0 ? 55 : 53 - m, false));
+    const int dessus = comparerFractions(fraction, demiPlus(53 - m, true));
+    int arrondi;
+    if (dessous >= 0 && dessus <= 0) arrondi = entier % 2 == 0 ? entier : entier + 1;
+    else arrondi = dessous < 0 ? entier : entier + 1;
+    return arrondi < kTempoMin ? kTempoDefaut : arrondi;
 }
 
 }  // namespace
@@ -120,13 +175,13 @@ void frmTempo::wire() {
     form()->onCloseRequest = [this] { unload(); };
 }
 
-double frmTempo::lireTempo() {
+int frmTempo::lireTempo() {
     const auto texte = app_.p.registry.regRead(app_.baseRegistre + kValeurTempo);
-    return valeurNumerique(texte.value_or(std::to_string(kTempoDefaut)));
+    return texte ? valeurCurseur(*texte) : kTempoDefaut;
 }
 
 int frmTempo::lireAuDemarrage() {
-    luAuDemarrage_ = valeurCurseur(lireTempo());
+    luAuDemarrage_ = lireTempo();
     return *luAuDemarrage_;
 }
 
@@ -138,7 +193,7 @@ bool frmTempo::ecrireTempo() {
 void frmTempo::Form_Load() {
     Label1->setCaption(kExplication);
     // The first showing keeps the start-up's reading; after a close the window reads again.
-    secondes = luAuDemarrage_.value_or(valeurCurseur(lireTempo()));
+    secondes = luAuDemarrage_.value_or(lireTempo());
     luAuDemarrage_.reset();
     Slider1->setValue(secondes);
     Label4->setCaption(std::to_string(secondes));

@@ -15,8 +15,9 @@ class frmTempo : public platform::FormHost {
 public:
     explicit frmTempo(Programme& app);
 
-    // The stored start-up delay, in seconds (5 when it cannot be read).
-    double lireTempo();
+    // The stored start-up delay as the slider shows it, in seconds (5 when
+    // it cannot be read or is no delay, 120 at most).
+    int lireTempo();
     // The stored delay as the slider takes it, read once for the start-up's
     // wait: the window's first showing starts from that same reading.
     int lireAuDemarrage();

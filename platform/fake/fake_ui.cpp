@@ -45,7 +45,7 @@ template <class Base>
 class FakeControl : public Base, public FakeControlBase {
 public:
     FakeControl(FakeForm& form, const platform::ControlDef& def)
-        : Base(def.kind, def.name, def.index), form_(form), caption_(def.caption), visible_(def.visible),
+        : Base(def.kind, std::string(def.name), def.index), form_(form), caption_(def.caption), visible_(def.visible),
           toolTip_(def.toolTip), enabled_(def.enabled), left_(def.left), top_(def.top), width_(def.width),
           height_(def.height) {
         back = def.back;

@@ -20,7 +20,7 @@ ControlCore::ControlCore(Win32Form& form, const ControlDef& def)
     if (def.back) back_.reset(CreateSolidBrush(toColorRef(*def.back)));
 }
 
-void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, const std::string& text) {
+void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, std::string_view text) {
     if (def_.visible) style |= WS_VISIBLE;
     if (!def_.enabled) style |= WS_DISABLED;
     hwnd_ = CreateWindowExW(exStyle, cls, widen(text).c_str(), WS_CHILD | style, 0, 0, 0, 0, form_.hwnd(),
@@ -394,14 +394,14 @@ public:
     Win32Option(Win32Form& form, const ControlDef& def, int id) : Win32Check(form, def, id, BS_AUTORADIOBUTTON) {}
     void onCommand(int code) override {
         if (code != BN_CLICKED) return;
-        form_.optionChecked(def_.name, this);
+        form_.optionChecked(std::string(def_.name), this);
         if (onClick) onClick();
     }
 
 protected:
     void store(int v) override {
         Win32Check::store(v);
-        if (v) form_.optionChecked(def_.name, this);
+        if (v) form_.optionChecked(std::string(def_.name), this);
     }
 };
 

@@ -65,7 +65,7 @@ public:
     void setStyleBits(DWORD bits, bool on);
 
 protected:
-    void create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, const std::string& text);
+    void create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, std::string_view text);
     // A transparent control shows what the window paints beneath it: have the
     // window paint that part again, and the control over it.
     void redrawParentUnder();
@@ -88,7 +88,7 @@ private:
 template <class Base>
 class ControlImpl : public Base, public ControlCore {
 public:
-    ControlImpl(Win32Form& form, const ControlDef& def) : Base(def.kind, def.name, def.index), ControlCore(form, def) {}
+    ControlImpl(Win32Form& form, const ControlDef& def) : Base(def.kind, std::string(def.name), def.index), ControlCore(form, def) {}
 
     Control& control() override { return *this; }
     std::string caption() const override { return captionText(); }

@@ -1,17 +1,44 @@
 #include "platform/win32/picture_win32.h"
 
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/packed_picture.h"
 
 #include "platform/win32/text.h"
 #include "platform/win32/ui_win32.h"
 
 namespace platform::win32 {
 
-Picture loadPicture(const std::string& name) {
+namespace {
+
+// A packed picture resource as the DIB section LoadImage would make of its
+// BMP file: the same header, colour table and bits.
+HBITMAP unpackBitmap(std::string_view name) {
+    HMODULE module = instance();
+    HRSRC info = FindResourceW(module, widen(name).c_str(), MAKEINTRESOURCEW(10));   // RT_RCDATA
+    HGLOBAL res = info ? LoadResource(module, info) : nullptr;
+    const void* data = res ? LockResource(res) : nullptr;
+    if (!data) return nullptr;
+    const auto bmp = unpackPicture(static_cast<const unsigned char*>(data), SizeofResource(module, info));
+    if (bmp.empty()) return nullptr;
+    DWORD debut;
+    std::memcpy(&debut, bmp.data() + 10, sizeof debut);
+    const auto* header = reinterpret_cast<const BITMAPINFO*>(bmp.data() + sizeof(BITMAPFILEHEADER));
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) return bitmap;
+    std::memcpy(bits, bmp.data() + debut, bmp.size() - debut);
+    GdiFlush();
+    return bitmap;
+}
+
+}  // namespace
+
+Picture loadPicture(std::string_view name) {
     Picture p;
     if (name.empty()) return p;
-    p.bitmap.reset(static_cast<HBITMAP>(
-        LoadImageW(instance(), widen(name).c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    p.bitmap.reset(unpackBitmap(name));
     if (!p.bitmap) return p;
     DIBSECTION ds{};
     if (GetObjectW(p.bitmap.get(), sizeof ds, &ds) == sizeof ds) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/win32/handles.h"
 
@@ -17,7 +18,7 @@ struct Picture {
     bool alpha = false;
 };
 
-Picture loadPicture(const std::string& name);
+Picture loadPicture(std::string_view name);
 // Pictures are drawn at their size at 96 DPI, scaled to the window's DPI.
 void drawPicture(HDC dc, const Picture& p, int x, int y, UINT dpi);
 

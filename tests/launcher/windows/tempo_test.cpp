@@ -1,6 +1,8 @@
 // The start-up delay window: what it shows of the stored setting, and how it stores a new one.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +46,39 @@ TEST(Tempo, SliderShowsTheStoredValue) {
         ASSERT_TRUE(r.tempo().loaded());
         EXPECT_EQ(r.curseur(), c.attendu);
         EXPECT_EQ(r.valeurAffichee(), std::to_string(c.attendu));
+    }
+}
+
+// The setting has always been read as a double and rounded halves to even:
+// decimals the double cannot tell from a half, or from what lies beside it,
+// show what they always showed.
+TEST(Tempo, SliderReadsDecimalsAsTheDoubleTheyRoundTo) {
+    const auto commeLeDouble = [](const std::string& texte) {
+        const double v = std::strtod(texte.c_str(), nullptr);
+        if (v > 120) return 120;
+        const double arrondi = std::nearbyint(v);
+        return arrondi >= 1 ? static_cast<int>(arrondi) : 5;
+    };
+    const char* const cas[] = {
+        "2.5000000000000004", "2.5000000000000002", "2.50000000000000022204460492503130808472633361816",
+        "2.500000000000000222044604925031308084726333618164063", "2.4999999999999997779553950749686919152736663818359",
+        "2.49999999999999977795539507496869191527366638183593", "0.5", "0.50000000000000005551115123125782702118158340454102",
+        "0.50000000000000005551115123125782702118158340454102001", "0.5000000000000001", "0.49999999999999997",
+        "119.5", "118.5", "118.50000000000001", "118.500000000000005", "118.49999999999999", "118.499999999999995",
+        "1.5", "1.4999999999999999", "0.6", "25e-1", ".5e1", "000000000003.5", "1e2", "1.15e2", "6.5E1",
+        "0.0000000000000000000000000000000000000012e40", "12345678901234567890e-18", "3.4999999999999999999",
+        "  +7.5", "\t8.5", "-0", "-7", "1e", "1e+", "2.5e-0", "1e100000000000", "1e-100000000000", "120.4",
+        "120.5", "121", "0.0", "00", "64.5", "63.5", "64.50000000000001", "64.500000000000007105427357601001858711242675782",
+        "64.500000000000007105427357601001858711242675781", "64.500000000000007105427357601001858711242675781249",
+    };
+    for (const char* texte : cas) {
+        SCOPED_TRACE(texte);
+        Edition r;
+        r.fake.registry().set(kTempoSv, texte);
+        ASSERT_TRUE(r.demarrer());
+        r.app.main.menuTempo_Click();
+        ASSERT_TRUE(r.tempo().loaded());
+        EXPECT_EQ(r.curseur(), commeLeDouble(texte));
     }
 }
 

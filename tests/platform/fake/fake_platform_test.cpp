@@ -30,7 +30,7 @@ FormDef formDef(const std::string& name, int width, int height,
     return f;
 }
 
-ControlDef controlDef(ControlKind kind, const std::string& name, const std::string& caption = "", int index = -1) {
+ControlDef controlDef(ControlKind kind, std::string_view name, std::string_view caption = "", int index = -1) {
     ControlDef c;
     c.kind = kind;
     c.name = name;
