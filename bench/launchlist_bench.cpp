@@ -24,7 +24,7 @@ const std::string kFichier = "C:\\Startivella\\datakeys_launch.dat";
 std::string fichierPlein() {
     // Octal escapes (three digits at most): a hex one would run on into the next letter or digit.
     const char* vendors[] = {"Microsoft Office", "Mozilla Firefox", "Outils", "Adobe\\Acrobat Reader DC",
-                             "VideoLAN\\VLC", "Notepad++", "7-Zip", "Logiciels d'\351dition"};
+                             "VideoLAN\\VLC",    "Notepad++",       "7-Zip",  "Logiciels d'\351dition"};
     const char* docs[] = {"Devis, juin.xls", "Facture n\26012 (copie).pdf", "Notes r\351union.docx",
                           "Budget 2024 \x80.xlsx", "photo.jpg"};
     std::string bytes = std::to_string(LL::kMaxEntrees) + "\r\n";
@@ -36,8 +36,8 @@ std::string fichierPlein() {
                 path = std::string("C:\\Program Files\\") + vendors[i % 8] + "\\app" + std::to_string(i) + ".exe";
                 break;
             case 1:
-                path = std::string("C:\\Users\\Marie\\Documents\\Dossier ") + std::to_string(i / 7) + "\\" +
-                       docs[i % 5];
+                path =
+                    std::string("C:\\Users\\Marie\\Documents\\Dossier ") + std::to_string(i / 7) + "\\" + docs[i % 5];
                 break;
             case 2:
                 path = "D:\\Jeux\\Partie " + std::to_string(i) + "\\";

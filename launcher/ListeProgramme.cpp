@@ -62,8 +62,6 @@ bool ListeProgramme::enregistrer() {
     return garderAncienFichier() && ListeLancement::enregistrerListe(p_.files, cheminDonnees(), liste);
 }
 
-std::string ListeProgramme::cheminDonnees() const {
-    return p_.ui.programFolder() + "\\" + ListeLancement::kFileName;
-}
+std::string ListeProgramme::cheminDonnees() const { return p_.ui.programFolder() + "\\" + ListeLancement::kFileName; }
 
 }  // namespace startivella

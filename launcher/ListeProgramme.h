@@ -41,7 +41,7 @@ public:
     const std::string& cheminCopie() const { return cheminCopie_; }
     bool avertirLecture = false;
 
-    std::string cheminDonnees() const;          // program folder + "\\datakeys_launch.dat"
+    std::string cheminDonnees() const;  // program folder + "\\datakeys_launch.dat"
 
 private:
     std::string nomDeCopie(const std::string& dossier) const;

@@ -17,22 +17,22 @@ struct Programme {
     virtual ~Programme() = default;
 
     platform::Platform& p;
-    ListeProgramme lancement;       // the launch list of the run
+    ListeProgramme lancement;  // the launch list of the run
 
     // Launcher-wide variables.
-    std::string baseRegistre;       // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\", set at start-up
-    std::string racineRegistre;     // root key of the start-up sources shown in the editor
-    bool editeurAffiche = false;    // the editor is on screen for the user
+    std::string baseRegistre;     // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\", set at start-up
+    std::string racineRegistre;   // root key of the start-up sources shown in the editor
+    bool editeurAffiche = false;  // the editor is on screen for the user
 
     // The main window's operations.
-    virtual void quitter() = 0;                             // the end, five seconds later
-    virtual void demanderFin() = 0;                         // asks the user whether to quit
-    virtual std::string ouvrirFichier() = 0;                // the open dialog; empty when cancelled
-    virtual void autoExecuter(const std::string& path) = 0; // opens an entry's text, as a path or as a command
-    virtual void afficheInfo(const std::string& text) = 0;  // a notice
-    virtual void afficheFrmInfo(bool show) = 0;             // the notice window in sight or parked below
-    virtual platform::Timer* timerLancer() = 0;             // the sequencer's timer; null before the start-up
-    virtual platform::WindowHandle fenetrePrincipale() = 0; // the hidden main window, owner of the shell's windows
+    virtual void quitter() = 0;                              // the end, five seconds later
+    virtual void demanderFin() = 0;                          // asks the user whether to quit
+    virtual std::string ouvrirFichier() = 0;                 // the open dialog; empty when cancelled
+    virtual void autoExecuter(const std::string& path) = 0;  // opens an entry's text, as a path or as a command
+    virtual void afficheInfo(const std::string& text) = 0;   // a notice
+    virtual void afficheFrmInfo(bool show) = 0;              // the notice window in sight or parked below
+    virtual platform::Timer* timerLancer() = 0;              // the sequencer's timer; null before the start-up
+    virtual platform::WindowHandle fenetrePrincipale() = 0;  // the hidden main window, owner of the shell's windows
 };
 
 // The version as the windows show it: major.minor.revision ("1.2.25" for 1.2.0.25).

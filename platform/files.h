@@ -12,8 +12,8 @@
 namespace platform {
 
 // File attribute bits, as Windows has them.
-inline constexpr unsigned kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16,
-                          kAttrArchive = 32, kAttrNormal = 0;
+inline constexpr unsigned kAttrReadOnly = 1, kAttrHidden = 2, kAttrSystem = 4, kAttrDirectory = 16, kAttrArchive = 32,
+                          kAttrNormal = 0;
 
 // Why the last failing file operation failed: the system's error code and its
 // own description of it, in the user's language.

@@ -2,8 +2,7 @@
 
 namespace platform {
 
-FormHost::FormHost(Ui& ui, const FormDef& form, std::span<const ControlDef> controls,
-                   std::span<const TimerDef> timers)
+FormHost::FormHost(Ui& ui, const FormDef& form, std::span<const ControlDef> controls, std::span<const TimerDef> timers)
     : ui_(ui), def_(form), controls_(controls), timers_(timers) {}
 
 FormHost::~FormHost() = default;

@@ -18,8 +18,7 @@ namespace platform {
 
 class FormHost {
 public:
-    FormHost(Ui& ui, const FormDef& form, std::span<const ControlDef> controls,
-             std::span<const TimerDef> timers = {});
+    FormHost(Ui& ui, const FormDef& form, std::span<const ControlDef> controls, std::span<const TimerDef> timers = {});
     virtual ~FormHost();
     FormHost(const FormHost&) = delete;
     FormHost& operator=(const FormHost&) = delete;

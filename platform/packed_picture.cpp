@@ -17,8 +17,7 @@ std::vector<unsigned char> unpackPicture(const unsigned char* data, std::size_t 
     const std::uint32_t total = lire32(data + 2), debut = lire32(data + 10);
     const unsigned bits = data[28] | data[29] << 8;
     const std::size_t unite = bits >= 8 ? bits / 8 : 1;
-    if (data[0] != 'B' || data[1] != 'M' || debut < 30 || debut > size || total < debut ||
-        (total - debut) % unite != 0)
+    if (data[0] != 'B' || data[1] != 'M' || debut < 30 || debut > size || total < debut || (total - debut) % unite != 0)
         return {};
     std::vector<unsigned char> bmp(data, data + debut);
     bmp.reserve(total);

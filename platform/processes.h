@@ -12,15 +12,15 @@ namespace platform {
 
 struct ProcessEntry {
     std::uint32_t id = 0;
-    std::string exeFile;            // the executable's file name, no folder, in its on-disk case
-    std::uint32_t sessionId = 0;    // the log-on session the process runs in
+    std::string exeFile;          // the executable's file name, no folder, in its on-disk case
+    std::uint32_t sessionId = 0;  // the log-on session the process runs in
 };
 
 // How a program of ours answered the request to end.
 enum class EndAnswer {
-    Ended,      // it ended within the time given
-    Stayed,     // it took the request but runs on: the user's work could not be kept
-    NoAnswer,   // it did not take the request (hung, or too old to know it)
+    Ended,     // it ended within the time given
+    Stayed,    // it took the request but runs on: the user's work could not be kept
+    NoAnswer,  // it did not take the request (hung, or too old to know it)
 };
 
 // A process held open: whatever happens to its identifier meanwhile, the

@@ -103,7 +103,7 @@ public:
     // only, where changing it is not allowed); no key unless the code is
     // kRegSuccess.
     [[nodiscard]] virtual RegResult<std::unique_ptr<RegKey>> openKey(std::uint32_t root, const std::string& subKey,
-                                                                      RegView view) = 0;
+                                                                     RegView view) = 0;
 
     // The system's own description of a result code, in the user's language.
     virtual std::string describe(std::int32_t code) const = 0;

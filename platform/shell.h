@@ -41,7 +41,7 @@ public:
 
 // What a shortcut file (.lnk) starts, as the shell's link object reads it.
 struct ShellLink {
-    std::string target;             // environment strings expanded; empty for a target that is no file
+    std::string target;  // environment strings expanded; empty for a target that is no file
     std::string arguments;
     std::string workingFolder;
 };
@@ -51,9 +51,9 @@ public:
     virtual ~Shell() = default;
     // ShellExecute: verb and directory may be absent (the default verb, the
     // current directory). The shell's result: above 32 is success.
-    virtual std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb,
-                                  const std::string& file, const std::string& parameters,
-                                  const std::optional<std::string>& directory, int showCommand) = 0;
+    virtual std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
+                                  const std::string& parameters, const std::optional<std::string>& directory,
+                                  int showCommand) = 0;
     // Starts a program with administrator rights (Windows asks the user) and
     // waits for its end, events dispatched meanwhile and the owner window
     // disabled as under a modal dialog. Its exit code; nullopt when it could

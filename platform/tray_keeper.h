@@ -15,9 +15,9 @@ namespace platform {
 class TrayShell {
 public:
     virtual ~TrayShell() = default;
-    virtual bool shellAdd() = 0;        // NIM_ADD
-    virtual bool shellModify() = 0;     // NIM_MODIFY
-    virtual void shellDelete() = 0;     // NIM_DELETE
+    virtual bool shellAdd() = 0;     // NIM_ADD
+    virtual bool shellModify() = 0;  // NIM_MODIFY
+    virtual void shellDelete() = 0;  // NIM_DELETE
     // A timer that calls TrayKeeper::retry() every second until stopped.
     virtual void startRetries() = 0;
     virtual void stopRetries() = 0;

@@ -65,19 +65,19 @@ struct SliderDef {
 struct ControlDef {
     ControlKind kind = ControlKind::Label;
     std::string_view name;
-    std::string_view caption;   // caption of labels, buttons, check and option boxes; text of text boxes
+    std::string_view caption;  // caption of labels, buttons, check and option boxes; text of text boxes
     std::string_view toolTip;
     int left = 0, top = 0, width = 0, height = 0;  // twips, from the client area's top left
     bool visible = true;
-    std::optional<Rgb> back;        // none: the system's colour
+    std::optional<Rgb> back;  // none: the system's colour
     std::optional<Rgb> fore;
     FontDef font;
     Align align = Align::Left;
-    bool transparent = false;       // labels: no background of their own (drawn over the window's picture)
-    bool wordWrap = true;           // labels: false breaks lines only at line breaks, a line too long ending in "..."
-    SliderDef slider;               // sliders only
-    std::string_view picture;       // images: resource name of a bitmap
-    int index = -1;                 // control arrays (option buttons): the element's index
+    bool transparent = false;  // labels: no background of their own (drawn over the window's picture)
+    bool wordWrap = true;      // labels: false breaks lines only at line breaks, a line too long ending in "..."
+    SliderDef slider;          // sliders only
+    std::string_view picture;  // images: resource name of a bitmap
+    int index = -1;            // control arrays (option buttons): the element's index
     bool enabled = true;
     // List boxes: no item storage; the rows are drawn from the program's own
     // model (showRows), which is how a list of thousands of entries stays fast.
@@ -86,7 +86,7 @@ struct ControlDef {
 
 struct TimerDef {
     std::string name;
-    int interval = 0;       // ms
+    int interval = 0;  // ms
     bool enabled = false;
 };
 
@@ -98,12 +98,12 @@ struct FormDef {
     int clientWidth = 0, clientHeight = 0;  // twips
     BorderStyle border = BorderStyle::Fixed;
     bool taskbarButton = true;
-    bool topLevelHidden = false;    // the hub window: never shown, owns the tray icon and the timers
+    bool topLevelHidden = false;  // the hub window: never shown, owns the tray icon and the timers
     std::optional<Rgb> back;
-    std::string picture;            // resource name of a bitmap painted as the background
-    std::string icon;               // resource name of the window's icon
-    std::string defaultButton;      // the button that Enter presses; none when empty
-    bool escapeCloses = false;      // Escape asks the window to close, as its close box does
+    std::string picture;        // resource name of a bitmap painted as the background
+    std::string icon;           // resource name of the window's icon
+    std::string defaultButton;  // the button that Enter presses; none when empty
+    bool escapeCloses = false;  // Escape asks the window to close, as its close box does
 };
 
 enum MouseButtons : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
@@ -153,8 +153,7 @@ public:
     std::function<bool(int key)> onKeyDown;
 
 protected:
-    Control(ControlKind kind, std::string name, int index)
-        : kind_(kind), name_(std::move(name)), index_(index) {}
+    Control(ControlKind kind, std::string name, int index) : kind_(kind), name_(std::move(name)), index_(index) {}
 
 private:
     ControlKind kind_;
@@ -180,8 +179,8 @@ protected:
 class TextBox : public Control {
 public:
     virtual void selectAll() = 0;
-    std::function<void()> onChange;     // the text changed, by the user or by code
-    std::function<void()> onValidate;   // the focus is leaving the box
+    std::function<void()> onChange;    // the text changed, by the user or by code
+    std::function<void()> onValidate;  // the focus is leaving the box
 protected:
     using Control::Control;
 };
@@ -194,13 +193,13 @@ public:
     static constexpr int kMaxItems = 32767;
 
     virtual int count() const = 0;
-    virtual void addItem(const std::string& text) = 0;     // appended, datum 0
+    virtual void addItem(const std::string& text) = 0;  // appended, datum 0
     virtual void removeItem(int index) = 0;
-    virtual std::string itemText(int index) const = 0;     // "" for an invalid index
+    virtual std::string itemText(int index) const = 0;  // "" for an invalid index
     virtual void setItemText(int index, const std::string& text) = 0;
-    virtual std::int32_t itemData(int index) const = 0;    // -1 (LB_ERR) for an invalid index
+    virtual std::int32_t itemData(int index) const = 0;  // -1 (LB_ERR) for an invalid index
     virtual void setItemData(int index, std::int32_t data) = 0;
-    virtual int listIndex() const = 0;                      // -1: no selection
+    virtual int listIndex() const = 0;  // -1: no selection
 
     // The list now has count rows, row(i) giving the text of each when it is
     // drawn or read. Call again whenever the model changed. The selection
@@ -234,6 +233,7 @@ public:
         store(v);
         if (onClick) onClick();
     }
+
 protected:
     using Control::Control;
     virtual void store(int v) = 0;
@@ -253,7 +253,7 @@ public:
         store(v);
         if (value() != old && onChange) onChange();
     }
-    std::function<void()> onChange;     // also while the user drags the thumb
+    std::function<void()> onChange;  // also while the user drags the thumb
 protected:
     using Control::Control;
     virtual void store(int v) = 0;
@@ -270,8 +270,10 @@ public:
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
     std::function<void()> onTick;
+
 protected:
     explicit Timer(std::string name) : name_(std::move(name)) {}
+
 private:
     std::string name_;
 };
@@ -285,7 +287,7 @@ public:
     const std::string& name() const { return name_; }
     virtual WindowHandle handle() const = 0;
 
-    virtual void show() = 0;        // not modal; brings the window to the front
+    virtual void show() = 0;  // not modal; brings the window to the front
     virtual void hide() = 0;
     virtual bool visible() const = 0;
 
@@ -334,8 +336,8 @@ public:
         return *t;
     }
 
-    std::function<void()> onClick;                              // on the window's own surface
-    std::function<void(int buttons, int x, int y)> onMouseMove; // on its own surface; twips
+    std::function<void()> onClick;                               // on the window's own surface
+    std::function<void(int buttons, int x, int y)> onMouseMove;  // on its own surface; twips
     // The user (or the system) asks the window to close. The backend does
     // nothing else: the handler hides or unloads the window as it sees fit.
     std::function<void()> onCloseRequest;
@@ -363,7 +365,7 @@ enum class MsgAnswer { Ok, Cancel, Yes, No };
 struct MenuEntry {
     std::string caption;
     bool checked = false;
-    bool enabled = true;    // greyed when false: it cannot be chosen
+    bool enabled = true;  // greyed when false: it cannot be chosen
 };
 
 // A rectangle of the screen, in twips.
@@ -388,8 +390,8 @@ public:
     virtual void dispose(std::unique_ptr<Form> form) = 0;
 
     // Modal; events go on being dispatched while the box is open.
-    virtual MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons,
-                                 MsgIcon icon, const Form* owner) = 0;
+    virtual MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
+                                 const Form* owner) = 0;
     // Pops up a menu at the mouse position; the index of the chosen entry, or -1.
     virtual int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) = 0;
 
@@ -427,12 +429,12 @@ public:
     virtual Rect workArea() const = 0;
 
     // What the program knows of itself.
-    virtual std::string commandLine() const = 0;    // the argument text after the program's name
-    virtual std::string decimalSeparator() const = 0;   // the user's, from the regional settings
-    virtual std::string programFolder() const = 0;  // the executable's folder, no final backslash
-    virtual std::string exeName() const = 0;        // the executable's file name without its extension
-    virtual Version version() const = 0;            // from the version resource
-    virtual bool elevated() const = 0;              // runs with administrator rights
+    virtual std::string commandLine() const = 0;       // the argument text after the program's name
+    virtual std::string decimalSeparator() const = 0;  // the user's, from the regional settings
+    virtual std::string programFolder() const = 0;     // the executable's folder, no final backslash
+    virtual std::string exeName() const = 0;           // the executable's file name without its extension
+    virtual Version version() const = 0;               // from the version resource
+    virtual bool elevated() const = 0;                 // runs with administrator rights
     // True when another copy of this program runs in this session. The first
     // call claims the program's marker for the life of the process.
     virtual bool anotherCopyRunning() = 0;

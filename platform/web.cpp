@@ -27,7 +27,7 @@ std::optional<std::string> redirectTarget(std::string_view from, std::string_vie
     const std::size_t sep = from.find("://");
     if (sep == std::string_view::npos) return std::nullopt;
     const std::size_t pathStart = from.find_first_of("/?#", sep + 3);
-    const std::string_view origin = from.substr(0, pathStart);   // scheme://authority
+    const std::string_view origin = from.substr(0, pathStart);  // scheme://authority
 
     std::string target;
     if (hasScheme(location)) {

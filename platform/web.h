@@ -63,8 +63,8 @@ std::optional<std::string> redirectTarget(std::string_view from, std::string_vie
 // What one download may take. Past either bound the transfer fails and
 // leaves nothing: a server can neither fill the disk nor hold the program.
 struct DownloadLimits {
-    std::uint64_t maxBytes = 0;     // announced or received
-    int deadlineMs = 0;             // from the call until the file is in place
+    std::uint64_t maxBytes = 0;  // announced or received
+    int deadlineMs = 0;          // from the call until the file is in place
 };
 
 class Web {

@@ -25,9 +25,15 @@ const platform::FormDef kForm{
 };
 
 constexpr std::array kControls{
-    platform::ControlDef{.kind = platform::ControlKind::Label, .name = "labMess",
-                         .left = 1080, .top = 120, .width = 1815, .height = 1215, .font = {.points = 7},
-                         .align = platform::Align::Center, .transparent = true},
+    platform::ControlDef{.kind = platform::ControlKind::Label,
+                         .name = "labMess",
+                         .left = 1080,
+                         .top = 120,
+                         .width = 1815,
+                         .height = 1215,
+                         .font = {.points = 7},
+                         .align = platform::Align::Center,
+                         .transparent = true},
 };
 
 const std::array kTimers{
@@ -66,8 +72,8 @@ Reglages lireReglages(platform::Profile& profile, const std::string& dossier, co
         std::from_chars(texte.data(), texte.data() + texte.size(), secondes);
         if (secondes >= 1 && secondes <= 86400) delai = secondes;
     }
-    return {lire("adresseBase", adresseIntegree), lire("editeur", kEditeurDefaut),
-            lire("empreinte", kEmpreinteDefaut), delai};
+    return {lire("adresseBase", adresseIntegree), lire("editeur", kEditeurDefaut), lire("empreinte", kEmpreinteDefaut),
+            delai};
 }
 
 Form1::Form1(platform::Platform& p, platform::Profile& profile, std::string adresseIntegree)
@@ -268,8 +274,7 @@ void Form1::verdictSignature(platform::Verification verification) {
         // rights of every file of its folder, this one among them, and may
         // get there while the launcher is still asked to end.
         verification.file.reset();
-        if (lance)
-            modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
+        if (lance) modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
     } else {
         verification.file.reset();  // let go, or it could not be deleted
         // A setup that stays (a folder the user may not write) is noted, so

@@ -20,13 +20,13 @@ namespace startivella {
 // Where the updater looks and whom it trusts: "updater.ini" beside the
 // program, section [updater]; each key missing or empty keeps its default.
 struct Reglages {
-    std::string adresseBase;    // the maker's add-ons folder, ending in "zk_addons/"; empty: none
-    std::string editeur;        // the signer's name every setup must carry
-    std::string empreinte;      // the signer's key, when pinned (SHA-256 in hex)
-    int delaiTelechargement = 0;    // seconds a setup's download may take
+    std::string adresseBase;      // the maker's add-ons folder, ending in "zk_addons/"; empty: none
+    std::string editeur;          // the signer's name every setup must carry
+    std::string empreinte;        // the signer's key, when pinned (SHA-256 in hex)
+    int delaiTelechargement = 0;  // seconds a setup's download may take
 };
 inline constexpr const char* kEditeurDefaut = "Startivella";
-extern const char* const kEmpreinteDefaut;     // the release's pin; empty in a build without one
+extern const char* const kEmpreinteDefaut;  // the release's pin; empty in a build without one
 // The address the build gave (STARTIVELLA_UPDATE_ADDRESS); empty when none.
 std::string adresseBaseIntegree();
 Reglages lireReglages(platform::Profile& profile, const std::string& dossier,
@@ -41,20 +41,20 @@ public:
     ~Form1() override;
 
     platform::Bound<platform::Label> labMess{*this, "labMess"};
-    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};          // the page's deadline
+    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};            // the page's deadline
     platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};  // the notice's steps
 
     std::vector<std::string> argsMaj;
     std::string adresseBase;
     std::string editeur;
     std::string empreinte;
-    int delaiTelechargement = 0;    // seconds
+    int delaiTelechargement = 0;  // seconds
     std::string titreMaj;
-    std::string revisionMaj;    // the revision the page offers
+    std::string revisionMaj;  // the revision the page offers
     std::string cheminSetup;
     noticeMaj::Phase phaseNotice = noticeMaj::Phase::Attente;
     int compteurAttente = 0;
-    bool setupPret = false;     // the setup is whole at cheminSetup
+    bool setupPret = false;  // the setup is whole at cheminSetup
 
     void Form_Load() override;
     void Form_Click();

@@ -12,10 +12,10 @@
 namespace startivella::modAuthenticite {
 
 struct Attendu {
-    std::string editeur;            // the signer's one common name, in full
-    std::string empreinte;          // SHA-256 of the signer's public key in hex; empty: any key
-    std::string revisionPage;       // the revision the page offers ("26")
-    std::string revisionAppelant;   // the caller's own revision (field 2)
+    std::string editeur;           // the signer's one common name, in full
+    std::string empreinte;         // SHA-256 of the signer's public key in hex; empty: any key
+    std::string revisionPage;      // the revision the page offers ("26")
+    std::string revisionAppelant;  // the caller's own revision (field 2)
 };
 
 // The subject carries exactly one common name and it is editeur, exactly;

@@ -31,8 +31,7 @@ std::unique_ptr<platform::Process> trouverProcessus(platform::Processes& process
     for (const platform::ProcessEntry& p : *liste) {
         if (majuscules(p.exeFile) != nom) continue;
         auto processus = processes.open(p.id);
-        if (!processus || processus->sessionId() != session || majuscules(processus->imagePath()) != cherche)
-            continue;
+        if (!processus || processus->sessionId() != session || majuscules(processus->imagePath()) != cherche) continue;
         return processus;
     }
     return nullptr;

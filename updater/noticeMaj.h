@@ -5,7 +5,7 @@
 namespace startivella::noticeMaj {
 
 enum class Phase {
-    Attente,    // the setup is not shown yet
+    Attente,  // the setup is not shown yet
     Montee,
     Tenue,
     Descente,
@@ -20,13 +20,13 @@ inline constexpr int kSecondesTenue = 15;
 
 struct Notice {
     Phase phase = Phase::Attente;
-    int gauche = 0, haut = 0;   // twips
-    int compteurAttente = 0;    // seconds held so far
+    int gauche = 0, haut = 0;  // twips
+    int compteurAttente = 0;   // seconds held so far
 };
 
 struct Ecran {
-    int largeur = 0, hauteur = 0;                   // the screen, twips
-    int largeurFenetre = 0, hauteurFenetre = 0;     // the window, twips
+    int largeur = 0, hauteur = 0;                // the screen, twips
+    int largeurFenetre = 0, hauteurFenetre = 0;  // the window, twips
 };
 
 enum class Action { Rien, Montrer, Finir };

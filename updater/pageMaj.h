@@ -26,15 +26,15 @@ bool nomSur(std::string_view nom);
 std::string adresseSetup(const std::string& adresseBase, std::string_view nom);
 
 enum class Verdict {
-    NonConforme,     // no link, a refused name, no ".exe", no revision digits
-    RienDeNouveau,   // the page's revision is not above the caller's
+    NonConforme,    // no link, a refused name, no ".exe", no revision digits
+    RienDeNouveau,  // the page's revision is not above the caller's
     Nouveau,
 };
 
 struct Examen {
     Verdict verdict = Verdict::NonConforme;
-    std::string nomFichier;   // "setup_startivella26.exe"
-    std::string revision;     // "26", as the page writes it (at most its last six digits)
+    std::string nomFichier;  // "setup_startivella26.exe"
+    std::string revision;    // "26", as the page writes it (at most its last six digits)
 };
 
 // The page's text against the setup base name (field 1) and the caller's

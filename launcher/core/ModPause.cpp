@@ -6,7 +6,7 @@
 namespace startivella::ModPause {
 
 void Pause(platform::Clock& clock, platform::Ui& ui, std::int32_t ms) {
-    const double t0 = std::nearbyint(clock.now() * 1000.0);    // halves to the even neighbour
+    const double t0 = std::nearbyint(clock.now() * 1000.0);  // halves to the even neighbour
     for (double left = ms; left > 0; left = ms - (clock.now() * 1000.0 - t0)) {
         ui.waitEvents(static_cast<int>(std::ceil(left)));
     }

@@ -37,16 +37,16 @@ public:
     enum CommandeMenu : int { kMenuAbout, kMenuTempo, kMenuLancer, kMenuActiver, kMenuQuit };
 
     // Timers (made from the window's definition at load).
-    platform::Bound<platform::Timer> TimerLancer{*this, "TimerLancer"};    // 1000 ms: the launch sequencer
-    platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};    // 3000 ms: the About window, once at start
-    platform::Bound<platform::Timer> TimerClick{*this, "TimerClick"};      // 220 ms: a single tray click opens the editor
-    platform::Bound<platform::Timer> TimerEnd{*this, "TimerEnd"};          // 5000 ms: end of the program
+    platform::Bound<platform::Timer> TimerLancer{*this, "TimerLancer"};  // 1000 ms: the launch sequencer
+    platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};  // 3000 ms: the About window, once at start
+    platform::Bound<platform::Timer> TimerClick{*this, "TimerClick"};    // 220 ms: a single tray click opens the editor
+    platform::Bound<platform::Timer> TimerEnd{*this, "TimerEnd"};        // 5000 ms: end of the program
 
     // State of the run.
-    std::optional<double> heureDepart;          // clock seconds; unset until the start-up records it
+    std::optional<double> heureDepart;  // clock seconds; unset until the start-up records it
     bool iconeAAjouter = false;
     std::string texteVersion;
-    bool menuActiverChecked = true;             // the check mark of "Activer Startivella"
+    bool menuActiverChecked = true;  // the check mark of "Activer Startivella"
 
     // Event handlers.
     void Form_Load() override;
@@ -54,8 +54,8 @@ public:
     void TimerSplash_Timer();
     void TimerClick_Timer();
     void TimerEnd_Timer();
-    void Form_EndRequest();                     // another program asks this one to end
-    void trayIcon_Event(int code);              // the tray's callback
+    void Form_EndRequest();         // another program asks this one to end
+    void trayIcon_Event(int code);  // the tray's callback
     void menuAbout_Click();
     void menuTempo_Click();
     void menuLancer_Click();
@@ -65,15 +65,15 @@ protected:
     void wire() override;
 
 private:
-    void verifMiseAJour();                      // the daily update-check trigger
-    void terminer();                            // the end of the program, once the editor's work is kept
+    void verifMiseAJour();  // the daily update-check trigger
+    void terminer();        // the end of the program, once the editor's work is kept
 
     Launcher& app_;
     std::unique_ptr<platform::TrayIcon> tray_;
-    std::string tip_;                           // the icon's tip as last handed to the tray
-    int noticesAffichees_ = 0;                  // notices shown so far
-    int noticeDuBasculement_ = 0;               // the number of the notice that the toggle showed in the
-                                                // gesture under way; 0: none
+    std::string tip_;              // the icon's tip as last handed to the tray
+    int noticesAffichees_ = 0;     // notices shown so far
+    int noticeDuBasculement_ = 0;  // the number of the notice that the toggle showed in the
+                                   // gesture under way; 0: none
 };
 
 }  // namespace startivella

@@ -9,10 +9,10 @@
 namespace startivella {
 
 namespace {
-constexpr double kPreavis = 5;                  // seconds of announcement before an entry is due
-constexpr std::size_t kDebutNom = 9;            // a display row's name starts at its 10th character
-constexpr int kHauteurNotice = 960;             // twips above the screen's bottom edge
-constexpr std::intptr_t kShellReussite = 32;    // the shell's results above it are successes
+constexpr double kPreavis = 5;                // seconds of announcement before an entry is due
+constexpr std::size_t kDebutNom = 9;          // a display row's name starts at its 10th character
+constexpr int kHauteurNotice = 960;           // twips above the screen's bottom edge
+constexpr std::intptr_t kShellReussite = 32;  // the shell's results above it are successes
 }  // namespace
 
 // At most one entry opens per tick, so entries due together open a tick apart.

@@ -18,14 +18,13 @@ struct EntreeMenu {
     frmMain::CommandeMenu id;
     const char* caption;
     void (frmMain::*handler)();
-    bool frmMain::*coche = nullptr;     // the item's check mark, when it has one
+    bool frmMain::*coche = nullptr;  // the item's check mark, when it has one
 };
 constexpr std::array kMenuIcone{
     EntreeMenu{frmMain::kMenuAbout, "A propos", &frmMain::menuAbout_Click},
     EntreeMenu{frmMain::kMenuTempo, "Tempo de démarrage", &frmMain::menuTempo_Click},
     EntreeMenu{frmMain::kMenuLancer, "Liste de démarrage", &frmMain::menuLancer_Click},
-    EntreeMenu{frmMain::kMenuActiver, "Activer Startivella", &frmMain::menuActiver_Click,
-               &frmMain::menuActiverChecked},
+    EntreeMenu{frmMain::kMenuActiver, "Activer Startivella", &frmMain::menuActiver_Click, &frmMain::menuActiverChecked},
     EntreeMenu{frmMain::kMenuQuit, "Quitter", &frmMain::menuQuit_Click},
 };
 constexpr bool idsEnOrdre() {
@@ -43,15 +42,15 @@ void desactiver(const platform::Bound<platform::Timer>& timer) {
 // belong to the one under way.
 bool appui(int code) {
     switch (code) {
-    case platform::kTrayLeftDown:
-    case platform::kTrayLeftDoubleClick:
-    case platform::kTrayRightDown:
-    case platform::kTrayRightDoubleClick:
-    case platform::kTrayMiddleDown:
-    case platform::kTrayMiddleDoubleClick:
-        return true;
-    default:
-        return false;
+        case platform::kTrayLeftDown:
+        case platform::kTrayLeftDoubleClick:
+        case platform::kTrayRightDown:
+        case platform::kTrayRightDoubleClick:
+        case platform::kTrayMiddleDown:
+        case platform::kTrayMiddleDoubleClick:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -97,24 +96,24 @@ void frmMain::trayIcon_Event(int code) {
     if (!epargnee && app_.info.loaded()) app_.info.compteur = 4;
 
     switch (code) {
-    case platform::kTrayLeftDown:
-        if (!form().visible()) menuLancer_Click();
-        break;
-    case platform::kTrayLeftDoubleClick:
-        menuActiver_Click();
-        break;
-    case platform::kTrayRightDown: {
-        std::vector<platform::MenuEntry> entrees;
-        entrees.reserve(std::size(kMenuIcone));
-        for (const EntreeMenu& e : kMenuIcone) entrees.push_back({e.caption, e.coche && this->*e.coche});
-        // Any other answer is the menu dismissed.
-        const int choix = app_.p.ui.popupMenu(form(), entrees);
-        for (const EntreeMenu& e : kMenuIcone)
-            if (e.id == choix) (this->*e.handler)();
-        break;
-    }
-    default:
-        break;
+        case platform::kTrayLeftDown:
+            if (!form().visible()) menuLancer_Click();
+            break;
+        case platform::kTrayLeftDoubleClick:
+            menuActiver_Click();
+            break;
+        case platform::kTrayRightDown: {
+            std::vector<platform::MenuEntry> entrees;
+            entrees.reserve(std::size(kMenuIcone));
+            for (const EntreeMenu& e : kMenuIcone) entrees.push_back({e.caption, e.coche && this->*e.coche});
+            // Any other answer is the menu dismissed.
+            const int choix = app_.p.ui.popupMenu(form(), entrees);
+            for (const EntreeMenu& e : kMenuIcone)
+                if (e.id == choix) (this->*e.handler)();
+            break;
+        }
+        default:
+            break;
     }
 }
 

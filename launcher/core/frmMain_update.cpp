@@ -25,8 +25,8 @@ std::string premiereLigne(const std::optional<std::string>& contenu) {
 }
 
 std::string contenuFichier(const std::string& aujourdhui) {
-    return aujourdhui + "\r\n" + "mois - jour - année" + "\r\n" +
-           "(Date de Dernière vérification de la mise à jour)" + "\r\n";
+    return aujourdhui + "\r\n" + "mois - jour - année" + "\r\n" + "(Date de Dernière vérification de la mise à jour)" +
+           "\r\n";
 }
 
 std::string parametresUpdater(const platform::Version& version) {

@@ -341,9 +341,7 @@ bool cheminValide(std::string_view path) {
     return true;
 }
 
-bool placeLibre(const Liste& liste) {
-    return liste.entrees.size() < static_cast<std::size_t>(kMaxEntrees);
-}
+bool placeLibre(const Liste& liste) { return liste.entrees.size() < static_cast<std::size_t>(kMaxEntrees); }
 
 bool Ajouter(const std::string& path, Liste& liste) {
     if (path.empty() || !cheminValide(path)) return false;

@@ -26,8 +26,8 @@ inline constexpr int kMaxEntrees = 32767;
 struct Entree {
     std::string chemin;
     std::int32_t delai = 0;
-    std::int32_t actif = 1;     // the flag digit: 1 active, any other kept but not opened
-    std::string texteDelai;     // the delay as the row shows it: the file's line as read, or as last set
+    std::int32_t actif = 1;  // the flag digit: 1 active, any other kept but not opened
+    std::string texteDelai;  // the delay as the row shows it: the file's line as read, or as last set
 };
 
 struct AOuvrir {
@@ -37,7 +37,7 @@ struct AOuvrir {
 
 struct Liste {
     std::vector<Entree> entrees;
-    std::vector<AOuvrir> aOuvrir;   // the active entries not yet opened in this run, in list order
+    std::vector<AOuvrir> aOuvrir;  // the active entries not yet opened in this run, in list order
     // At most the smallest delay in aOuvrir, when known: the sequencer's ticks
     // look at no entry before it is near. Whoever adds to aOuvrir or lowers a
     // delay in it resets it; taking entries off leaves it true.

@@ -31,98 +31,246 @@ const platform::FormDef kForm{
 };
 
 constexpr std::array kControls{
-    ControlDef{.kind = ControlKind::CheckBox, .name = "chkInscrip",
+    ControlDef{.kind = ControlKind::CheckBox,
+               .name = "chkInscrip",
                .caption = "Inscrire Startivella au démarrage de windows (registre)",
                .toolTip = "Si coché, Startivella se lancera au démarrage de Windows",
                // Wider than first drawn: in today's system fonts the caption
                // needs more than 4815 twips, and the row is free to the right.
-               .left = 120, .top = 0, .width = 6150, .height = 255},
-    ControlDef{.kind = ControlKind::Label, .name = "Label3",
+               .left = 120,
+               .top = 0,
+               .width = 6150,
+               .height = 255},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label3",
                .caption = "Liste des programmes ou documents à lancer au démarrage",
-               .left = 120, .top = 240, .width = 6150, .height = 255, .font = kGras},
-    ControlDef{.kind = ControlKind::ListBox, .name = "ListSimple",
+               .left = 120,
+               .top = 240,
+               .width = 6150,
+               .height = 255,
+               .font = kGras},
+    ControlDef{.kind = ControlKind::ListBox,
+               .name = "ListSimple",
                .toolTip = "liste des programmes ou documents à lancer au démarrage",
-               .left = 120, .top = 480, .width = 4575, .height = 1530, .back = kCyan, .font = kFixe,
+               .left = 120,
+               .top = 480,
+               .width = 4575,
+               .height = 1530,
+               .back = kCyan,
+               .font = kFixe,
                .rowsFromModel = true},
-    ControlDef{.kind = ControlKind::ListBox, .name = "ListLancer",
-               .left = 3000, .top = 720, .width = 1215, .height = 285, .visible = false, .rowsFromModel = true},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdAdd", .caption = "+",
+    ControlDef{.kind = ControlKind::ListBox,
+               .name = "ListLancer",
+               .left = 3000,
+               .top = 720,
+               .width = 1215,
+               .height = 285,
+               .visible = false,
+               .rowsFromModel = true},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdAdd",
+               .caption = "+",
                .toolTip = "Ajouter un programme ou un document",
-               .left = 4800, .top = 600, .width = 615, .height = 255},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdDel", .caption = "Del",
+               .left = 4800,
+               .top = 600,
+               .width = 615,
+               .height = 255},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdDel",
+               .caption = "Del",
                .toolTip = "Supprimer un élément de la liste",
-               .left = 5640, .top = 600, .width = 615, .height = 255, .visible = false},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdDesactiv", .caption = "Désactiver",
-               .left = 4800, .top = 960, .width = 1455, .height = 255, .visible = false},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdTest", .caption = "Tester",
+               .left = 5640,
+               .top = 600,
+               .width = 615,
+               .height = 255,
+               .visible = false},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdDesactiv",
+               .caption = "Désactiver",
+               .left = 4800,
+               .top = 960,
+               .width = 1455,
+               .height = 255,
+               .visible = false},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdTest",
+               .caption = "Tester",
                .toolTip = "Tester le lancement des éléments de la liste",
-               .left = 4800, .top = 1320, .width = 1455, .height = 255},
-    ControlDef{.kind = ControlKind::TextBox, .name = "TxtTempo", .caption = "tempo",
+               .left = 4800,
+               .top = 1320,
+               .width = 1455,
+               .height = 255},
+    ControlDef{.kind = ControlKind::TextBox,
+               .name = "TxtTempo",
+               .caption = "tempo",
                .toolTip = "teporisation de lancement de la sélection",
-               .left = 4800, .top = 1680, .width = 735, .height = 285, .back = kCyan},
-    ControlDef{.kind = ControlKind::Label, .name = "Label1", .caption = "sec",
-               .left = 5520, .top = 1710, .width = 375, .height = 255},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdOk", .caption = "ok",
-               .left = 5880, .top = 1680, .width = 375, .height = 255},
-    ControlDef{.kind = ControlKind::TextBox, .name = "txtChemin", .caption = "Text1",
-               .left = 120, .top = 2040, .width = 4575, .height = 285, .back = kCyan},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdVoir", .caption = "Voir",
+               .left = 4800,
+               .top = 1680,
+               .width = 735,
+               .height = 285,
+               .back = kCyan},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label1",
+               .caption = "sec",
+               .left = 5520,
+               .top = 1710,
+               .width = 375,
+               .height = 255},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdOk",
+               .caption = "ok",
+               .left = 5880,
+               .top = 1680,
+               .width = 375,
+               .height = 255},
+    ControlDef{.kind = ControlKind::TextBox,
+               .name = "txtChemin",
+               .caption = "Text1",
+               .left = 120,
+               .top = 2040,
+               .width = 4575,
+               .height = 285,
+               .back = kCyan},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdVoir",
+               .caption = "Voir",
                .toolTip = "Voir le dossier contenant",
-               .left = 4800, .top = 2040, .width = 615, .height = 255},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdLancer", .caption = "Lancer",
+               .left = 4800,
+               .top = 2040,
+               .width = 615,
+               .height = 255},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdLancer",
+               .caption = "Lancer",
                .toolTip = "lancer l'application ou le fichier",
-               .left = 5640, .top = 2040, .width = 615, .height = 255},
-    ControlDef{.kind = ControlKind::Label, .name = "Label2",
+               .left = 5640,
+               .top = 2040,
+               .width = 615,
+               .height = 255},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label2",
                .caption = "Programmes ou documents restant à lancer",
                // Widened up to cmdCont's column: the bold caption had no room to spare.
-               .left = 120, .top = 2400, .width = 4920, .height = 255, .font = kGras},
-    ControlDef{.kind = ControlKind::ListBox, .name = "ListLancerTemp",
+               .left = 120,
+               .top = 2400,
+               .width = 4920,
+               .height = 255,
+               .font = kGras},
+    ControlDef{.kind = ControlKind::ListBox,
+               .name = "ListLancerTemp",
                .toolTip = "programme(s) restant à lancer",
-               .left = 120, .top = 2640, .width = 4575, .height = 645, .back = kJaune, .rowsFromModel = true},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdCont", .caption = "Reprise",
+               .left = 120,
+               .top = 2640,
+               .width = 4575,
+               .height = 645,
+               .back = kJaune,
+               .rowsFromModel = true},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdCont",
+               .caption = "Reprise",
                .toolTip = "Terminer le lancement des programmes",
-               .left = 5040, .top = 2640, .width = 1215, .height = 315},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdPlus", .caption = "Avancé",
+               .left = 5040,
+               .top = 2640,
+               .width = 1215,
+               .height = 315},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdPlus",
+               .caption = "Avancé",
                .toolTip = "Afficher plus de paramètres",
-               .left = 5040, .top = 3060, .width = 1215, .height = 255},
-    ControlDef{.kind = ControlKind::OptionButton, .name = "Option1", .caption = "Tous les utilisateurs",
-               .left = 120, .top = 3480, .width = 1935, .height = 195, .index = 0},
+               .left = 5040,
+               .top = 3060,
+               .width = 1215,
+               .height = 255},
+    ControlDef{.kind = ControlKind::OptionButton,
+               .name = "Option1",
+               .caption = "Tous les utilisateurs",
+               .left = 120,
+               .top = 3480,
+               .width = 1935,
+               .height = 195,
+               .index = 0},
     // Widened up to cmdRefresh, as chkInscrip: the caption's last character was cut.
-    ControlDef{.kind = ControlKind::OptionButton, .name = "Option1", .caption = "Utilisateur en cours (vous)",
-               .left = 120, .top = 3720, .width = 2520, .height = 195, .index = 1},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdRefresh", .caption = "Actualiser les listes",
+    ControlDef{.kind = ControlKind::OptionButton,
+               .name = "Option1",
+               .caption = "Utilisateur en cours (vous)",
+               .left = 120,
+               .top = 3720,
+               .width = 2520,
+               .height = 195,
+               .index = 1},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdRefresh",
+               .caption = "Actualiser les listes",
                .toolTip = "Rafraîchit les listes 'menu démarrage' et registre démarrage",
-               .left = 2640, .top = 3480, .width = 2055, .height = 375},
-    ControlDef{.kind = ControlKind::Label, .name = "Label4",
+               .left = 2640,
+               .top = 3480,
+               .width = 2055,
+               .height = 375},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label4",
                .caption = "Liste des programmes au démarrage dans la base de registre",
                .toolTip = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run",
                // Widened to the window's edge, as Label3: the caption wrapped out of the label.
-               .left = 120, .top = 3960, .width = 6150, .height = 255},
-    ControlDef{.kind = ControlKind::ListBox, .name = "listProgReg",
-               .left = 120, .top = 4200, .width = 4575, .height = 1035, .back = Rgb{128, 64, 0},
+               .left = 120,
+               .top = 3960,
+               .width = 6150,
+               .height = 255},
+    ControlDef{.kind = ControlKind::ListBox,
+               .name = "listProgReg",
+               .left = 120,
+               .top = 4200,
+               .width = 4575,
+               .height = 1035,
+               .back = Rgb{128, 64, 0},
                .fore = Rgb{255, 255, 192}},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdRegEdit", .caption = "Reg Edit",
-               .toolTip = "Ouvrir l'éditeur de registre à la page des demarrages (fermez d'abord regEdit s'il est ouvert)",
-               .left = 5040, .top = 4320, .width = 1215, .height = 255},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdTransf", .caption = "Transférer à Startivella",
+    ControlDef{
+        .kind = ControlKind::Button,
+        .name = "cmdRegEdit",
+        .caption = "Reg Edit",
+        .toolTip = "Ouvrir l'éditeur de registre à la page des demarrages (fermez d'abord regEdit s'il est ouvert)",
+        .left = 5040,
+        .top = 4320,
+        .width = 1215,
+        .height = 255},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdTransf",
+               .caption = "Transférer à Startivella",
                .toolTip = "Supprime la sélection et l'insère dans la liste Startivella avec tempo = 0",
                // The right-hand column is 1215 twips wide, not 1095: in today's
                // system fonts "Transférer à" no longer fits one line of 1095.
-               .left = 5040, .top = 4680, .width = 1215, .height = 495, .visible = false},
-    ControlDef{.kind = ControlKind::Label, .name = "Label5",
+               .left = 5040,
+               .top = 4680,
+               .width = 1215,
+               .height = 495,
+               .visible = false},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label5",
                .caption = "Liste des programmes dans menu démarrage",
                // Widened to the window's edge: at 150 % the bold caption wrapped.
-               .left = 120, .top = 5280, .width = 6150, .height = 255, .font = kGras},
-    ControlDef{.kind = ControlKind::ListBox, .name = "listProgDem",
-               .left = 120, .top = 5520, .width = 4575, .height = 1035, .back = Rgb{255, 255, 255}},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdExplore", .caption = "Voir ces fichiers",
+               .left = 120,
+               .top = 5280,
+               .width = 6150,
+               .height = 255,
+               .font = kGras},
+    ControlDef{.kind = ControlKind::ListBox,
+               .name = "listProgDem",
+               .left = 120,
+               .top = 5520,
+               .width = 4575,
+               .height = 1035,
+               .back = Rgb{255, 255, 255}},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdExplore",
+               .caption = "Voir ces fichiers",
                .toolTip = "Ouvre l'explorateur de fichiers à la page 'demarrage'",
-               .left = 5040, .top = 6000, .width = 1215, .height = 495},
+               .left = 5040,
+               .top = 6000,
+               .width = 1215,
+               .height = 495},
 };
 
-
 constexpr platform::Rgb kCouleurListe = kCyan;
-constexpr std::size_t kDebutNom = 9;    // a row's name starts at its 10th character
+constexpr std::size_t kDebutNom = 9;  // a row's name starts at its 10th character
 
 const char* const kTitreEnregistrement = "Startivella : Enregistrement de la liste";
 const char* const kTitreLecture = "Startivella : Lecture de la liste";
@@ -140,8 +288,7 @@ std::string raisonEchec(const platform::FileError& erreur) {
 
 }  // namespace
 
-frmLancer::frmLancer(Programme& app)
-    : FormHost(app.p.ui, kForm, kControls), liste(app.lancement.liste), app_(app) {
+frmLancer::frmLancer(Programme& app) : FormHost(app.p.ui, kForm, kControls), liste(app.lancement.liste), app_(app) {
     app_.lancement.onChange = [this](ListeProgramme::Partie partie) {
         if (partie == ListeProgramme::Partie::AOuvrir)
             actualiserAOuvrir();
@@ -289,9 +436,9 @@ bool frmLancer::enregistrerEnAdministrateur() {
     if (empreinte.empty() || !files.writeReplace(transmis, octets)) return false;
     // The wait dispatches events: a second close meanwhile must not start a second copy.
     transmissionEnCours_ = true;
-    const auto code = app_.p.shell.runElevated(form(), ui.programFolder() + "\\" + ui.exeName() + ".exe",
-                                               std::string(kArgumentEnregistrer) + " \"" + transmis + "\" " +
-                                                   empreinte);
+    const auto code =
+        app_.p.shell.runElevated(form(), ui.programFolder() + "\\" + ui.exeName() + ".exe",
+                                 std::string(kArgumentEnregistrer) + " \"" + transmis + "\" " + empreinte);
     transmissionEnCours_ = false;
     files.remove(transmis);
     return code == 0;
@@ -305,8 +452,7 @@ void frmLancer::Form_EndSession() {
 
 // A drag with the left button alone, on the window's own surface, moves it.
 void frmLancer::Form_MouseMove(int buttons) {
-    if (buttons == platform::LeftButton && form()->visible())
-        modMoveForm::deplacerFenetre(*form());
+    if (buttons == platform::LeftButton && form()->visible()) modMoveForm::deplacerFenetre(*form());
 }
 
 // --- the list commands ---
@@ -346,9 +492,10 @@ void frmLancer::cmdAdd_Click() {
     // window and its keys would go elsewhere (the editor's too, after it).
     std::string refus;
     if (!ListeLancement::cheminValide(chemin))
-        refus = "Ce chemin contient un caractère de contrôle (un retour à la ligne, par exemple) que la liste de "
-                "démarrage ne peut pas garder :\n" +
-                chemin + "\n\nIl n'a pas été ajouté.";
+        refus =
+            "Ce chemin contient un caractère de contrôle (un retour à la ligne, par exemple) que la liste de "
+            "démarrage ne peut pas garder :\n" +
+            chemin + "\n\nIl n'a pas été ajouté.";
     else if (!ListeLancement::placeLibre(liste))
         refus = "La liste de démarrage est pleine : elle ne peut pas contenir plus de " +
                 std::to_string(ListeLancement::kMaxEntrees) + " entrées.\n\n" + chemin +
@@ -498,10 +645,10 @@ void frmLancer::disposer(int hauteurClient) {
 
     const int vue = f.clientHeight();
     for (const ControlDef& c : kControls) {
-        if (platform::Control* controle = f.findControl(std::string(c.name), c.index)) controle->setTabStop(controle->top() < vue);
+        if (platform::Control* controle = f.findControl(std::string(c.name), c.index))
+            controle->setTabStop(controle->top() < vue);
     }
 }
-
 
 // --- the list and its views ---
 

@@ -22,11 +22,11 @@ class frmLancer : public platform::FormHost {
 public:
     explicit frmLancer(Programme& app);
 
-    void show();                // loads when needed, fills the lists, then shows (not modal)
+    void show();  // loads when needed, fills the lists, then shows (not modal)
 
     // Public operations.
     void Ajouter(const std::string& path);
-    bool lireMenuDemarr();      // false when the Startup folder cannot be found
+    bool lireMenuDemarr();  // false when the Startup folder cannot be found
 
     // The program's launch list, which the editor shows and changes.
     ListeLancement::Liste& liste;
@@ -42,9 +42,9 @@ public:
     // The program a Startup-folder shortcut starts, or kIntrouvable.
     std::string trouverExe(const std::string& shortcutPath);
     static constexpr const char* kIntrouvable = "Impossible de trouver le .exe";
-    std::string cheminRun() const;              // the Run key of the scope shown
-    std::string cheminInscription() const;      // the launcher's own Run value
-    std::string cheminExecutable() const;       // the data of that value
+    std::string cheminRun() const;          // the Run key of the scope shown
+    std::string cheminInscription() const;  // the launcher's own Run value
+    std::string cheminExecutable() const;   // the data of that value
 
     // The close: the list written, the window hidden, then the end of the
     // program (editor mode) or the question whether to quit (from the tray).
@@ -83,7 +83,7 @@ public:
 
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
-    std::string dossierDemarrage;               // the Startup folder of the last listing, with a final backslash
+    std::string dossierDemarrage;  // the Startup folder of the last listing, with a final backslash
     // A Run value of the last listing: its name, the registry view and the
     // root it was read in. listProgReg shows them, row for row.
     struct ValeurRun {
@@ -156,10 +156,10 @@ private:
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;
     Programme& app_;
-    bool place_ = false;        // placed on the screen once, at the first show
+    bool place_ = false;  // placed on the screen once, at the first show
     // The window at a layout's client height, inside the work area.
     void disposer(int hauteurClient);
-    int hauteurDisposition_ = kHauteurCourte;   // the layout shown: kHauteurCourte or kHauteurComplete
+    int hauteurDisposition_ = kHauteurCourte;  // the layout shown: kHauteurCourte or kHauteurComplete
 };
 
 }  // namespace startivella

@@ -11,7 +11,7 @@ namespace {
 struct Racine {
     std::string_view nom;
     std::uint32_t handle;
-    std::size_t debutSousCle;   // from 0: two characters after the name
+    std::size_t debutSousCle;  // from 0: two characters after the name
 };
 
 constexpr std::array<Racine, 4> kRacines{{

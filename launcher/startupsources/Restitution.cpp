@@ -151,8 +151,7 @@ std::optional<std::vector<Trace>> decode(std::string_view bytes) {
         const auto commande = deHex(f[1]), racine = deHex(f[2]), nom = deHex(f[3]), cle = deHex(f[4]),
                    octetsValeur = deHex(f[7]), dossier = deHex(f[8]), octets = deHex(f[9]);
         const auto type = nombre(f[6]);
-        if (!commande || !racine || !nom || !cle || !octetsValeur || !dossier || !octets || !type)
-            return std::nullopt;
+        if (!commande || !racine || !nom || !cle || !octetsValeur || !dossier || !octets || !type) return std::nullopt;
         t.commande = *commande, t.racine = *racine, t.nom = *nom, t.cle = *cle;
         t.vue = f[5] == "1" ? platform::RegView::Wow32 : platform::RegView::Native;
         t.valeur = {*type, *octetsValeur};
@@ -190,7 +189,7 @@ const Trace* trouver(const std::vector<Trace>& traces, const std::string& comman
 
 std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue,
                           const std::string& nom) {
-    const char* sousCle = sorte == Trace::Sorte::Raccourci      ? "StartupFolder"
+    const char* sousCle = sorte == Trace::Sorte::Raccourci  ? "StartupFolder"
                           : vue == platform::RegView::Wow32 ? "Run32"
                                                             : "Run";
     return racine + kApprouves + sousCle + "\\" + nom;
@@ -273,8 +272,7 @@ std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>&
         const auto actuelle = p.registry.regReadString(valeurDe(t), t.vue);
         const auto drapeau = lireDrapeau(p.registry, t.racine, t.sorte, t.vue, t.nom);
         if (!aDesactiver(t, actuelle.ok() ? std::optional(actuelle.value) : std::nullopt, drapeau)) continue;
-        if (!p.registry.regWriteRaw(cheminDrapeauDe(t), platform::RegView::Native,
-                                    drapeauDesactive(p.clock.localNow()))
+        if (!p.registry.regWriteRaw(cheminDrapeauDe(t), platform::RegView::Native, drapeauDesactive(p.clock.localNow()))
                  .ok())
             echecs.push_back(t.nom);
     }

@@ -21,9 +21,9 @@ namespace startivella::Restitution {
 struct Trace {
     enum class Sorte { Registre, Raccourci };
     Sorte sorte = Sorte::Registre;
-    std::string commande;               // the entry's text in the launch list
-    std::string racine;                 // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER": whose start-up it was
-    std::string nom;                    // the Run value's name, or the shortcut's file name
+    std::string commande;  // the entry's text in the launch list
+    std::string racine;    // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER": whose start-up it was
+    std::string nom;       // the Run value's name, or the shortcut's file name
     // A Run value: its key (a full key path) and view, type and bytes.
     std::string cle;
     platform::RegView vue = platform::RegView::Native;
@@ -50,8 +50,7 @@ const Trace* trouver(const std::vector<Trace>& traces, const std::string& comman
 // --- Windows' "disabled" flags ---
 // The flag's value path for an item: StartupApproved\Run, \Run32 (a Run
 // value of the 32-bit view) or \StartupFolder, under the item's own root.
-std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue,
-                          const std::string& nom);
+std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue, const std::string& nom);
 // Twelve bytes: the flag (0x03 disabled, 0x02 enabled), three zeros, then
 // the time it was set as a FILETIME. Disabled only with that layout and 0x03.
 bool estDesactive(const std::optional<platform::RegRawValue>& drapeau);

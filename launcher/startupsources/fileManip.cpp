@@ -4,7 +4,7 @@ namespace startivella::fileManip {
 
 namespace {
 
-constexpr int kMaxNoms = 32767;     // a 16-bit count
+constexpr int kMaxNoms = 32767;  // a 16-bit count
 
 std::string minuscules(std::string_view text) {
     std::string out(text);

@@ -15,8 +15,7 @@ namespace startivella::fileManip {
 // sub-folder, in the order the file system lists them; a final backslash is
 // added to folder when it has none. Returns how many were found, 0 when the
 // folder cannot be listed.
-int ListFiles(platform::Files& files, std::string& folder, bool hidden, bool system,
-              std::vector<std::string>& names);
+int ListFiles(platform::Files& files, std::string& folder, bool hidden, bool system, std::vector<std::string>& names);
 
 // The program path in a shortcut file's bytes, read as 8-bit text: the piece
 // that starts at the drive letter of the second ":\" and ends with the first

@@ -23,7 +23,8 @@ constexpr platform::Rgb kCouleurDossier{192, 255, 192};
 constexpr int kHautTransfRegistre = 4680, kHautTransfDossier = 5400;
 constexpr int kMaxValeursRun = 257;
 const char* const kHklm = "HKEY_LOCAL_MACHINE";
-const char* const kCleDernierRegedit = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit\\lastkey";
+const char* const kCleDernierRegedit =
+    "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit\\lastkey";
 
 std::string enMinuscules(std::string text) {
     for (char& c : text)
@@ -100,8 +101,9 @@ bool frmLancer::lireMenuDemarr() {
     while (listProgDem->count() > 0) listProgDem->removeItem(0);
     nomsDossier_.assign(noms.begin(), noms.begin() + n);
     for (const std::string& nom : nomsDossier_) {
-        const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(
-            app_.p.registry, app_.racineRegistre, Restitution::Trace::Sorte::Raccourci, platform::RegView::Native, nom));
+        const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(app_.p.registry, app_.racineRegistre,
+                                                                                  Restitution::Trace::Sorte::Raccourci,
+                                                                                  platform::RegView::Native, nom));
         listProgDem->addItem(desactive ? nom + Restitution::kMarqueDesactive : nom);
     }
     listProgDem->setToolTip(dossierDemarrage);
@@ -129,8 +131,7 @@ void frmLancer::cmdExplore_Click() { app_.autoExecuter(dossierDemarrage); }
 void frmLancer::cmdRegEdit_Click() {
     // Not looked at: without it the registry editor opens where it was last.
     app_.p.registry.regWrite(kCleDernierRegedit, "Poste de travail\\" + cheminRun(), "REG_SZ");
-    app_.p.shell.execute(app_.fenetrePrincipale(), std::nullopt, "regedit", "", std::nullopt,
-                         platform::kSwShowNormal);
+    app_.p.shell.execute(app_.fenetrePrincipale(), std::nullopt, "regedit", "", std::nullopt, platform::kSwShowNormal);
 }
 
 // The transfer button beside the list an item was chosen in; the other
@@ -213,10 +214,10 @@ void frmLancer::cmdTransf_Click() {
 
     if (reg < 0) {
         const std::string fichier = nomDossier(dem);
-        if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" + fichier + "\n\n" +
-                              valeurAAjouter,
-                          "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
-                          form()) != platform::MsgAnswer::Yes)
+        if (ui.messageBox(
+                "Transférer le fichier ci-dessous et supprimer le raccourci ?\n" + fichier + "\n\n" + valeurAAjouter,
+                "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
+                form()) != platform::MsgAnswer::Yes)
             return;
         if (const auto raison = refus()) {
             echecTransfert(*raison);
@@ -260,10 +261,10 @@ void frmLancer::cmdTransf_Click() {
                           "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo,
                           platform::MsgIcon::Warning, form()) != platform::MsgAnswer::Yes)
             return;
-        if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" + nom +
-                              "\n\n" + valeurAAjouter,
-                          "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo,
-                          platform::MsgIcon::None, form()) != platform::MsgAnswer::Yes)
+        if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" + nom + "\n\n" +
+                              valeurAAjouter,
+                          "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo, platform::MsgIcon::None,
+                          form()) != platform::MsgAnswer::Yes)
             return;
         if (const auto raison = refus()) {
             echecTransfert(*raison);
@@ -274,16 +275,15 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(app_.p.registry.describe(brute.code));
             return;
         }
-        const Restitution::Trace trace{
-            .sorte = Restitution::Trace::Sorte::Registre,
-            .commande = commande,
-            .racine = racine,
-            .nom = nom,
-            .cle = cle,
-            .vue = vue,
-            .valeur = brute.value,
-            .drapeau = Restitution::lireDrapeau(app_.p.registry, racine,
-                                                Restitution::Trace::Sorte::Registre, vue, nom)};
+        const Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Registre,
+                                       .commande = commande,
+                                       .racine = racine,
+                                       .nom = nom,
+                                       .cle = cle,
+                                       .vue = vue,
+                                       .valeur = brute.value,
+                                       .drapeau = Restitution::lireDrapeau(
+                                           app_.p.registry, racine, Restitution::Trace::Sorte::Registre, vue, nom)};
         if (const auto raison = garderTrace(trace)) {
             echecTransfert(*raison);
             return;
@@ -294,8 +294,8 @@ void frmLancer::cmdTransf_Click() {
         // Its twin with a blank more at the end is another value.
         if (RegEdit::ValueExists(app_.p.registry, cle, nom, vue)) {
             oublierTrace(commande);
-            echecTransfert(app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied
-                                                                                       : resultat));
+            echecTransfert(
+                app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied : resultat));
             return;
         }
     }
@@ -334,10 +334,9 @@ void frmLancer::oublierTrace(const std::string& commande) {
 // --- the give-back ---
 
 void frmLancer::echecRestitution(const std::string& description) {
-    app_.p.ui.messageBox(std::string("Erreur pendant la restitution à Windows.") + "\n" + description +
-                             "\n\n" + "Rien n'a été modifié.",
-                         "Startivella : Rendre à Windows", platform::MsgButtons::Ok, platform::MsgIcon::Warning,
-                         form());
+    app_.p.ui.messageBox(
+        std::string("Erreur pendant la restitution à Windows.") + "\n" + description + "\n\n" + "Rien n'a été modifié.",
+        "Startivella : Rendre à Windows", platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
 }
 
 void frmLancer::ListSimple_ContextMenu() {
@@ -366,13 +365,14 @@ void frmLancer::rendreAWindows(std::size_t index) {
     if (app_.p.ui.messageBox("Rendre à Windows\n" + commande + "\n\nWindows le lancera de nouveau lui-même : " + ou +
                                  " sera remis tel qu'il était, et l'entrée retirée de la liste de démarrage.\n\n" +
                                  "Continuer ?",
-                             "Startivella : Rendre à Windows", platform::MsgButtons::YesNo,
-                             platform::MsgIcon::Question, form()) != platform::MsgAnswer::Yes)
+                             "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                             form()) != platform::MsgAnswer::Yes)
         return;
     // The box let other events run: the entry and its record as they are now.
     if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
     traces = Restitution::lire(app_.p.files, chemin);
-    const auto place = traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
+    const auto place =
+        traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
     if (!traces || place == traces->end()) return;
     if (const auto raison = Restitution::rendre(app_.p, trace)) {
         echecRestitution(*raison);
@@ -408,8 +408,9 @@ void frmLancer::avertirDoublons() {
                              "\n" + *noms + "\n" +
                              "Startivella n'a pas pu les désactiver dans Windows (il faut les droits "
                              "d'administrateur) : ils seront lancés deux fois à chaque ouverture de session." +
-                             "\n\n" + "Rendez-les à Windows (clic droit sur leur entrée) pour qu'ils ne soient lancés "
-                                        "qu'une fois.",
+                             "\n\n" +
+                             "Rendez-les à Windows (clic droit sur leur entrée) pour qu'ils ne soient lancés "
+                             "qu'une fois.",
                          "Startivella : Démarrages en double", platform::MsgButtons::Ok, platform::MsgIcon::Warning,
                          form());
 }

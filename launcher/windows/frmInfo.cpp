@@ -29,15 +29,32 @@ const platform::FormDef kForm{
 
 // The text takes the whole right part of the window, over its cyan.
 constexpr std::array kControls{
-    platform::ControlDef{.kind = platform::ControlKind::Image, .name = "Image1", .toolTip = kBulle,
-                         .left = 20, .top = 20, .width = 480, .height = 480, .picture = "INFO"},
-    platform::ControlDef{.kind = platform::ControlKind::Label, .name = "Label1", .toolTip = kBulle,
+    platform::ControlDef{.kind = platform::ControlKind::Image,
+                         .name = "Image1",
+                         .toolTip = kBulle,
+                         .left = 20,
+                         .top = 20,
+                         .width = 480,
+                         .height = 480,
+                         .picture = "INFO"},
+    platform::ControlDef{.kind = platform::ControlKind::Label,
+                         .name = "Label1",
+                         .toolTip = kBulle,
                          // Up to the window's right edge, in a font small enough for
                          // "Lancement automatique :" to stand on one line there.
-                         .left = 560, .top = 0, .width = 1735, .height = 555, .font = {.points = 7},
+                         .left = 560,
+                         .top = 0,
+                         .width = 1735,
+                         .height = 555,
+                         .font = {.points = 7},
                          .wordWrap = false},
-    platform::ControlDef{.kind = platform::ControlKind::Label, .name = "labCount",
-                         .left = 600, .top = 240, .width = 1095, .height = 255, .visible = false},
+    platform::ControlDef{.kind = platform::ControlKind::Label,
+                         .name = "labCount",
+                         .left = 600,
+                         .top = 240,
+                         .width = 1095,
+                         .height = 255,
+                         .visible = false},
 };
 
 const std::array kTimers{

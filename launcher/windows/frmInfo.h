@@ -17,7 +17,7 @@ public:
     platform::Bound<platform::Image> Image1{*this, "Image1"};
     platform::Bound<platform::Label> Label1{*this, "Label1"};
     platform::Bound<platform::Label> labCount{*this, "labCount"};
-    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};      // 100 ms fade
+    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};  // 100 ms fade
 
     // The fade's opacity, 0 to 255: set by each notice, lowered by every tick.
     int compteur = 0;

@@ -12,7 +12,7 @@ namespace startivella {
 
 namespace {
 
-constexpr double kDureeAffichage = 8;   // seconds from the load
+constexpr double kDureeAffichage = 8;  // seconds from the load
 constexpr std::int16_t kPasOpacite = 10;
 constexpr std::int16_t kOpaciteMax = 255;
 
@@ -28,19 +28,24 @@ const platform::FormDef kForm{
 };
 
 constexpr std::array kControls{
-    platform::ControlDef{.kind = platform::ControlKind::Label, .name = "lblVersion",
+    platform::ControlDef{.kind = platform::ControlKind::Label,
+                         .name = "lblVersion",
                          // Wider than the 645 twips first drawn, which hold "V 1.0.1" but
                          // wrap a two-digit revision onto a line that does not show.
-                         .left = 1095, .top = 120, .width = 900, .height = 225,
-                         .fore = platform::Rgb{255, 255, 192}, .font = {.face = "Arial", .points = 9},
-                         .align = platform::Align::Center, .transparent = true},
+                         .left = 1095,
+                         .top = 120,
+                         .width = 900,
+                         .height = 225,
+                         .fore = platform::Rgb{255, 255, 192},
+                         .font = {.face = "Arial", .points = 9},
+                         .align = platform::Align::Center,
+                         .transparent = true},
 };
 
 // Runs from the load on: the fade-in needs no one to start it.
 const std::array kTimers{
     platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = true},
 };
-
 
 }  // namespace
 

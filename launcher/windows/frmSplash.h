@@ -19,7 +19,7 @@ public:
     platform::Bound<platform::Label> lblVersion{*this, "lblVersion"};
     platform::Bound<platform::Timer> Timer1{*this, "Timer1"};
 
-    double heureChargement = 0;                 // clock seconds at load
+    double heureChargement = 0;  // clock seconds at load
     std::int16_t opacite = 10;
 
     void Form_Load() override;

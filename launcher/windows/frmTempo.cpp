@@ -42,24 +42,50 @@ const platform::FormDef kForm{
 
 // 120 tick marks need about 3 pixels each: the slider spans most of the window.
 constexpr std::array kControls{
-    ControlDef{.kind = ControlKind::Image, .name = "Image1",
-               .left = 240, .top = 240, .width = 720, .height = 720, .picture = "TEMPO"},
-    ControlDef{.kind = ControlKind::Label, .name = "Label2", .caption = "Valeur de la tempo au démarrage :",
-               .left = 1200, .top = 300, .width = 3420, .height = 255},
-    ControlDef{.kind = ControlKind::Label, .name = "Label4",
-               .left = 4620, .top = 300, .width = 420, .height = 255, .align = platform::Align::Right},
-    ControlDef{.kind = ControlKind::Label, .name = "Label3", .caption = "secondes",
-               .left = 5115, .top = 300, .width = 1000, .height = 255},
-    ControlDef{.kind = ControlKind::Slider, .name = "Slider1",
-               .left = 1080, .top = 660, .width = 5880, .height = 450,
-               .slider = {.min = kTempoMin, .max = kTempoMax, .smallChange = 1, .largeChange = 5,
-                          .tickFrequency = 1}},
-    ControlDef{.kind = ControlKind::Label, .name = "Label1",
-               .left = 240, .top = 1260, .width = 6720, .height = 1320},
-    ControlDef{.kind = ControlKind::Button, .name = "cmdOk", .caption = "OK",
-               .left = 5745, .top = 2820, .width = 1215, .height = 375},
+    ControlDef{.kind = ControlKind::Image,
+               .name = "Image1",
+               .left = 240,
+               .top = 240,
+               .width = 720,
+               .height = 720,
+               .picture = "TEMPO"},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label2",
+               .caption = "Valeur de la tempo au démarrage :",
+               .left = 1200,
+               .top = 300,
+               .width = 3420,
+               .height = 255},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label4",
+               .left = 4620,
+               .top = 300,
+               .width = 420,
+               .height = 255,
+               .align = platform::Align::Right},
+    ControlDef{.kind = ControlKind::Label,
+               .name = "Label3",
+               .caption = "secondes",
+               .left = 5115,
+               .top = 300,
+               .width = 1000,
+               .height = 255},
+    ControlDef{.kind = ControlKind::Slider,
+               .name = "Slider1",
+               .left = 1080,
+               .top = 660,
+               .width = 5880,
+               .height = 450,
+               .slider = {.min = kTempoMin, .max = kTempoMax, .smallChange = 1, .largeChange = 5, .tickFrequency = 1}},
+    ControlDef{.kind = ControlKind::Label, .name = "Label1", .left = 240, .top = 1260, .width = 6720, .height = 1320},
+    ControlDef{.kind = ControlKind::Button,
+               .name = "cmdOk",
+               .caption = "OK",
+               .left = 5745,
+               .top = 2820,
+               .width = 1215,
+               .height = 375},
 };
-
 
 bool estBlanc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool estChiffre(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
@@ -135,11 +161,12 @@ int valeurCurseur(std::string_view texte) {
         bool exposantNegatif = false;
         if (j < texte.size() && (texte[j] == '+' || texte[j] == '-')) exposantNegatif = texte[j++] == '-';
         long exposant = 0;
-        for (; j < texte.size() && estChiffre(texte[j]); ++j) exposant = std::min(exposant * 10 + (texte[j] - '0'), 100000L);
+        for (; j < texte.size() && estChiffre(texte[j]); ++j)
+            exposant = std::min(exposant * 10 + (texte[j] - '0'), 100000L);
         virgule += exposantNegatif ? -exposant : exposant;
     }
     const auto premier = chiffres.find_first_not_of('0');
-    if (negatif || premier == std::string::npos) return kTempoDefaut;   // no positive delay
+    if (negatif || premier == std::string::npos) return kTempoDefaut;  // no positive delay
     chiffres.erase(0, premier);
     virgule -= static_cast<long>(premier);
     // The value is 0.<chiffres> x 10^virgule, its first digit not 0.
@@ -147,19 +174,22 @@ int valeurCurseur(std::string_view texte) {
     if (virgule < -30) return kTempoDefaut;
     int entier = 0;
     for (long k = 0; k < virgule; ++k)
-        entier = entier * 10 + (k < static_cast<long>(chiffres.size()) ? chiffres[static_cast<std::size_t>(k)] - '0' : 0);
+        entier =
+            entier * 10 + (k < static_cast<long>(chiffres.size()) ? chiffres[static_cast<std::size_t>(k)] - '0' : 0);
     if (entier >= kTempoMax) return kTempoMax;
     const std::string fraction = virgule >= 0
-        ? chiffres.substr(std::min(chiffres.size(), static_cast<std::size_t>(virgule)))
-        : std::string(static_cast<std::size_t>(-virgule), '0') + chiffres;
+                                     ? chiffres.substr(std::min(chiffres.size(), static_cast<std::size_t>(virgule)))
+                                     : std::string(static_cast<std::size_t>(-virgule), '0') + chiffres;
     // The double nearest to entier + 0.5 is that half itself within half its
     // spacing: 2^(m-53) for a half in [2^m, 2^(m+1)); below 0.5 the spacing halves.
     const int m = entier == 0 ? -1 : static_cast<int>(std::bit_width(static_cast<unsigned>(entier))) - 1;
     const int dessous = comparerFractions(fraction, demiPlus(entier == 0 ? 55 : 53 - m, false));
     const int dessus = comparerFractions(fraction, demiPlus(53 - m, true));
     int arrondi;
-    if (dessous >= 0 && dessus <= 0) arrondi = entier % 2 == 0 ? entier : entier + 1;
-    else arrondi = dessous < 0 ? entier : entier + 1;
+    if (dessous >= 0 && dessus <= 0)
+        arrondi = entier % 2 == 0 ? entier : entier + 1;
+    else
+        arrondi = dessous < 0 ? entier : entier + 1;
     return arrondi < kTempoMin ? kTempoDefaut : arrondi;
 }
 

@@ -11,7 +11,10 @@ namespace fake {
 // --- FakeTimer ---
 
 FakeTimer::FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled, bool input)
-    : platform::Timer(std::move(name)), owner_(owner), interval_(interval), id_(owner.scheduler_->nextId++),
+    : platform::Timer(std::move(name)),
+      owner_(owner),
+      interval_(interval),
+      id_(owner.scheduler_->nextId++),
       kind_(input ? 0 : 1) {
     setEnabled(enabled);
 }

@@ -42,25 +42,25 @@ class FakePlatform;
 struct WindowState {
     platform::WindowHandle handle = 0;
     std::string formName;
-    bool layered = false;           // an opacity was asked for: it stays layered
-    bool opacityApplied = false;    // an opacity was ever set
-    int alpha = 255;                // the opacity set (255 until one is)
+    bool layered = false;         // an opacity was asked for: it stays layered
+    bool opacityApplied = false;  // an opacity was ever set
+    int alpha = 255;              // the opacity set (255 until one is)
     bool topmost = false;
-    int movesBegun = 0;             // the mouse handed to the window manager's move
+    int movesBegun = 0;  // the mouse handed to the window manager's move
     bool alive = true;
 };
 
 struct MessageBoxCall {
-    double at = 0;                  // virtual seconds
+    double at = 0;  // virtual seconds
     std::string text, title;
     platform::MsgButtons buttons{};
     platform::MsgIcon icon{};
-    std::string ownerName;          // empty: no owner
+    std::string ownerName;  // empty: no owner
     platform::MsgAnswer answer{};
 };
 
 struct ShellCall {
-    double at = 0;                  // virtual seconds
+    double at = 0;  // virtual seconds
     platform::WindowHandle owner = 0;
     std::optional<std::string> verb;
     std::string file, parameters;
@@ -72,11 +72,11 @@ struct MenuCall {
     double at = 0;
     std::vector<platform::MenuEntry> entries;
     int chosen = -1;
-    std::string control;            // the control whose context menu it is; empty for a window's
+    std::string control;  // the control whose context menu it is; empty for a window's
 };
 
 struct TrayState {
-    bool present = false;           // shown in the notification area
+    bool present = false;  // shown in the notification area
     std::string tip;
     int image = 0;
     int adds = 0, modifies = 0, removes = 0;
@@ -93,7 +93,7 @@ class FakeTimer;
 class FakeClock final : public platform::Clock {
 public:
     double now() const override;
-    void sleep(int ms) override;    // moves virtual time, dispatches nothing
+    void sleep(int ms) override;  // moves virtual time, dispatches nothing
     platform::LocalDateTime localNow() const override;
 
     // The wall clock at virtual time 0 (default 2026-03-07 09:00:00); it runs
@@ -137,9 +137,9 @@ public:
     std::optional<std::string> get(const std::string& path) const;
     void makeFolder(const std::string& path);
     // Failure injection.
-    void failRead(const std::string& path, bool fail = true);           // exists, but cannot be read
-    void failWriteIn(const std::string& folder, bool fail = true);      // no file can be written there
-    void setDiskFull(bool full);    // writes fail after part of the bytes went to the new file
+    void failRead(const std::string& path, bool fail = true);       // exists, but cannot be read
+    void failWriteIn(const std::string& folder, bool fail = true);  // no file can be written there
+    void setDiskFull(bool full);  // writes fail after part of the bytes went to the new file
     // Another program holds the file open without sharing: it cannot be replaced.
     void lock(const std::string& path, bool locked = true);
     // A program of ours holds the file open, sharing reading only, until it
@@ -154,7 +154,7 @@ private:
         std::string bytes;
         unsigned attributes = 0;
     };
-    std::map<std::string, Entry> files_;    // key: lower-cased path
+    std::map<std::string, Entry> files_;        // key: lower-cased path
     std::map<std::string, std::string> names_;  // key: lower-cased path -> path as given
     std::set<std::string> folders_, unreadable_, unwritableFolders_, locked_;
     std::multiset<std::string> held_;
@@ -208,9 +208,9 @@ public:
 
 private:
     struct Value {
-        std::string path;   // as first given
+        std::string path;  // as first given
         std::string data, type;
-        std::optional<std::string> raw;     // the bytes of a raw write, as written
+        std::optional<std::string> raw;  // the bytes of a raw write, as written
     };
     class Key;
     std::vector<Value>::iterator find(const std::string& valuePath);
@@ -219,7 +219,7 @@ private:
     platform::RegResult<std::string> enumValueOf(const std::string& keyPath, std::uint32_t index) const;
     platform::RegStatus deleteValueOf(const std::string& keyPath, const std::string& name);
     std::vector<Value> values_;
-    std::set<std::string> keys_;    // upper-cased key paths
+    std::set<std::string> keys_;  // upper-cased key paths
     std::map<std::pair<std::string, std::uint32_t>, std::int32_t> enumFailures_;
     std::set<std::string> unreadable_, deniedPrefixes_, deniedDeletes_, endless_;
     int openKeys_ = 0;
@@ -229,9 +229,9 @@ class FakeTray;
 
 class FakeShell final : public platform::Shell {
 public:
-    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
-                          const std::string& file, const std::string& parameters,
-                          const std::optional<std::string>& directory, int showCommand) override;
+    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
+                          const std::string& parameters, const std::optional<std::string>& directory,
+                          int showCommand) override;
     std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override;
     std::optional<int> runElevated(const platform::Form* owner, const std::string& file,
                                    const std::string& parameters) override;
@@ -291,8 +291,8 @@ private:
     FakePlatform& owner_;
     std::vector<ShellCall> calls_;
     std::map<std::string, std::intptr_t> results_;
-    std::map<std::string, std::string> environment_;            // key: lower-cased name
-    std::map<std::string, platform::ShellLink> shortcuts_;      // key: lower-cased path
+    std::map<std::string, std::string> environment_;        // key: lower-cased name
+    std::map<std::string, platform::ShellLink> shortcuts_;  // key: lower-cased path
     int callMs_ = 0;
     std::optional<std::string> commonStartup_, userStartup_;
     std::vector<ElevatedCall> elevated_;
@@ -300,7 +300,6 @@ private:
     FakeTray* trayIcon_ = nullptr;
     int refuseAdds_ = 0;
 };
-
 
 class FakeUi final : public platform::Ui {
 public:
@@ -317,7 +316,7 @@ public:
                                               const std::string& filterPattern) override;
     void processEvents() override;
     void waitEvents(int timeoutMs) override;  // virtual time to the first due event or the timeout
-    int runEventLoop() override;    // advances until the program ends (at most one virtual day)
+    int runEventLoop() override;              // advances until the program ends (at most one virtual day)
     [[noreturn]] void endProgram(int exitCode) override;
 
     int screenWidth() const override { return screenWidthPx_ * 15; }
@@ -336,14 +335,14 @@ public:
     bool anotherCopyRunning() override { return anotherCopy_; }
 
     // --- test set-up ---
-    void setScreenPixels(int width, int height);        // default 1280 x 800 at 96 dpi
+    void setScreenPixels(int width, int height);  // default 1280 x 800 at 96 dpi
     // Default: the screen less a task bar 40 pixels high along its bottom.
     void setWorkArea(platform::Rect twips) { workArea_ = twips; }
     static constexpr int kTaskBarPx = 40;
     void setCommandLine(std::string text) { commandLine_ = std::move(text); }
     void setDecimalSeparator(std::string sep) { decimalSeparator_ = std::move(sep); }  // default ",".
     void setProgramFolder(std::string folder) { programFolder_ = std::move(folder); }  // default "C:\Startivella"
-    void setVersion(platform::Version v) { version_ = v; }                              // default 1.2.0.25
+    void setVersion(platform::Version v) { version_ = v; }                             // default 1.2.0.25
     void setAnotherCopyRunning(bool running) { anotherCopy_ = running; }
     void setLayeredSupported(bool supported) { layeredSupported_ = supported; }
     // Scripted answers, taken in order; each box or menu stays open for
@@ -379,13 +378,13 @@ public:
     void click(platform::Form& form);
     void closeByUser(platform::Form& form);
     void mouseMove(platform::Form& form, int buttons, int x = 0, int y = 0);
-    void select(platform::ListBox& list, int index);    // a user click on an item
+    void select(platform::ListBox& list, int index);  // a user click on an item
     // A right click on an item (selected first, as Windows' list box is
     // made to select it), or on no item (index -1): onContextMenu for an item only.
     void rightClick(platform::ListBox& list, int index);
-    void menuKey(platform::ListBox& list);              // the menu key: onContextMenu
+    void menuKey(platform::ListBox& list);  // the menu key: onContextMenu
     void type(platform::TextBox& box, const std::string& text);
-    void leave(platform::TextBox& box);                 // focus leaves: onValidate
+    void leave(platform::TextBox& box);  // focus leaves: onValidate
     void drag(platform::Slider& slider, int value);
     // A key pressed in the control that has the focus: its onKeyDown first;
     // a key it leaves, Enter presses the window's default button and Escape
@@ -488,7 +487,7 @@ public:
 
 private:
     friend class FakeUi;
-    friend struct FakeFormAccess;   // the fake controls
+    friend struct FakeFormAccess;  // the fake controls
     FakeUi& ui_;
     platform::FormDef def_;
     platform::WindowHandle handle_;
@@ -500,7 +499,7 @@ private:
     const platform::Control* focusedControl_ = nullptr;
     bool allSelected_ = false;
     struct Impl;
-    std::unique_ptr<Impl> impl_;    // controls and timers
+    std::unique_ptr<Impl> impl_;  // controls and timers
 };
 
 // The trace as Windows takes it: every line as the debugger would show it,

@@ -20,7 +20,9 @@ std::string nameOf(const std::string& path) {
     return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // What a 32-bit program sees of HKEY_LOCAL_MACHINE\SOFTWARE.
 std::string inView(const std::string& upperPath, platform::RegView view) {
@@ -33,11 +35,16 @@ std::string inView(const std::string& upperPath, platform::RegView view) {
 
 const char* rootName(std::uint32_t root) {
     switch (root) {
-        case platform::kHkeyClassesRoot: return "HKEY_CLASSES_ROOT";
-        case platform::kHkeyCurrentUser: return "HKEY_CURRENT_USER";
-        case platform::kHkeyLocalMachine: return "HKEY_LOCAL_MACHINE";
-        case platform::kHkeyUsers: return "HKEY_USERS";
-        default: return nullptr;
+        case platform::kHkeyClassesRoot:
+            return "HKEY_CLASSES_ROOT";
+        case platform::kHkeyCurrentUser:
+            return "HKEY_CURRENT_USER";
+        case platform::kHkeyLocalMachine:
+            return "HKEY_LOCAL_MACHINE";
+        case platform::kHkeyUsers:
+            return "HKEY_USERS";
+        default:
+            return nullptr;
     }
 }
 
@@ -47,9 +54,9 @@ struct TypeName {
     std::uint32_t code;
     const char* name;
 };
-constexpr TypeName kTypes[] = {{platform::kRegSz, "REG_SZ"},         {platform::kRegExpandSz, "REG_EXPAND_SZ"},
-                               {platform::kRegBinary, "REG_BINARY"}, {platform::kRegDword, "REG_DWORD"},
-                               {platform::kRegMultiSz, "REG_MULTI_SZ"}, {platform::kRegQword, "REG_QWORD"}};
+constexpr TypeName kTypes[] = {
+    {platform::kRegSz, "REG_SZ"},       {platform::kRegExpandSz, "REG_EXPAND_SZ"}, {platform::kRegBinary, "REG_BINARY"},
+    {platform::kRegDword, "REG_DWORD"}, {platform::kRegMultiSz, "REG_MULTI_SZ"},   {platform::kRegQword, "REG_QWORD"}};
 
 std::string typeName(std::uint32_t code) {
     for (const TypeName& t : kTypes)
@@ -228,7 +235,7 @@ public:
 
 private:
     FakeRegistry& registry_;
-    const std::string path_;   // upper-cased, in the key's view
+    const std::string path_;  // upper-cased, in the key's view
 };
 
 platform::RegResult<std::unique_ptr<platform::RegKey>> FakeRegistry::openKey(std::uint32_t root,
@@ -264,10 +271,14 @@ platform::RegStatus FakeRegistry::deleteValueOf(const std::string& keyPath, cons
 
 std::string FakeRegistry::describe(std::int32_t code) const {
     switch (code) {
-        case platform::kRegSuccess: return "L'opération a réussi.";
-        case platform::kRegFileNotFound: return "Le fichier spécifié est introuvable.";
-        case platform::kRegAccessDenied: return "Accès refusé.";
-        default: return "Erreur " + std::to_string(code) + ".";
+        case platform::kRegSuccess:
+            return "L'opération a réussi.";
+        case platform::kRegFileNotFound:
+            return "Le fichier spécifié est introuvable.";
+        case platform::kRegAccessDenied:
+            return "Accès refusé.";
+        default:
+            return "Erreur " + std::to_string(code) + ".";
     }
 }
 

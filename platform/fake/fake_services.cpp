@@ -21,10 +21,10 @@ std::string parentOf(const std::string& path) {
 
 // Code page 1252 from 0x80 to 0x9F; the five holes map to the C1 controls,
 // as MultiByteToWideChar maps them.
-constexpr std::array<char32_t, 32> kHigh1252 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh1252 = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 char32_t fromByte(unsigned char b) { return b >= 0x80 && b <= 0x9F ? kHigh1252[b - 0x80] : b; }
 
@@ -446,8 +446,8 @@ void FakeTrace::line(std::string_view area, std::string_view text) {
         owner_.registry_.get(platform::kTraceSetting) == "0")
         return;
     const std::string path = filePath();
-    owner_.files_.put(path, owner_.files_.get(path).value_or("") +
-                                platform::traceFileLine(owner_.clock_.localNow(), line));
+    owner_.files_.put(path,
+                      owner_.files_.get(path).value_or("") + platform::traceFileLine(owner_.clock_.localNow(), line));
 }
 
 bool FakeTrace::has(std::string_view part) const {

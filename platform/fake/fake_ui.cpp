@@ -45,8 +45,15 @@ template <class Base>
 class FakeControl : public Base, public FakeControlBase {
 public:
     FakeControl(FakeForm& form, const platform::ControlDef& def)
-        : Base(def.kind, std::string(def.name), def.index), form_(form), caption_(def.caption), visible_(def.visible),
-          toolTip_(def.toolTip), enabled_(def.enabled), left_(def.left), top_(def.top), width_(def.width),
+        : Base(def.kind, std::string(def.name), def.index),
+          form_(form),
+          caption_(def.caption),
+          visible_(def.visible),
+          toolTip_(def.toolTip),
+          enabled_(def.enabled),
+          left_(def.left),
+          top_(def.top),
+          width_(def.width),
           height_(def.height) {
         back = def.back;
     }
@@ -215,14 +222,22 @@ private:
 std::unique_ptr<platform::Control> makeControl(FakeForm& form, const platform::ControlDef& def) {
     using K = platform::ControlKind;
     switch (def.kind) {
-        case K::Label: return std::make_unique<FakeLabel>(form, def);
-        case K::Button: return std::make_unique<FakeButton>(form, def);
-        case K::Image: return std::make_unique<FakeImage>(form, def);
-        case K::TextBox: return std::make_unique<FakeTextBox>(form, def);
-        case K::ListBox: return std::make_unique<FakeListBox>(form, def);
-        case K::CheckBox: return std::make_unique<FakeCheckBox>(form, def);
-        case K::OptionButton: return std::make_unique<FakeOptionButton>(form, def);
-        case K::Slider: return std::make_unique<FakeSlider>(form, def);
+        case K::Label:
+            return std::make_unique<FakeLabel>(form, def);
+        case K::Button:
+            return std::make_unique<FakeButton>(form, def);
+        case K::Image:
+            return std::make_unique<FakeImage>(form, def);
+        case K::TextBox:
+            return std::make_unique<FakeTextBox>(form, def);
+        case K::ListBox:
+            return std::make_unique<FakeListBox>(form, def);
+        case K::CheckBox:
+            return std::make_unique<FakeCheckBox>(form, def);
+        case K::OptionButton:
+            return std::make_unique<FakeOptionButton>(form, def);
+        case K::Slider:
+            return std::make_unique<FakeSlider>(form, def);
     }
     return std::make_unique<FakeLabel>(form, def);
 }
@@ -256,7 +271,11 @@ int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& na
 // --- FakeForm ---
 
 FakeForm::FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle)
-    : platform::Form(def.name), ui_(ui), def_(def), handle_(handle), caption_(def.caption),
+    : platform::Form(def.name),
+      ui_(ui),
+      def_(def),
+      handle_(handle),
+      caption_(def.caption),
       impl_(std::make_unique<Impl>()) {
     width_ = def.clientWidth + (def.border == platform::BorderStyle::Fixed ? kFrameWidth : 0);
     height_ = trackedHeight(def.clientHeight + (def.border == platform::BorderStyle::Fixed ? kFrameHeight : 0));
@@ -376,9 +395,8 @@ std::optional<std::string> FakeUi::openFileDialog(const platform::Form* owner, c
 }
 void FakeUi::chooseNext(int menuIndex, int afterMs) { choices_.emplace_back(menuIndex, afterMs); }
 
-platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::string& title,
-                                       platform::MsgButtons buttons, platform::MsgIcon icon,
-                                       const platform::Form* owner) {
+platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
+                                       platform::MsgIcon icon, const platform::Form* owner) {
     using B = platform::MsgButtons;
     platform::MsgAnswer answer =
         buttons == B::Ok || buttons == B::OkCancel ? platform::MsgAnswer::Ok : platform::MsgAnswer::Yes;
@@ -436,7 +454,8 @@ void FakeUi::processEvents() {
 void FakeUi::waitEvents(int timeoutMs) {
     std::int64_t until = owner_.nowMs_ + std::max(timeoutMs, 0);
     auto first = owner_.scheduler_->queue.begin();
-    if (first != owner_.scheduler_->queue.end()) until = std::min(until, std::max(owner_.nowMs_, std::get<0>(first->first)));
+    if (first != owner_.scheduler_->queue.end())
+        until = std::min(until, std::max(owner_.nowMs_, std::get<0>(first->first)));
     owner_.nowMs_ = until;
     processEvents();
 }
@@ -506,8 +525,8 @@ void FakeUi::tabFrom(FakeForm& form, const platform::Control* from, bool backwar
     for (std::size_t i = 0; i < n; ++i)
         if (controls[i].get() == from) start = i;
     for (std::size_t step = 1; step <= n; ++step) {
-        std::size_t i = start == n ? (backwards ? n - step : step - 1)
-                                   : (backwards ? (start + n - step) % n : (start + step) % n);
+        std::size_t i =
+            start == n ? (backwards ? n - step : step - 1) : (backwards ? (start + n - step) % n : (start + step) % n);
         if (tabStopOf(form, i)) {
             controls[i]->setFocus();
             return;

@@ -19,7 +19,7 @@ public:
             timer_.setEnabled(false);
             done_ = true;
             auto report = std::move(report_);
-            report();   // may destroy this operation
+            report();  // may destroy this operation
         };
     }
     ~Operation() override { std::erase(web_.live_, this); }
@@ -119,8 +119,8 @@ std::unique_ptr<platform::WebOperation> FakeWeb::download(const std::string& add
     });
 }
 
-std::unique_ptr<platform::WebOperation> FakeWeb::verifySignature(
-    const std::string& path, std::function<void(platform::Verification)> onDone) {
+std::unique_ptr<platform::WebOperation> FakeWeb::verifySignature(const std::string& path,
+                                                                 std::function<void(platform::Verification)> onDone) {
     calls_.push_back({owner_.now(), "verify", path, {}});
     // As the backend's thread: the file is opened and held when the check
     // starts, and what is judged is what it held then.

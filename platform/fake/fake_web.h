@@ -22,10 +22,10 @@ class FakePlatform;
 inline constexpr const char* kMakerKeySha256 = "6b1c0f6a4d3e2f7a8b9c0d1e2f3a4b5c6d7e8f9a0b1c2d3e4f5a6b7c8d9e0f1a";
 
 struct WebCall {
-    double at = 0;                  // virtual seconds
-    std::string kind;               // "page", "download", "verify"
-    std::string address;            // the address, or the verified file's path
-    std::string path;               // downloads: the target
+    double at = 0;                      // virtual seconds
+    std::string kind;                   // "page", "download", "verify"
+    std::string address;                // the address, or the verified file's path
+    std::string path;                   // downloads: the target
     platform::DownloadLimits limits{};  // downloads: what the caller allowed
 };
 
@@ -34,13 +34,13 @@ public:
     explicit FakeWeb(FakePlatform& owner) : owner_(owner) {}
     ~FakeWeb() override;
 
-    std::unique_ptr<platform::WebOperation> fetchPage(
-        const std::string& address, std::function<void(std::optional<std::string>)> onDone) override;
+    std::unique_ptr<platform::WebOperation> fetchPage(const std::string& address,
+                                                      std::function<void(std::optional<std::string>)> onDone) override;
     std::unique_ptr<platform::WebOperation> download(const std::string& address, const std::string& path,
                                                      const platform::DownloadLimits& limits,
                                                      std::function<void(bool)> onDone) override;
-    std::unique_ptr<platform::WebOperation> verifySignature(const std::string& path,
-                                                            std::function<void(platform::Verification)> onDone) override;
+    std::unique_ptr<platform::WebOperation> verifySignature(
+        const std::string& path, std::function<void(platform::Verification)> onDone) override;
 
     // --- test set-up ---
     // What the server gives for an address (addresses compare exactly).
@@ -59,18 +59,18 @@ public:
     void sign(const std::string& bytes, platform::Signer signer, bool chainTrusted = true);
     // The version resource of file contents (none unless given).
     void setVersion(const std::string& bytes, std::array<std::uint16_t, 4> version);
-    void setVerifyMs(int ms) { verifyMs_ = ms; }    // how long a check takes (default 500)
+    void setVerifyMs(int ms) { verifyMs_ = ms; }  // how long a check takes (default 500)
 
     // --- inspection ---
     const std::vector<WebCall>& calls() const { return calls_; }
-    int pending() const;            // operations still under way and not abandoned
+    int pending() const;  // operations still under way and not abandoned
 
 private:
     struct Answer {
         std::optional<std::string> content;
         int afterMs = 200;
         bool broken = false;
-        std::optional<std::string> location;    // a redirect
+        std::optional<std::string> location;  // a redirect
     };
     // The answer at the end of the redirects, as the backend follows them.
     Answer answerFor(const std::string& address) const;
@@ -84,7 +84,7 @@ private:
         platform::Signer signer;
         bool chainTrusted = true;
     };
-    std::map<std::string, Signature> signatures_;     // content -> its signature
+    std::map<std::string, Signature> signatures_;  // content -> its signature
     std::map<std::string, std::array<std::uint16_t, 4>> versions_;
     std::vector<WebCall> calls_;
     std::vector<Operation*> live_;

@@ -15,7 +15,10 @@ namespace platform::win32 {
 // ---------------------------------------------------------------- common
 
 ControlCore::ControlCore(Win32Form& form, const ControlDef& def)
-    : form_(form), def_(def), caption_(def.caption), tip_(def.toolTip),
+    : form_(form),
+      def_(def),
+      caption_(def.caption),
+      tip_(def.toolTip),
       tabRole_(def.kind != ControlKind::Label && def.kind != ControlKind::Image) {
     if (def.back) back_.reset(CreateSolidBrush(toColorRef(*def.back)));
 }
@@ -34,8 +37,8 @@ void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, int id,
 void ControlCore::place() {
     if (!hwnd_) return;
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
-    SetWindowPos(hwnd_, nullptr, form_.px(def_.left), form_.px(def_.top), form_.px(def_.width),
-                 form_.px(def_.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(hwnd_, nullptr, form_.px(def_.left), form_.px(def_.top), form_.px(def_.width), form_.px(def_.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void ControlCore::setCaptionText(const std::string& text, bool lineBreaks) {
@@ -190,7 +193,8 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         case WM_NCDESTROY:
             RemoveWindowSubclass(hwnd, &ControlCore::subclassProc, id);
             break;
-        default: break;
+        default:
+            break;
     }
     return DefSubclassProc(hwnd, msg, wp, lp);
 }
@@ -204,7 +208,7 @@ void ControlCore::contextMenu(HWND hwnd, ListBox& list, LPARAM lp) {
         ScreenToClient(hwnd, &pt);
         const LRESULT hit =
             SendMessageW(hwnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
-        if (HIWORD(hit) != 0) return;   // outside the rows
+        if (HIWORD(hit) != 0) return;  // outside the rows
         const int row = LOWORD(hit);
         if (row != list.listIndex()) {
             SendMessageW(hwnd, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
@@ -346,8 +350,10 @@ private:
                 size_t end = text.find(L' ', start);
                 if (end == std::wstring::npos) end = text.size();
                 std::wstring word = text.substr(start, end - start);
-                if (line.empty()) line = word;
-                else if (width(line + L' ' + word) <= room) line += L' ' + word;
+                if (line.empty())
+                    line = word;
+                else if (width(line + L' ' + word) <= room)
+                    line += L' ' + word;
                 else {
                     shown += line + L"\r\n";
                     line = word;
@@ -436,8 +442,8 @@ class Win32Slider final : public ControlImpl<Slider> {
 public:
     Win32Slider(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
         const SliderDef& s = def.slider;
-        create(TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (s.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS),
-               0, id, "");
+        create(TRACKBAR_CLASSW,
+               TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (s.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS), 0, id, "");
         if (!hwnd_) return;
         SendMessageW(hwnd_, TBM_SETRANGEMIN, FALSE, s.min);
         SendMessageW(hwnd_, TBM_SETRANGEMAX, FALSE, s.max);
@@ -469,7 +475,8 @@ private:
 
 class Win32Image final : public ControlImpl<Image> {
 public:
-    Win32Image(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def), picture_(loadPicture(def.picture)) {
+    Win32Image(Win32Form& form, const ControlDef& def, int id)
+        : ControlImpl(form, def), picture_(loadPicture(def.picture)) {
         create(L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, id, "");
     }
     void onCommand(int code) override {
@@ -488,14 +495,22 @@ private:
 
 std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault) {
     switch (def.kind) {
-        case ControlKind::Label: return std::make_unique<Win32Label>(form, def, id);
-        case ControlKind::Button: return std::make_unique<Win32Button>(form, def, id, isDefault);
-        case ControlKind::TextBox: return std::make_unique<Win32TextBox>(form, def, id);
-        case ControlKind::ListBox: return makeListBox(form, def, id);
-        case ControlKind::CheckBox: return std::make_unique<Win32CheckBox>(form, def, id);
-        case ControlKind::OptionButton: return std::make_unique<Win32Option>(form, def, id);
-        case ControlKind::Slider: return std::make_unique<Win32Slider>(form, def, id);
-        case ControlKind::Image: return std::make_unique<Win32Image>(form, def, id);
+        case ControlKind::Label:
+            return std::make_unique<Win32Label>(form, def, id);
+        case ControlKind::Button:
+            return std::make_unique<Win32Button>(form, def, id, isDefault);
+        case ControlKind::TextBox:
+            return std::make_unique<Win32TextBox>(form, def, id);
+        case ControlKind::ListBox:
+            return makeListBox(form, def, id);
+        case ControlKind::CheckBox:
+            return std::make_unique<Win32CheckBox>(form, def, id);
+        case ControlKind::OptionButton:
+            return std::make_unique<Win32Option>(form, def, id);
+        case ControlKind::Slider:
+            return std::make_unique<Win32Slider>(form, def, id);
+        case ControlKind::Image:
+            return std::make_unique<Win32Image>(form, def, id);
     }
     return nullptr;
 }

@@ -79,7 +79,7 @@ protected:
 
 private:
     void applyTabStop() { setStyleBits(WS_TABSTOP, tabStop_ && tabRole_); }
-    bool tabStop_ = true;       // as the program wants it
+    bool tabStop_ = true;  // as the program wants it
     bool tabRole_ = true;
     static LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
     LRESULT keyDown(HWND hwnd, WPARAM wp, LPARAM lp);
@@ -88,7 +88,8 @@ private:
 template <class Base>
 class ControlImpl : public Base, public ControlCore {
 public:
-    ControlImpl(Win32Form& form, const ControlDef& def) : Base(def.kind, std::string(def.name), def.index), ControlCore(form, def) {}
+    ControlImpl(Win32Form& form, const ControlDef& def)
+        : Base(def.kind, std::string(def.name), def.index), ControlCore(form, def) {}
 
     Control& control() override { return *this; }
     std::string caption() const override { return captionText(); }

@@ -51,8 +51,8 @@ void removeLeftovers(const std::wstring& target) {
     const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
     const std::wstring prefix = name + L".~";
     WIN32_FIND_DATAW fd;
-    UniqueFind find(FindFirstFileExW((target + L".~*.tmp").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch,
-                                     nullptr, 0));
+    UniqueFind find(
+        FindFirstFileExW((target + L".~*.tmp").c_str(), FindExInfoBasic, &fd, FindExSearchNameMatch, nullptr, 0));
     if (!find) return;
     do {
         std::wstring_view found = fd.cFileName;
@@ -78,7 +78,8 @@ std::optional<std::string> Win32Files::read(const std::string& path) {
     size_t got = 0;
     while (got < out.size()) {
         DWORD n = 0;
-        if (!ReadFile(f.get(), out.data() + got, static_cast<DWORD>(out.size() - got), &n, nullptr)) return std::nullopt;
+        if (!ReadFile(f.get(), out.data() + got, static_cast<DWORD>(out.size() - got), &n, nullptr))
+            return std::nullopt;
         if (n == 0) break;
         got += n;
     }
@@ -110,8 +111,8 @@ bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
         // access denial too; tell it apart from a lack of rights.
         if (code == ERROR_ACCESS_DENIED) {
             UniqueFile probe(CreateFileW(target.c_str(), GENERIC_READ,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
             if (!probe && GetLastError() == ERROR_SHARING_VIOLATION) code = ERROR_SHARING_VIOLATION;
         }
     }
@@ -143,8 +144,9 @@ bool Win32Files::fail(unsigned long code) {
     lastError_.code = code;
     lastError_.text.clear();
     UniqueLocal<wchar_t> text;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, code, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     if (text) {
         std::wstring w(text.get(), n);
         while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();

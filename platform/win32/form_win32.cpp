@@ -67,8 +67,10 @@ public:
     void setEnabled(bool enabled) override {
         if (enabled == enabled_) return;
         enabled_ = enabled;
-        if (enabled) start();
-        else stop();
+        if (enabled)
+            start();
+        else
+            stop();
     }
     void tick() {
         if (enabled_ && onTick) onTick();
@@ -78,7 +80,8 @@ private:
     // An interval of 0 keeps the timer enabled but silent.
     void start() {
         stop();
-        if (interval_ > 0 && form_.hwnd()) running_ = SetTimer(form_.hwnd(), id_, static_cast<UINT>(interval_), nullptr) != 0;
+        if (interval_ > 0 && form_.hwnd())
+            running_ = SetTimer(form_.hwnd(), id_, static_cast<UINT>(interval_), nullptr) != 0;
     }
     void stop() {
         if (running_ && form_.hwnd()) KillTimer(form_.hwnd(), id_);
@@ -116,11 +119,10 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
     picture_ = loadPicture(def.picture);
 
     HWND owner = !def.taskbarButton && !def.topLevelHidden ? ui.ownerWindow() : nullptr;
-    CreateWindowExW(exStyle_, kFormClass, widen(def.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                    owner, nullptr, instance(), this);
+    CreateWindowExW(exStyle_, kFormClass, widen(def.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
+                    nullptr, instance(), this);
     if (!hwnd_) return;
-    SetPropW(hwnd_, kEndRequestName,
-             reinterpret_cast<HANDLE>(def.topLevelHidden ? kEndRequestHub : kEndRequestOther));
+    SetPropW(hwnd_, kEndRequestName, reinterpret_cast<HANDLE>(def.topLevelHidden ? kEndRequestHub : kEndRequestOther));
     dpi_ = windowDpi(hwnd_);
 
     int id = kFirstControlId;
@@ -212,8 +214,10 @@ HFONT Win32Form::font(const FontDef& def) {
     }
     // The windows were laid out for an 8-point default font: the message
     // font at its own size (9 points on current systems) would not fit them.
-    if (def.points > 0) lf.lfHeight = -MulDiv(tenths, static_cast<int>(dpi_), 720);
-    else if (face.empty()) lf.lfHeight = -MulDiv(8, static_cast<int>(dpi_), 72);
+    if (def.points > 0)
+        lf.lfHeight = -MulDiv(tenths, static_cast<int>(dpi_), 720);
+    else if (face.empty())
+        lf.lfHeight = -MulDiv(8, static_cast<int>(dpi_), 72);
     if (def.bold) lf.lfWeight = FW_BOLD;
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT f = CreateFontIndirectW(&lf);
@@ -236,8 +240,8 @@ COLORREF Win32Form::backColour() const { return def_.back ? toColorRef(*def_.bac
 HWND Win32Form::toolTips() {
     if (!tips_ && hwnd_) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                instance(), nullptr);
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance(),
+                                nullptr);
         if (tips_) SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, static_cast<int>(dpi_), 96));
     }
     return tips_;
@@ -262,8 +266,7 @@ HWND Win32Form::firstTabStop() const {
 }
 
 void Win32Form::restoreFocus() {
-    HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) && IsWindowVisible(lastFocus_) &&
-                          IsWindowEnabled(lastFocus_)
+    HWND target = lastFocus_ && IsChild(hwnd_, lastFocus_) && IsWindowVisible(lastFocus_) && IsWindowEnabled(lastFocus_)
                       ? lastFocus_
                       : firstTabStop();
     if (target) SetFocus(target);
@@ -271,8 +274,10 @@ void Win32Form::restoreFocus() {
 
 void Win32Form::focusNextFrom(HWND control) {
     HWND next = GetNextDlgTabItem(hwnd_, control, FALSE);
-    if (next && next != control) SetFocus(next);
-    else SetFocus(hwnd_);
+    if (next && next != control)
+        SetFocus(next);
+    else
+        SetFocus(hwnd_);
 }
 
 // As in a dialog, a push button with the focus is the one Enter presses and
@@ -587,7 +592,8 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         }
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(hwnd, msg, wp, lp);
 }

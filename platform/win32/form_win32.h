@@ -25,8 +25,7 @@ class Win32Timer;
 
 class Win32Form final : public platform::Form {
 public:
-    Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls,
-              std::span<const TimerDef> timers);
+    Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls, std::span<const TimerDef> timers);
     ~Win32Form() override;
 
     WindowHandle handle() const override { return reinterpret_cast<WindowHandle>(hwnd_); }
@@ -65,7 +64,7 @@ public:
 
     // Shared with the controls.
     HFONT font(const FontDef& def);
-    int lineHeight(const FontDef& def);     // of the font at the window's DPI, in pixels
+    int lineHeight(const FontDef& def);  // of the font at the window's DPI, in pixels
     HBRUSH backBrush() const;
     COLORREF backColour() const;
     HWND toolTips();
@@ -106,8 +105,8 @@ private:
     UniqueBrush back_;
     Picture picture_;
     UniqueIcon bigIcon_, smallIcon_;
-    HWND tips_ = nullptr;       // owned by the window, destroyed with it
-    HWND lastFocus_ = nullptr;  // the control to give the focus back to
+    HWND tips_ = nullptr;         // owned by the window, destroyed with it
+    HWND lastFocus_ = nullptr;    // the control to give the focus back to
     HWND defaultLook_ = nullptr;  // the push button that shows as the default now
     std::vector<std::unique_ptr<ControlCore>> controls_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;

@@ -131,9 +131,9 @@ using UniqueCertContext = UniqueHandle<PCCERT_CONTEXT, traits::CertContext>;
 using UniqueCertChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, traits::CertChain>;
 using UniqueCryptMsg = UniqueHandle<HCRYPTMSG, traits::CryptMsg>;
 template <class T>
-using UniqueCoTaskMem = UniqueHandle<T*, traits::CoTaskMem<T>>;   // SHGetKnownFolderPath and the COM allocator
+using UniqueCoTaskMem = UniqueHandle<T*, traits::CoTaskMem<T>>;  // SHGetKnownFolderPath and the COM allocator
 template <class T>
-using UniqueLocal = UniqueHandle<T*, traits::Local<T>>;           // FORMAT_MESSAGE_ALLOCATE_BUFFER, *_ALLOC_FLAG
+using UniqueLocal = UniqueHandle<T*, traits::Local<T>>;  // FORMAT_MESSAGE_ALLOCATE_BUFFER, *_ALLOC_FLAG
 
 // A window's DC from GetDC, released to its window.
 class ScopedGetDc {

@@ -66,9 +66,7 @@ public:
         if (!model_ && valid(index))
             SendMessageW(hwnd_, LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
     }
-    int listIndex() const override {
-        return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) : -1;
-    }
+    int listIndex() const override { return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETCURSEL, 0, 0)) : -1; }
     void onCommand(int code) override {
         if (code == LBN_SELCHANGE && onClick) onClick();
     }
@@ -102,10 +100,12 @@ public:
             return;
         }
         bool selected = dis.itemState & ODS_SELECTED;
-        COLORREF back = selected ? GetSysColor(COLOR_HIGHLIGHT)
-                                 : def_.back ? toColorRef(*def_.back) : GetSysColor(COLOR_WINDOW);
-        COLORREF fore = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                                 : def_.fore ? toColorRef(*def_.fore) : GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF back = selected    ? GetSysColor(COLOR_HIGHLIGHT)
+                        : def_.back ? toColorRef(*def_.back)
+                                    : GetSysColor(COLOR_WINDOW);
+        COLORREF fore = selected    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                        : def_.fore ? toColorRef(*def_.fore)
+                                    : GetSysColor(COLOR_WINDOWTEXT);
         if (dis.itemState & ODS_DISABLED) fore = GetSysColor(COLOR_GRAYTEXT);
         std::wstring text = row_ ? widen(row_(static_cast<int>(dis.itemID))) : std::wstring();
         ScopedSelect font(dc, form_.font(def_.font));

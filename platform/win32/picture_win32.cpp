@@ -16,7 +16,7 @@ namespace {
 // BMP file: the same header, colour table and bits.
 HBITMAP unpackBitmap(std::string_view name) {
     HMODULE module = instance();
-    HRSRC info = FindResourceW(module, widen(name).c_str(), MAKEINTRESOURCEW(10));   // RT_RCDATA
+    HRSRC info = FindResourceW(module, widen(name).c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
     HGLOBAL res = info ? LoadResource(module, info) : nullptr;
     const void* data = res ? LockResource(res) : nullptr;
     if (!data) return nullptr;

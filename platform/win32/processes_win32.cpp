@@ -87,7 +87,7 @@ public:
         const ULONGLONG now = GetTickCount64();
         const DWORD left = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
         return WaitForSingleObject(handle_.get(), left) == WAIT_OBJECT_0 ? platform::EndAnswer::Ended
-                                                                    : platform::EndAnswer::Stayed;
+                                                                         : platform::EndAnswer::Stayed;
     }
 
     bool terminate(std::uint32_t exitCode) override {

@@ -29,10 +29,14 @@ std::optional<ValuePath> split(const std::string& path) {
         const wchar_t* name;
         HKEY key;
     } roots[] = {
-        {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE}, {L"HKLM", HKEY_LOCAL_MACHINE},
-        {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},   {L"HKCU", HKEY_CURRENT_USER},
-        {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},   {L"HKCR", HKEY_CLASSES_ROOT},
-        {L"HKEY_USERS", HKEY_USERS},                 {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+        {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+        {L"HKLM", HKEY_LOCAL_MACHINE},
+        {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+        {L"HKCU", HKEY_CURRENT_USER},
+        {L"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT},
+        {L"HKCR", HKEY_CLASSES_ROOT},
+        {L"HKEY_USERS", HKEY_USERS},
+        {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
     };
     ValuePath vp;
     for (const auto& r : roots) {
@@ -109,7 +113,8 @@ std::optional<std::string> Win32Registry::regRead(const std::string& valuePath, 
         case REG_QWORD:
             if (data.bytes.size() < 8) return std::nullopt;
             return std::to_string(*reinterpret_cast<const std::uint64_t*>(data.bytes.data()));
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -198,8 +203,7 @@ public:
         // Value names hold at most 16383 characters.
         std::wstring buf(16384, L'\0');
         DWORD length = static_cast<DWORD>(buf.size());
-        const LSTATUS r =
-            RegEnumValueW(key_.get(), index, buf.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        const LSTATUS r = RegEnumValueW(key_.get(), index, buf.data(), &length, nullptr, nullptr, nullptr, nullptr);
         if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), {}};
         return {ERROR_SUCCESS, narrow(std::wstring_view(buf.data(), length))};
     }
@@ -214,8 +218,7 @@ private:
 
 }  // namespace
 
-RegResult<std::unique_ptr<RegKey>> Win32Registry::openKey(std::uint32_t root, const std::string& subKey,
-                                                          RegView view) {
+RegResult<std::unique_ptr<RegKey>> Win32Registry::openKey(std::uint32_t root, const std::string& subKey, RegView view) {
     const HKEY rootKey = reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(static_cast<LONG>(root)));
     const std::wstring sub = widen(subKey);
     UniqueKey opened;
@@ -230,8 +233,9 @@ RegResult<std::unique_ptr<RegKey>> Win32Registry::openKey(std::uint32_t root, co
 
 std::string Win32Registry::describe(std::int32_t code) const {
     UniqueLocal<wchar_t> text;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+    DWORD n =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
     if (!text) return "Erreur " + std::to_string(code) + ".";
     std::wstring w(text.get(), n);
     while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();

@@ -138,8 +138,7 @@ std::intptr_t Win32Shell::execute(WindowHandle owner, const std::optional<std::s
     return reinterpret_cast<std::intptr_t>(r);
 }
 
-std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string& file,
-                                           const std::string& parameters) {
+std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string& file, const std::string& parameters) {
     HWND ownerWnd = owner ? reinterpret_cast<HWND>(owner->handle()) : nullptr;
     if (ownerWnd && !IsWindow(ownerWnd)) ownerWnd = nullptr;
     std::wstring f = widen(file), p = widen(parameters);
@@ -227,8 +226,7 @@ std::optional<ShellLink> Win32Shell::readShortcut(const std::string& path) {
 }
 
 std::unique_ptr<TrayIcon> Win32Shell::createTrayIcon(const Form& owner) {
-    auto* form = reinterpret_cast<Win32Form*>(
-        GetWindowLongPtrW(reinterpret_cast<HWND>(owner.handle()), GWLP_USERDATA));
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(reinterpret_cast<HWND>(owner.handle()), GWLP_USERDATA));
     if (!form) return nullptr;
     return std::make_unique<Win32TrayIcon>(*form, trace_);
 }

@@ -84,9 +84,9 @@ bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at)
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;
     return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain.get(), &policy, &status) &&
-                    status.dwError == 0 &&
-           (chain.get()->TrustStatus.dwErrorStatus & ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN |
-                                                                         CERT_TRUST_IS_OFFLINE_REVOCATION)) == 0;
+           status.dwError == 0 &&
+           (chain.get()->TrustStatus.dwErrorStatus &
+            ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION)) == 0;
 }
 
 // Every CN of the subject, multi-valued parts included.

@@ -72,7 +72,7 @@ std::unique_ptr<Form> Win32Ui::createForm(const FormDef& form, std::span<const C
 
 HWND Win32Ui::ownerWindow() {
     if (!owner_ || !IsWindow(owner_.get())) {
-        owner_.release();   // destroyed already: nothing left to free
+        owner_.release();  // destroyed already: nothing left to free
         owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                      instance(), nullptr));
     }
@@ -98,27 +98,49 @@ MsgAnswer Win32Ui::messageBox(const std::string& text, const std::string& title,
                               const Form* owner) {
     UINT type = MB_SETFOREGROUND;
     switch (buttons) {
-        case MsgButtons::Ok: type |= MB_OK; break;
-        case MsgButtons::OkCancel: type |= MB_OKCANCEL; break;
-        case MsgButtons::YesNo: type |= MB_YESNO; break;
-        case MsgButtons::YesNoCancel: type |= MB_YESNOCANCEL; break;
+        case MsgButtons::Ok:
+            type |= MB_OK;
+            break;
+        case MsgButtons::OkCancel:
+            type |= MB_OKCANCEL;
+            break;
+        case MsgButtons::YesNo:
+            type |= MB_YESNO;
+            break;
+        case MsgButtons::YesNoCancel:
+            type |= MB_YESNOCANCEL;
+            break;
     }
     switch (icon) {
-        case MsgIcon::None: break;
-        case MsgIcon::Information: type |= MB_ICONINFORMATION; break;
-        case MsgIcon::Warning: type |= MB_ICONWARNING; break;
-        case MsgIcon::Error: type |= MB_ICONERROR; break;
-        case MsgIcon::Question: type |= MB_ICONQUESTION; break;
+        case MsgIcon::None:
+            break;
+        case MsgIcon::Information:
+            type |= MB_ICONINFORMATION;
+            break;
+        case MsgIcon::Warning:
+            type |= MB_ICONWARNING;
+            break;
+        case MsgIcon::Error:
+            type |= MB_ICONERROR;
+            break;
+        case MsgIcon::Question:
+            type |= MB_ICONQUESTION;
+            break;
     }
     HWND ownerWnd = owner ? reinterpret_cast<HWND>(owner->handle()) : nullptr;
     if (ownerWnd && !IsWindow(ownerWnd)) ownerWnd = nullptr;
     int r = MessageBoxW(ownerWnd, widen(text).c_str(), widen(title).c_str(), type);
     switch (r) {
-        case IDOK: return MsgAnswer::Ok;
-        case IDYES: return MsgAnswer::Yes;
-        case IDNO: return MsgAnswer::No;
-        default: return buttons == MsgButtons::YesNo ? MsgAnswer::No : buttons == MsgButtons::Ok ? MsgAnswer::Ok
-                                                                                                : MsgAnswer::Cancel;
+        case IDOK:
+            return MsgAnswer::Ok;
+        case IDYES:
+            return MsgAnswer::Yes;
+        case IDNO:
+            return MsgAnswer::No;
+        default:
+            return buttons == MsgButtons::YesNo ? MsgAnswer::No
+                   : buttons == MsgButtons::Ok  ? MsgAnswer::Ok
+                                                : MsgAnswer::Cancel;
     }
 }
 
@@ -160,8 +182,8 @@ int trackMenu(HWND hwnd, const std::vector<MenuEntry>& entries, POINT pt, UINT v
     if (!menu) return -1;
     UINT id = 1;
     for (const auto& e : entries) {
-        AppendMenuW(menu.get(), MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED) | (e.enabled ? 0 : MF_GRAYED),
-                    id++, widen(e.caption).c_str());
+        AppendMenuW(menu.get(), MF_STRING | (e.checked ? MF_CHECKED : MF_UNCHECKED) | (e.enabled ? 0 : MF_GRAYED), id++,
+                    widen(e.caption).c_str());
     }
     // Without the foreground the menu would not close when the user clicks elsewhere.
     SetForegroundWindow(hwnd);

@@ -94,8 +94,8 @@ bool isRedirect(DWORD status) {
 // than 200.
 bool get(const std::string& address, const std::function<bool(const char*, DWORD)>& sink,
          std::optional<std::uint64_t>& announced, std::uint64_t maxBytes, std::uint64_t deadline) {
-    UniqueInternet session(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                                 WINHTTP_NO_PROXY_BYPASS, 0));
+    UniqueInternet session(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                       WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session)  // before Windows 8.1
         session.reset(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                   WINHTTP_NO_PROXY_BYPASS, 0));
@@ -147,8 +147,8 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
             if (hop == platform::kMaxRedirects) return false;
             wchar_t location[2048];
             size = sizeof location;
-            if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location, &size,
-                                     WINHTTP_NO_HEADER_INDEX))
+            if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location,
+                                     &size, WINHTTP_NO_HEADER_INDEX))
                 return false;
             const std::optional<std::string> next = platform::redirectTarget(current, narrow(location));
             if (!next) return false;
@@ -158,8 +158,8 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
         if (status != 200) return false;
         wchar_t length[32];
         size = sizeof length;
-        if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length, &size,
-                                WINHTTP_NO_HEADER_INDEX))
+        if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length,
+                                &size, WINHTTP_NO_HEADER_INDEX))
             announced = _wcstoui64(length, nullptr, 10);
         if (announced && *announced > maxBytes) return false;
 
@@ -249,7 +249,8 @@ std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, con
             if (slash == std::wstring::npos) return;
             wchar_t temp[MAX_PATH + 1];
             if (!GetTempFileNameW(target.substr(0, slash).c_str(), L"upd", 0, temp)) return;
-            UniqueFile file(CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+            UniqueFile file(
+                CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
             bool ok = static_cast<bool>(file);
             std::uint64_t written = 0;
             std::optional<std::uint64_t> announced;

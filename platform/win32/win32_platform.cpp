@@ -74,7 +74,7 @@ struct NoProcesses final : platform::Processes {
 
 struct Win32Platform::Parts {
     explicit Parts(const wchar_t* copyMarker) : ui(copyMarker) {}
-    ComApartment com;   // first in, last out
+    ComApartment com;  // first in, last out
     Win32Ui ui;
     Win32Clock clock;
     Win32Trace trace{ui.exeName()};
@@ -94,9 +94,9 @@ Win32Platform::Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform
     parts_ = std::make_unique<Parts>(copyMarker);
     parts_->web = std::move(web);
     parts_->processes = std::move(processes);
-    platform_ = std::make_unique<platform::Platform>(platform::Platform{
-        parts_->ui, parts_->clock, parts_->shell, parts_->registry, parts_->files, *parts_->web, *parts_->processes,
-        parts_->trace});
+    platform_ = std::make_unique<platform::Platform>(platform::Platform{parts_->ui, parts_->clock, parts_->shell,
+                                                                        parts_->registry, parts_->files, *parts_->web,
+                                                                        *parts_->processes, parts_->trace});
 }
 
 Win32Platform::~Win32Platform() = default;

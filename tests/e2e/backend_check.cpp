@@ -37,7 +37,8 @@ public:
         if (!detail.empty()) line += " (" + detail + ")";
         line += "\n";
         DWORD written = 0;
-        if (file_ != INVALID_HANDLE_VALUE) WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+        if (file_ != INVALID_HANDLE_VALUE)
+            WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
         failed_ += ok ? 0 : 1;
     }
     int failed() const { return failed_; }
@@ -105,13 +106,18 @@ void checkEventLoop(Report& r, Ui& ui) {
 
 void checkLists(Report& r, Ui& ui) {
     const ControlDef controls[] = {
-        {.kind = ControlKind::ListBox, .name = "listModel", .toolTip = "rows of the model",
-         .left = 120, .top = 120, .width = 2400, .height = 1500, .rowsFromModel = true},
+        {.kind = ControlKind::ListBox,
+         .name = "listModel",
+         .toolTip = "rows of the model",
+         .left = 120,
+         .top = 120,
+         .width = 2400,
+         .height = 1500,
+         .rowsFromModel = true},
         {.kind = ControlKind::ListBox, .name = "listItems", .left = 2640, .top = 120, .width = 2000, .height = 1500},
     };
-    auto form = ui.createForm(FormDef{.name = "frmLists", .caption = "Lists", .clientWidth = 4800,
-                                      .clientHeight = 1800},
-                              controls, {});
+    auto form = ui.createForm(
+        FormDef{.name = "frmLists", .caption = "Lists", .clientWidth = 4800, .clientHeight = 1800}, controls, {});
     auto& model = form->control<ListBox>("listModel");
     auto& items = form->control<ListBox>("listItems");
     int clicks = 0, drawn = 0;
@@ -148,40 +154,82 @@ void checkLists(Report& r, Ui& ui) {
     model.showRows(20, row);
     bool kept = model.listIndex() == 10 && clicks == 1;
     model.showRows(5, row);
-    r.check("a new count keeps the selection while it is a row, without a click", kept && model.listIndex() == -1 &&
-                                                                                       clicks == 1,
+    r.check("a new count keeps the selection while it is a row, without a click",
+            kept && model.listIndex() == -1 && clicks == 1,
             "selection " + str(model.listIndex()) + ", clicks " + str(clicks));
 
     items.addItem("one");
     items.setItemData(0, 42);
-    r.check("an ordinary list's data: its own, LB_ERR out of range", items.itemData(0) == 42 &&
-                                                                     items.itemData(1) == -1 && items.itemData(-1) == -1,
-            str(items.itemData(1)));
+    r.check("an ordinary list's data: its own, LB_ERR out of range",
+            items.itemData(0) == 42 && items.itemData(1) == -1 && items.itemData(-1) == -1, str(items.itemData(1)));
     ui.dispose(std::move(form));
     ui.processEvents();
 }
 
 void checkKeyboard(Report& r, Ui& ui) {
     const ControlDef controls[] = {
-        {.kind = ControlKind::Label, .name = "Label1", .caption = "Label", .left = 120, .top = 120, .width = 1200,
+        {.kind = ControlKind::Label,
+         .name = "Label1",
+         .caption = "Label",
+         .left = 120,
+         .top = 120,
+         .width = 1200,
          .height = 255},
         {.kind = ControlKind::Slider, .name = "Slider1", .left = 120, .top = 480, .width = 3000, .height = 450},
         {.kind = ControlKind::ListBox, .name = "List1", .left = 120, .top = 1080, .width = 3000, .height = 900},
-        {.kind = ControlKind::OptionButton, .name = "optA", .caption = "A0", .left = 3240, .top = 120, .width = 900,
-         .height = 255, .index = 0},
-        {.kind = ControlKind::OptionButton, .name = "optA", .caption = "A1", .left = 3240, .top = 420, .width = 900,
-         .height = 255, .index = 1},
-        {.kind = ControlKind::OptionButton, .name = "optB", .caption = "B0", .left = 3240, .top = 720, .width = 900,
-         .height = 255, .index = 0},
-        {.kind = ControlKind::OptionButton, .name = "optB", .caption = "B1", .left = 3240, .top = 1020, .width = 900,
-         .height = 255, .index = 1},
-        {.kind = ControlKind::Button, .name = "cmdOk", .caption = "OK", .left = 120, .top = 2160, .width = 1200,
+        {.kind = ControlKind::OptionButton,
+         .name = "optA",
+         .caption = "A0",
+         .left = 3240,
+         .top = 120,
+         .width = 900,
+         .height = 255,
+         .index = 0},
+        {.kind = ControlKind::OptionButton,
+         .name = "optA",
+         .caption = "A1",
+         .left = 3240,
+         .top = 420,
+         .width = 900,
+         .height = 255,
+         .index = 1},
+        {.kind = ControlKind::OptionButton,
+         .name = "optB",
+         .caption = "B0",
+         .left = 3240,
+         .top = 720,
+         .width = 900,
+         .height = 255,
+         .index = 0},
+        {.kind = ControlKind::OptionButton,
+         .name = "optB",
+         .caption = "B1",
+         .left = 3240,
+         .top = 1020,
+         .width = 900,
+         .height = 255,
+         .index = 1},
+        {.kind = ControlKind::Button,
+         .name = "cmdOk",
+         .caption = "OK",
+         .left = 120,
+         .top = 2160,
+         .width = 1200,
          .height = 375},
-        {.kind = ControlKind::Button, .name = "cmdOther", .caption = "Other", .left = 1440, .top = 2160,
-         .width = 1200, .height = 375},
+        {.kind = ControlKind::Button,
+         .name = "cmdOther",
+         .caption = "Other",
+         .left = 1440,
+         .top = 2160,
+         .width = 1200,
+         .height = 375},
     };
-    const FormDef def{.name = "frmKeys", .caption = "Keys", .clientWidth = 4800, .clientHeight = 2700,
-                      .defaultButton = "cmdOk", .escapeCloses = true};
+    const FormDef def{.name = "frmKeys",
+                      .caption = "Keys",
+                      .clientWidth = 4800,
+                      .clientHeight = 2700,
+                      .defaultButton = "cmdOk",
+                      .escapeCloses = true};
     auto form = ui.createForm(def, controls, {});
     auto other = ui.createForm(FormDef{.name = "frmOther", .caption = "Other"}, {}, {});
     HWND slider = child(*form, TRACKBAR_CLASSW, nullptr), list = child(*form, L"ListBox", nullptr);
@@ -203,8 +251,8 @@ void checkKeyboard(Report& r, Ui& ui) {
     bool groups = (style(a0) & WS_GROUP) && !(style(a1) & WS_GROUP) && (style(b0) & WS_GROUP) &&
                   !(style(b1) & WS_GROUP) && (style(ok) & WS_GROUP) && (style(list) & WS_GROUP);
     form->control<OptionButton>("optA", 1).setValue(1);
-    bool stops = !(style(a0) & WS_TABSTOP) && (style(a1) & WS_TABSTOP) && (style(b0) & WS_TABSTOP) &&
-                 !(style(b1) & WS_TABSTOP);
+    bool stops =
+        !(style(a0) & WS_TABSTOP) && (style(a1) & WS_TABSTOP) && (style(b0) & WS_TABSTOP) && !(style(b1) & WS_TABSTOP);
     r.check("option groups are closed, each with one Tab stop: the checked option", groups && stops);
 
     int okClicks = 0, otherClicks = 0, closes = 0;
@@ -259,8 +307,8 @@ void checkKeyboard(Report& r, Ui& ui) {
     SetFocus(otherButton);
     form->control<Button>("cmdOther").setEnabled(false);
     r.check("a disabled control gives the focus on", !IsWindowEnabled(otherButton) &&
-                                                         !form->control<Button>("cmdOther").enabled() &&
-                                                         GetFocus() && GetFocus() != otherButton);
+                                                         !form->control<Button>("cmdOther").enabled() && GetFocus() &&
+                                                         GetFocus() != otherButton);
 
     int ended = 0;
     form->onEndSession = [&] { ++ended; };
@@ -276,12 +324,16 @@ void checkKeyboard(Report& r, Ui& ui) {
 
 void checkGeometry(Report& r, Ui& ui) {
     const ControlDef controls[] = {
-        {.kind = ControlKind::Button, .name = "cmdMoved", .caption = "Moved", .left = 120, .top = 120,
-         .width = 1200, .height = 375},
+        {.kind = ControlKind::Button,
+         .name = "cmdMoved",
+         .caption = "Moved",
+         .left = 120,
+         .top = 120,
+         .width = 1200,
+         .height = 375},
     };
-    auto form = ui.createForm(FormDef{.name = "frmGeometry", .caption = "Geometry", .clientWidth = 4800,
-                                      .clientHeight = 3000},
-                              controls, {});
+    auto form = ui.createForm(
+        FormDef{.name = "frmGeometry", .caption = "Geometry", .clientWidth = 4800, .clientHeight = 3000}, controls, {});
     HWND hwnd = reinterpret_cast<HWND>(form->handle());
     auto& moved = form->control<Button>("cmdMoved");
     moved.move(240, 480, 1500, 450);
@@ -307,18 +359,17 @@ void checkGeometry(Report& r, Ui& ui) {
     int h0 = before.bottom, h1 = after.bottom - after.top, w1 = wanted.bottom - wanted.top;
     r.check("a control's place in twips, as moved", getters);
     r.check("the height set at run time and a moved control keep their twips across a DPI change",
-            h0 > 0 && h0 < 190 && h1 == w1 && back.bottom == h0 && place.left == 32 &&
-                place.top == 64 && place.right - place.left == 200,
+            h0 > 0 && h0 < 190 && h1 == w1 && back.bottom == h0 && place.left == 32 && place.top == 64 &&
+                place.right - place.left == 200,
             "client height " + str(h0) + " px; at 192 DPI outer " + str(h1) + " px for " + str(w1) + ", button at " +
-                str(place.left) + "," +
-                str(place.top));
+                str(place.left) + "," + str(place.top));
     ui.dispose(std::move(form));
     ui.processEvents();
 
     // Asked taller than the screen, a framed window keeps within its tracking
     // size: the client height read back is the one it has.
-    auto tall = ui.createForm(FormDef{.name = "frmTall", .caption = "Tall", .clientWidth = 4800, .clientHeight = 3000},
-                              {}, {});
+    auto tall =
+        ui.createForm(FormDef{.name = "frmTall", .caption = "Tall", .clientWidth = 4800, .clientHeight = 3000}, {}, {});
     HWND tallHwnd = reinterpret_cast<HWND>(tall->handle());
     const int asked = 2 * ui.screenHeight();
     tall->setClientHeight(asked);
@@ -330,9 +381,9 @@ void checkGeometry(Report& r, Ui& ui) {
             tall->clientHeight() < asked && std::abs(tall->clientHeight() - has) <= 15 &&
                 tall->height() <= ui.screenHeight() + 1440,
             "asked " + str(asked) + ", has " + str(tall->clientHeight()) + " twips for " + str(has));
-    r.check("the work area lies inside the screen", zone.top >= 0 && zone.height > 0 &&
-                                                        zone.top + zone.height <= ui.screenHeight() &&
-                                                        zone.left >= 0 && zone.left + zone.width <= ui.screenWidth(),
+    r.check("the work area lies inside the screen",
+            zone.top >= 0 && zone.height > 0 && zone.top + zone.height <= ui.screenHeight() && zone.left >= 0 &&
+                zone.left + zone.width <= ui.screenWidth(),
             str(zone.left) + "," + str(zone.top) + " " + str(zone.width) + "x" + str(zone.height));
     ui.dispose(std::move(tall));
     ui.processEvents();
@@ -342,8 +393,12 @@ void checkGeometry(Report& r, Ui& ui) {
 // band, the layered style and its opacity, the mouse handed to the move of
 // the title bar.
 void checkWindowManager(Report& r, Ui& ui) {
-    auto form = ui.createForm(FormDef{.name = "frmNotice", .caption = "Notice", .clientWidth = 3000,
-                                      .clientHeight = 1500, .border = BorderStyle::None, .taskbarButton = false},
+    auto form = ui.createForm(FormDef{.name = "frmNotice",
+                                      .caption = "Notice",
+                                      .clientWidth = 3000,
+                                      .clientHeight = 1500,
+                                      .border = BorderStyle::None,
+                                      .taskbarButton = false},
                               {}, {});
     HWND hwnd = reinterpret_cast<HWND>(form->handle());
     form->show();
@@ -362,9 +417,10 @@ void checkWindowManager(Report& r, Ui& ui) {
     // Taken out again on a window with a task-bar button: Wine keeps a window
     // of the hidden owner's in the band once it is there (the programs never
     // take theirs out).
-    auto own = ui.createForm(FormDef{.name = "frmOwn", .caption = "Own", .clientWidth = 3000, .clientHeight = 1500,
-                                     .border = BorderStyle::None},
-                             {}, {});
+    auto own = ui.createForm(
+        FormDef{
+            .name = "frmOwn", .caption = "Own", .clientWidth = 3000, .clientHeight = 1500, .border = BorderStyle::None},
+        {}, {});
     HWND ownHwnd = reinterpret_cast<HWND>(own->handle());
     own->show();
     own->setTopmost(true);
@@ -375,10 +431,10 @@ void checkWindowManager(Report& r, Ui& ui) {
     ui.processEvents();
     r.check("setTopmost puts the window into the topmost band in its place and size, and takes it out",
             into && EqualRect(&before, &after) && ownInto && outOf,
-            std::string(into ? "in" : "not in") + (outOf ? ", out" : ", not out") + "; at " + str(before.left) +
-                "," + str(before.top) + " " + str(before.right - before.left) + "x" +
-                str(before.bottom - before.top) + ", then " + str(after.left) + "," + str(after.top) + " " +
-                str(after.right - after.left) + "x" + str(after.bottom - after.top));
+            std::string(into ? "in" : "not in") + (outOf ? ", out" : ", not out") + "; at " + str(before.left) + "," +
+                str(before.top) + " " + str(before.right - before.left) + "x" + str(before.bottom - before.top) +
+                ", then " + str(after.left) + "," + str(after.top) + " " + str(after.right - after.left) + "x" +
+                str(after.bottom - after.top));
 
     const LONG_PTR designed = exStyle();
     const bool applied = form->setOpacity(100);
@@ -390,9 +446,8 @@ void checkWindowManager(Report& r, Ui& ui) {
     form->setOpacity(255);
     GetLayeredWindowAttributes(hwnd, nullptr, &opaque, &opaqueFlags);
     r.check("setOpacity makes the window layered for good with its alpha, its other styles kept",
-            applied && read && layered == (designed | WS_EX_LAYERED) && (designed & WS_EX_TOOLWINDOW) &&
-                alpha == 100 && flags == LWA_ALPHA && (exStyle() & WS_EX_LAYERED) && opaque == 255 &&
-                opaqueFlags == LWA_ALPHA,
+            applied && read && layered == (designed | WS_EX_LAYERED) && (designed & WS_EX_TOOLWINDOW) && alpha == 100 &&
+                flags == LWA_ALPHA && (exStyle() & WS_EX_LAYERED) && opaque == 255 && opaqueFlags == LWA_ALPHA,
             "alpha " + str(alpha) + ", flags " + str(flags) + ", style " + str(designed) + " then " + str(layered));
 
     // The move loop itself waits for a real button's release: the message is

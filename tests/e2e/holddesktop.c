@@ -6,7 +6,10 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
-    (void)inst; (void)prev; (void)cmd; (void)show;
+    (void)inst;
+    (void)prev;
+    (void)cmd;
+    (void)show;
     if (!GetDesktopWindow()) return 1;
     for (;;) Sleep(1000);
 }

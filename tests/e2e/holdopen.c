@@ -6,7 +6,9 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
-    (void)inst; (void)prev; (void)show;
+    (void)inst;
+    (void)prev;
+    (void)show;
     if (!cmd || !*cmd) return 2;
     /* A path with blanks comes between double quotes. */
     if (*cmd == L'"') {

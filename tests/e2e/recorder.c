@@ -6,7 +6,10 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
-    (void)inst; (void)prev; (void)cmd; (void)show;
+    (void)inst;
+    (void)prev;
+    (void)cmd;
+    (void)show;
     FILETIME ft;
     GetSystemTimeAsFileTime(&ft);
     ULONGLONG t = ((ULONGLONG)ft.dwHighDateTime << 32) | ft.dwLowDateTime;

@@ -11,7 +11,7 @@
 namespace {
 
 struct TaskBar : platform::TrayShell {
-    std::deque<bool> addAnswers, modifyAnswers;    // scripted; true once they run out
+    std::deque<bool> addAnswers, modifyAnswers;  // scripted; true once they run out
     std::vector<std::string> calls;
     bool shellAdd() override { return answer("add", addAnswers); }
     bool shellModify() override { return answer("modify", modifyAnswers); }
@@ -34,7 +34,7 @@ TEST(TrayKeeper, ARefusedAddIsRetriedUntilTheTaskBarTakesIt) {
     bar.addAnswers = {false, false, true};
     bar.modifyAnswers = {false, false};
     platform::TrayKeeper keeper(bar);
-    keeper.modify();    // nothing to update before the icon is shown
+    keeper.modify();  // nothing to update before the icon is shown
     keeper.add();
     EXPECT_FALSE(keeper.shown());
     EXPECT_TRUE(keeper.retrying());
@@ -42,7 +42,7 @@ TEST(TrayKeeper, ARefusedAddIsRetriedUntilTheTaskBarTakesIt) {
     keeper.retry();
     EXPECT_TRUE(keeper.shown());
     EXPECT_FALSE(keeper.retrying());
-    keeper.retry();     // a late tick of the stopped timer does nothing
+    keeper.retry();  // a late tick of the stopped timer does nothing
     EXPECT_EQ(bar.calls, (Calls{"add refused", "modify refused", "start retries", "add refused", "modify refused",
                                 "add", "stop retries"}));
 }
@@ -95,7 +95,7 @@ struct Icone final : platform::KeptTrayIcon {
     std::vector<std::string> seen;  // what each call that the task bar took showed
     bool shellAdd() override { return take("add", addAnswers); }
     bool shellModify() override {
-        std::deque<bool> refused{!seen.empty()};    // no icon to modify before the first add
+        std::deque<bool> refused{!seen.empty()};  // no icon to modify before the first add
         return take("modify", refused);
     }
     void shellDelete() override { seen.push_back("delete"); }
@@ -115,12 +115,11 @@ TEST(KeptTrayIcon, TheShellShowsWhatTheProgramGaveLast) {
     Icone icone;
     icone.addAnswers = {false};
     icone.add("Startivella", 1);
-    icone.modify("Startivella (désactivé)", 2);    // before the task bar took it
+    icone.modify("Startivella (désactivé)", 2);  // before the task bar took it
     icone.retry();
     icone.modify("Startivella", 1);
     icone.remove();
-    EXPECT_EQ(icone.seen,
-              (Calls{"add Startivella (désactivé) 2", "modify Startivella 1", "delete"}));
+    EXPECT_EQ(icone.seen, (Calls{"add Startivella (désactivé) 2", "modify Startivella 1", "delete"}));
 }
 
 }  // namespace

@@ -88,9 +88,9 @@ TEST(UpdaterAuthenticity, VersionsFourthNumberIsThePagesRevisionAboveTheCallers)
 // when it was started.
 struct ShellTemoin final : platform::Shell {
     ShellTemoin(fake::FakeShell& shell, fake::FakeFiles& files) : shell_(shell), files_(files) {}
-    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
-                          const std::string& file, const std::string& parameters,
-                          const std::optional<std::string>& directory, int showCommand) override {
+    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
+                          const std::string& parameters, const std::optional<std::string>& directory,
+                          int showCommand) override {
         tenu.push_back(files_.held(file));
         return shell_.execute(owner, verb, file, parameters, directory, showCommand);
     }
@@ -189,7 +189,7 @@ TEST(UpdaterAuthenticity, SignedSetupOfAnotherVersionThanOfferedIsRefused) {
         EXPECT_EQ(r.lances().size(), c.installe ? 1u : 0u);
         EXPECT_EQ(r.fake.files().get(chemin).has_value(), c.installe);
         EXPECT_EQ(r.fake.ui().messageBoxes().size(), c.installe ? 0u : 1u);
-        EXPECT_EQ(r.fake.processes().terminations().size(), 0u);   // no launcher ran in these cases
+        EXPECT_EQ(r.fake.processes().terminations().size(), 0u);  // no launcher ran in these cases
     }
 }
 
@@ -209,20 +209,24 @@ TEST(UpdaterAuthenticity, TraceSaysWhyASetupWasRefused) {
     struct Cas {
         const char* nom;
         std::function<void(Clic&)> preparer;
-        const char* raison;     // nullptr: accepted, no refusal traced
+        const char* raison;  // nullptr: accepted, no refusal traced
     };
     const std::vector<Cas> cas{
         {"the maker's setup", [](Clic&) {}, nullptr},
         {"unsigned", [](Clic& r) { r.fake.web().serve(kBase + "setup_startivella26.exe", "MZ unsigned"); },
          "signature absente ou non approuvée"},
-        {"another signer", [](Clic& r) { r.fake.web().sign(kOctetsSetup, platform::Signer{{"Autre"}, kCle}); },
+        {"another signer",
+         [](Clic& r) {
+             r.fake.web().sign(kOctetsSetup, platform::Signer{{"Autre"}, kCle});
+         },
          "signataire autre que l'éditeur attendu"},
         {"another key than the pinned one",
-         [](Clic& r) {
-             r.profile.set("C:\\Startivella\\updater.ini", "updater", "empreinte", std::string(64, 'a'));
-         },
+         [](Clic& r) { r.profile.set("C:\\Startivella\\updater.ini", "updater", "empreinte", std::string(64, 'a')); },
          "clé du signataire autre que l'empreinte attendue"},
-        {"another version", [](Clic& r) { r.fake.web().setVersion(kOctetsSetup, {1, 0, 0, 24}); },
+        {"another version",
+         [](Clic& r) {
+             r.fake.web().setVersion(kOctetsSetup, {1, 0, 0, 24});
+         },
          "version du setup autre que la révision attendue"},
     };
     for (const Cas& c : cas) {

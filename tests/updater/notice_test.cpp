@@ -115,20 +115,19 @@ TEST(UpdaterNotice, DownloadThatFailsEndsTheUpdaterSilentlyByTheDeadline) {
     struct Cas {
         const char* nom;
         std::function<void(fake::FakeWeb&)> serveur;
-        std::optional<std::string> delai;   // updater.ini's delaiTelechargement
-        double finAuPlusTard;               // virtual seconds
+        std::optional<std::string> delai;  // updater.ini's delaiTelechargement
+        double finAuPlusTard;              // virtual seconds
     };
     const std::vector<Cas> cas{
         {"the address does not exist", [](fake::FakeWeb&) {}, std::nullopt, 1},
         {"the transfer breaks off", [&](fake::FakeWeb& w) { w.serveBroken(setup); }, std::nullopt, 1},
         {"the server never answers", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", -1); }, std::nullopt, 601},
-        {"a trickle past a shortened deadline", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", 9000); },
-         std::string("5"), 6},
+        {"a trickle past a shortened deadline", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", 9000); }, std::string("5"),
+         6},
         {"a deadline that is no number keeps the default", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", -1); },
          std::string("5s"), 601},
         {"larger than the cap",
-         [&](fake::FakeWeb& w) { w.serve(setup, std::string(ModFileDownload::kTailleMax + 1, 'Z')); }, std::nullopt,
-         1},
+         [&](fake::FakeWeb& w) { w.serve(setup, std::string(ModFileDownload::kTailleMax + 1, 'Z')); }, std::nullopt, 1},
         {"redirected to plain http",
          [&](fake::FakeWeb& w) {
              w.redirect(setup, "http://www.startivella.example/setup_startivella26.exe");
@@ -197,9 +196,8 @@ TEST(UpdaterNotice, DownloadFirstDeletesTheFileAtItsPath) {
     fake.files().put(kSetup26, "an older download");
     fake.web().serve(kBase + "setup_startivella26.exe", "MZ", -1);
     bool rapporte = false;
-    const auto operation = ModFileDownload::telechargerFichier(fake.web(), fake.files(),
-                                                               kBase + "setup_startivella26.exe", kSetup26, 60,
-                                                               [&](bool) { rapporte = true; });
+    const auto operation = ModFileDownload::telechargerFichier(
+        fake.web(), fake.files(), kBase + "setup_startivella26.exe", kSetup26, 60, [&](bool) { rapporte = true; });
     EXPECT_FALSE(fake.files().get(kSetup26));
     ASSERT_EQ(fake.web().calls().size(), 1u);
     EXPECT_EQ(fake.web().calls()[0].path, kSetup26);
@@ -211,9 +209,9 @@ TEST(UpdaterNotice, DownloadFirstDeletesTheFileAtItsPath) {
 // when each program was started.
 struct ShellTemoin final : platform::Shell {
     ShellTemoin(fake::FakeShell& shell, fake::FakeProcesses& processes) : shell_(shell), processes_(processes) {}
-    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb,
-                          const std::string& file, const std::string& parameters,
-                          const std::optional<std::string>& directory, int showCommand) override {
+    std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
+                          const std::string& parameters, const std::optional<std::string>& directory,
+                          int showCommand) override {
         lanceurVivant.push_back(processes_.running(kLanceur));
         return shell_.execute(owner, verb, file, parameters, directory, showCommand);
     }
@@ -246,8 +244,8 @@ struct Installation : Notice {
     }
     void clic() { fake.ui().click(*form1->labMess); }
     ShellTemoin temoin{fake.shell(), fake.processes()};
-    platform::Platform plateforme{fake.ui(),   fake.clock(), temoin,           fake.registry(),
-                                  fake.files(), fake.web(),  fake.processes(), fake.trace()};
+    platform::Platform plateforme{fake.ui(),    fake.clock(), temoin,           fake.registry(),
+                                  fake.files(), fake.web(),   fake.processes(), fake.trace()};
     std::vector<fake::ShellCall> setups() {
         std::vector<fake::ShellCall> out;
         for (const auto& c : fake.shell().calls())
@@ -264,17 +262,17 @@ TEST(UpdaterNotice, ClickDuringTheSlideInInstallsAndTheWindowSinksAtOnce) {
     r.fake.advance(500);
     const int hautAuClic = r.form1->form()->top();
     r.clic();
-    EXPECT_TRUE(r.fake.processes().running(kLanceur));     // nothing before the check's verdict
+    EXPECT_TRUE(r.fake.processes().running(kLanceur));  // nothing before the check's verdict
     EXPECT_TRUE(r.setups().empty());
     const auto vu = r.deroulement();
     ASSERT_FALSE(vu.empty());
     EXPECT_EQ(vu[0].intervalle, 11);
-    EXPECT_LT(vu[0].haut, hautAuClic);     // it went on rising while the check ran
+    EXPECT_LT(vu[0].haut, hautAuClic);  // it went on rising while the check ran
     ASSERT_EQ(r.fake.processes().terminations().size(), 1u);
     EXPECT_EQ(r.fake.processes().terminations()[0].id, kLanceur);
     EXPECT_EQ(r.fake.processes().terminations()[0].exitCode, 0u);
     EXPECT_TRUE(r.fake.processes().running(100));
-    EXPECT_EQ(r.temoin.lanceurVivant, std::vector<bool>{true});    // ended once the setup had started
+    EXPECT_EQ(r.temoin.lanceurVivant, std::vector<bool>{true});  // ended once the setup had started
     const auto setups = r.setups();
     ASSERT_EQ(setups.size(), 1u);
     const fake::ShellCall& s = setups[0];
@@ -435,7 +433,7 @@ TEST(UpdaterNotice, SecondFailedCheckUnderTheMessageWaitsForIt) {
     r.fake.ui().answerNext(platform::MsgAnswer::Ok, 6000);
     r.clic();
     r.fake.advance(100);
-    r.clic();   // its check ends while the first message is open
+    r.clic();  // its check ends while the first message is open
     const int hautSousLeMessage = r.form1->form()->top();
     r.fake.advance(3000);
     EXPECT_EQ(r.form1->form()->top(), hautSousLeMessage);

@@ -37,13 +37,14 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
         return "setup_startivella\t" + revision + "\tStartivella\t_startivella.exe";
     };
     const std::vector<Cas> cas{
-        {"26 against 25", pageAvecLien("setup_startivella26.exe"), kLigneLanceur, Notice, "setup_startivella26.exe", "26"},
+        {"26 against 25", pageAvecLien("setup_startivella26.exe"), kLigneLanceur, Notice, "setup_startivella26.exe",
+         "26"},
         {"26 against 26", pageAvecLien("setup_startivella26.exe"), ligne("26"), Silence},
         {"26 against 30", pageAvecLien("setup_startivella26.exe"), ligne("30"), Silence},
         {"two links: the first", pageAvecLien("setup_startivella27.exe") + pageAvecLien("setup_startivella26.exe"),
          kLigneLanceur, Notice, "setup_startivella27.exe", "27"},
-        {"leading zeros", pageAvecLien("setup_startivella0027.exe"), kLigneLanceur, Notice,
-         "setup_startivella0027.exe", "0027"},
+        {"leading zeros", pageAvecLien("setup_startivella0027.exe"), kLigneLanceur, Notice, "setup_startivella0027.exe",
+         "0027"},
         {"seven digits: the last six", pageAvecLien("setup_startivella1234567.exe"), kLigneLanceur, Notice,
          "setup_startivella1234567.exe", "234567"},
         {"a newer revision beside an older one: the first counts",
@@ -67,15 +68,19 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
         // Only letters, digits, '.', '_' and '-', up to the link's quote.
         {"dots, dashes and underscores", pageAvecLien("setup_startivella-beta_2.26.exe"), kLigneLanceur, Notice,
          "setup_startivella-beta_2.26.exe", "26"},
-        {"a name at the length cap", pageAvecLien("setup_startivella" + std::string(41, 'x') + "26.exe"),
-         kLigneLanceur, Notice, "setup_startivella" + std::string(41, 'x') + "26.exe", "26"},
+        {"a name at the length cap", pageAvecLien("setup_startivella" + std::string(41, 'x') + "26.exe"), kLigneLanceur,
+         Notice, "setup_startivella" + std::string(41, 'x') + "26.exe", "26"},
         {"a name past the length cap", pageAvecLien("setup_startivella" + std::string(42, 'x') + "26.exe"),
          kLigneLanceur, Echec},
         {"a quote inside", "<A href=\"setup_startivella\"26.exe\">", kLigneLanceur, Echec},
         {"a tag inside", "<A href=\"setup_startivella<b>26.exe\">", kLigneLanceur, Echec},
         {"a carriage return", pageAvecLien("setup_startivella\r26.exe"), kLigneLanceur, Echec},
         {"a line feed", pageAvecLien("setup_startivella\n26.exe"), kLigneLanceur, Echec},
-        {"a NUL", pageAvecLien(std::string("setup_startivella\0" "26.exe", 24)), kLigneLanceur, Echec},
+        {"a NUL",
+         pageAvecLien(std::string("setup_startivella\0"
+                                  "26.exe",
+                                  24)),
+         kLigneLanceur, Echec},
         {"a hash", pageAvecLien("setup_startivella#26.exe"), kLigneLanceur, Echec},
         {"a blank", pageAvecLien("setup_startivella 26.exe"), kLigneLanceur, Echec},
         {"a percent", pageAvecLien("setup_startivella%2026.exe"), kLigneLanceur, Echec},
@@ -94,35 +99,35 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
         r.fake.advance(3000);
         const auto& boites = r.fake.ui().messageBoxes();
         switch (c.issue) {
-        case Notice: {
-            EXPECT_TRUE(boites.empty());
-            EXPECT_FALSE(r.fake.ui().ended());
-            const auto telechargements = r.appels("download");
-            ASSERT_EQ(telechargements.size(), 1u);
-            EXPECT_EQ(telechargements[0].address, kBase + c.fichier);
-            EXPECT_EQ(telechargements[0].path, "C:\\Startivella\\" + c.fichier);
-            EXPECT_EQ(r.form1->cheminSetup, "C:\\Startivella\\" + c.fichier);
-            EXPECT_EQ(r.form1->labMess->caption(),
-                      std::string("Une nouvelle version de") + "\n" + "Startivella  (révision " + c.revision + ")" +
-                          "\n" + "est disponible !" + "\n\n" + "Cliquez ici pour l'installer.");
-            break;
-        }
-        case Silence:
-            EXPECT_TRUE(r.fake.ui().ended());
-            EXPECT_TRUE(boites.empty());
-            EXPECT_TRUE(r.appels("download").empty());
-            EXPECT_FALSE(r.visible());
-            break;
-        case Echec:
-            EXPECT_TRUE(r.fake.ui().ended());
-            ASSERT_EQ(boites.size(), 1u);
-            EXPECT_EQ(boites[0].text, kMessageIntrouvable);
-            EXPECT_EQ(boites[0].title, "Mise à jour de Startivella");
-            EXPECT_EQ(boites[0].buttons, platform::MsgButtons::Ok);
-            EXPECT_EQ(boites[0].icon, platform::MsgIcon::None);
-            EXPECT_TRUE(r.appels("download").empty());
-            EXPECT_FALSE(r.visible());
-            break;
+            case Notice: {
+                EXPECT_TRUE(boites.empty());
+                EXPECT_FALSE(r.fake.ui().ended());
+                const auto telechargements = r.appels("download");
+                ASSERT_EQ(telechargements.size(), 1u);
+                EXPECT_EQ(telechargements[0].address, kBase + c.fichier);
+                EXPECT_EQ(telechargements[0].path, "C:\\Startivella\\" + c.fichier);
+                EXPECT_EQ(r.form1->cheminSetup, "C:\\Startivella\\" + c.fichier);
+                EXPECT_EQ(r.form1->labMess->caption(),
+                          std::string("Une nouvelle version de") + "\n" + "Startivella  (révision " + c.revision + ")" +
+                              "\n" + "est disponible !" + "\n\n" + "Cliquez ici pour l'installer.");
+                break;
+            }
+            case Silence:
+                EXPECT_TRUE(r.fake.ui().ended());
+                EXPECT_TRUE(boites.empty());
+                EXPECT_TRUE(r.appels("download").empty());
+                EXPECT_FALSE(r.visible());
+                break;
+            case Echec:
+                EXPECT_TRUE(r.fake.ui().ended());
+                ASSERT_EQ(boites.size(), 1u);
+                EXPECT_EQ(boites[0].text, kMessageIntrouvable);
+                EXPECT_EQ(boites[0].title, "Mise à jour de Startivella");
+                EXPECT_EQ(boites[0].buttons, platform::MsgButtons::Ok);
+                EXPECT_EQ(boites[0].icon, platform::MsgIcon::None);
+                EXPECT_TRUE(r.appels("download").empty());
+                EXPECT_FALSE(r.visible());
+                break;
         }
     }
 }
@@ -159,7 +164,7 @@ TEST(UpdaterPage, PageThatDoesNotComeEndsInTheMessage) {
         const char* nom;
         std::optional<std::string> contenu;
         int apresMs;
-        double messageA;    // virtual seconds
+        double messageA;  // virtual seconds
     };
     const std::vector<Cas> cas{
         {"no connection", std::nullopt, 300, 0.4},
@@ -182,7 +187,7 @@ TEST(UpdaterPage, PageThatDoesNotComeEndsInTheMessage) {
         EXPECT_TRUE(r.fake.ui().ended());
         EXPECT_TRUE(r.appels("download").empty());
         EXPECT_FALSE(r.visible());
-        EXPECT_EQ(r.fake.web().pending(), 0);   // a page that comes late is not waited for
+        EXPECT_EQ(r.fake.web().pending(), 0);  // a page that comes late is not waited for
     }
 }
 
@@ -228,10 +233,12 @@ TEST(UpdaterPage, SettingsChooseTheAddressAndOnlySecureOnesAreLoaded) {
     const std::vector<Cas> cas{
         {"no key: the default", std::nullopt, kPage},
         {"an empty key: the default", std::string(""), kPage},
-        {"https", std::string("https://miroir.example.net/zk_addons/"), "https://miroir.example.net/zk_addons/zk_addons.htm"},
+        {"https", std::string("https://miroir.example.net/zk_addons/"),
+         "https://miroir.example.net/zk_addons/zk_addons.htm"},
         {"blanks around the value", std::string("  https://miroir.example.net/zk_addons/  "),
          "https://miroir.example.net/zk_addons/zk_addons.htm"},
-        {"http to localhost", std::string("http://localhost:8080/zk_addons/"), "http://localhost:8080/zk_addons/zk_addons.htm"},
+        {"http to localhost", std::string("http://localhost:8080/zk_addons/"),
+         "http://localhost:8080/zk_addons/zk_addons.htm"},
         {"http to 127.0.0.1", std::string("http://127.0.0.1/zk_addons/"), "http://127.0.0.1/zk_addons/zk_addons.htm"},
         {"plain http elsewhere", std::string("http://miroir.example.net/zk_addons/"), ""},
         {"a host that only starts like localhost", std::string("http://localhost.example.net/zk_addons/"), ""},
@@ -386,12 +393,21 @@ TEST(UpdaterPage, SettingsGiveThePublisherEverySetupIsCheckedAgainst) {
     };
     const std::string autreCle(64, 'c');
     const std::vector<Cas> cas{
-        {"no settings, the default publisher", std::nullopt, std::nullopt, {{"Startivella"}, fake::kMakerKeySha256},
+        {"no settings, the default publisher",
+         std::nullopt,
+         std::nullopt,
+         {{"Startivella"}, fake::kMakerKeySha256},
          true},
-        {"a publisher set, the default one signed", "Éditions Mistral", std::nullopt,
-         {{"Startivella"}, fake::kMakerKeySha256}, false},
-        {"a publisher set and signing", "Éditions Mistral", std::nullopt,
-         {{"Éditions Mistral"}, fake::kMakerKeySha256}, true},
+        {"a publisher set, the default one signed",
+         "Éditions Mistral",
+         std::nullopt,
+         {{"Startivella"}, fake::kMakerKeySha256},
+         false},
+        {"a publisher set and signing",
+         "Éditions Mistral",
+         std::nullopt,
+         {{"Éditions Mistral"}, fake::kMakerKeySha256},
+         true},
         {"the key pinned", std::nullopt, fake::kMakerKeySha256, {{"Startivella"}, fake::kMakerKeySha256}, true},
         {"another key pinned", std::nullopt, autreCle, {{"Startivella"}, fake::kMakerKeySha256}, false},
         {"an empty pin keeps the default", std::nullopt, "", {{"Startivella"}, fake::kMakerKeySha256}, true},

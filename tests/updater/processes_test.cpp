@@ -34,15 +34,19 @@ TEST(UpdaterProcesses, FindsTheFirstOfThisSessionRunningThatProgramFileLetterCas
         {"another case", {{8, "explorer.exe"}, {12, "_STARTIVELLA.EXE", 1, "C:\\STARTIVELLA"}}, kLanceur, 12},
         {"every letter, a to z, in the other case",
          {{12, "ABCDEFGHIJKLMNOPQRSTUVWXYZ.EXE", 1, "C:\\abcdefghijklmnopqrstuvwxyz"}},
-         "C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ\\abcdefghijklmnopqrstuvwxyz.exe", 12},
+         "C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ\\abcdefghijklmnopqrstuvwxyz.exe",
+         12},
         {"the first of two", {{30, "_startivella.exe"}, {31, "_Startivella.exe"}}, kLanceur, 30},
         {"none running", {{8, "explorer.exe"}}, kLanceur, 0},
         {"the same name in another folder is another program",
          {{12, "_startivella.exe", 1, "C:\\Ailleurs"}, {13, "_startivella.exe", 1, "C:\\Startivella\\Vieux"}},
-         kLanceur, 0},
+         kLanceur,
+         0},
         {"a longer name is another name", {{12, "x_startivella.exe"}, {13, "_startivella.exe.bak"}}, kLanceur, 0},
-        {"another user's session is left alone", {{40, "_startivella.exe", 2}, {41, "_startivella.exe", 1}},
-         kLanceur, 41},
+        {"another user's session is left alone",
+         {{40, "_startivella.exe", 2}, {41, "_startivella.exe", 1}},
+         kLanceur,
+         41},
         {"only in another session", {{40, "_startivella.exe", 2}}, kLanceur, 0},
     };
     for (const Cas& c : cas) {
@@ -76,7 +80,7 @@ TEST(UpdaterProcesses, TheLauncherIsAskedToEndAndEndedOutrightOnlyWithoutAnAnswe
     };
     const std::vector<Cas> cas{
         {EndAnswer::Ended, false, false},
-        {EndAnswer::Stayed, false, true},   // its list could not be saved: the user's work stays with it
+        {EndAnswer::Stayed, false, true},  // its list could not be saved: the user's work stays with it
         {EndAnswer::NoAnswer, true, false},
     };
     for (const Cas& c : cas) {

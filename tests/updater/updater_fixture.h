@@ -53,7 +53,7 @@ struct UpdaterFixture {
 
     fake::FakePlatform fake;
     fake::FakeProfile profile;
-    std::string adresseIntegree = kBase;    // as a release's build gives it
+    std::string adresseIntegree = kBase;  // as a release's build gives it
     std::unique_ptr<Form1> form1;
 };
 

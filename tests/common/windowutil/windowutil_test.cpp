@@ -25,14 +25,12 @@ TEST(WindowUtil, AppliquerTransparenceResults) {
         int opacite;
         bool couchesPossibles;
         int resultat;
-        bool superpose;     // the window is layered afterwards
-        bool appliquee;     // the opacity was set
+        bool superpose;  // the window is layered afterwards
+        bool appliquee;  // the opacity was set
     };
     const Cas cas[]{
-        {255, true, Transparence::kApplied, true, true},
-        {0, true, Transparence::kApplied, true, true},
-        {-1, true, Transparence::kOutOfRange, false, false},
-        {256, true, Transparence::kOutOfRange, false, false},
+        {255, true, Transparence::kApplied, true, true},      {0, true, Transparence::kApplied, true, true},
+        {-1, true, Transparence::kOutOfRange, false, false},  {256, true, Transparence::kOutOfRange, false, false},
         {128, false, Transparence::kCallFailed, true, false},
     };
     for (const Cas& c : cas) {

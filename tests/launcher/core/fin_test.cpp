@@ -40,7 +40,7 @@ const std::string kApres = "2\r\n1C:\\a.exe\r\n4\r\n0C:\\b.exe\r\n77\r\n";
 struct Fin {
     const char* nom;
     std::function<void(EditeurOuvert&)> provoquer;
-    long fins = 1;      // ends that come in the first minute, the run's own among them
+    long fins = 1;  // ends that come in the first minute, the run's own among them
 };
 const std::vector<Fin> kFins{
     {"the run ends by itself", [](EditeurOuvert&) {}},

@@ -45,26 +45,38 @@ TEST(Sequencer, TimelinesOfLogOnRuns) {
     struct Cas {
         const char* nom;
         std::vector<Entree> liste;
-        std::vector<std::pair<std::string, double>> ouvertures;   // file, virtual seconds
-        double finale;                                              // the final notice
-        std::optional<platform::LocalDateTime> debut;               // wall clock at the start
-        std::vector<std::string> echecs;                            // files the shell cannot open
+        std::vector<std::pair<std::string, double>> ouvertures;  // file, virtual seconds
+        double finale;                                           // the final notice
+        std::optional<platform::LocalDateTime> debut;            // wall clock at the start
+        std::vector<std::string> echecs;                         // files the shell cannot open
     };
     const std::vector<Cas> cas{
         {"three due at once open a tick apart, in list order",
          {{"C:\\a.exe", 0}, {"C:\\b.exe", 0}, {"C:\\c.exe", 0}},
-         {{"C:\\a.exe", 1}, {"C:\\b.exe", 2}, {"C:\\c.exe", 3}}, 4, {}, {}},
+         {{"C:\\a.exe", 1}, {"C:\\b.exe", 2}, {"C:\\c.exe", 3}},
+         4,
+         {},
+         {}},
         {"a later entry first in the list is passed over",
          {{"C:\\lent.exe", 30}, {"C:\\vite.exe", 10}},
-         {{"C:\\vite.exe", 11}, {"C:\\lent.exe", 31}}, 32, {}, {}},
+         {{"C:\\vite.exe", 11}, {"C:\\lent.exe", 31}},
+         32,
+         {},
+         {}},
         {"delay 10 opens at the first tick after 10 s", {{"C:\\a.exe", 10}}, {{"C:\\a.exe", 11}}, 12, {}, {}},
         {"an empty list ends the run at the first tick", {}, {}, 1, {}, {}},
         {"delays count on across midnight",
          {{"C:\\a.exe", 5}, {"C:\\b.exe", 20}},
-         {{"C:\\a.exe", 6}, {"C:\\b.exe", 21}}, 22, platform::LocalDateTime{2026, 3, 7, 23, 59, 50}, {}},
+         {{"C:\\a.exe", 6}, {"C:\\b.exe", 21}},
+         22,
+         platform::LocalDateTime{2026, 3, 7, 23, 59, 50},
+         {}},
         {"an entry the shell cannot open is dropped like any other",
          {{"C:\\absent.exe", 0}, {"C:\\b.exe", 0}},
-         {{"C:\\absent.exe", 1}, {"C:\\b.exe", 2}}, 3, {}, {"C:\\absent.exe"}},
+         {{"C:\\absent.exe", 1}, {"C:\\b.exe", 2}},
+         3,
+         {},
+         {"C:\\absent.exe"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -108,8 +120,8 @@ TEST(Sequencer, AnnouncesTheNameFromFiveSecondsBeforeUntilItOpens) {
             annonces.push_back(s);
     }
     EXPECT_EQ(annonces, (std::vector<int>{6, 7, 8, 9, 10, 11}));
-    EXPECT_EQ(ouvertures(r.fake), (std::vector<std::pair<std::string, double>>{
-                                      {"C:\\Program Files\\Outils\\agenda.exe", 11}}));
+    EXPECT_EQ(ouvertures(r.fake),
+              (std::vector<std::pair<std::string, double>>{{"C:\\Program Files\\Outils\\agenda.exe", 11}}));
 }
 
 // A command opens its program with its arguments in the program's folder,

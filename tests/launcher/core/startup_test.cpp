@@ -45,7 +45,7 @@ TEST(Startup, EditorModeShowsTheEditorAtOnceWithoutSequenceOrAbout) {
     ASSERT_TRUE(r.fake.advance(2500));
     ASSERT_TRUE(r.demarrer());
 
-    EXPECT_DOUBLE_EQ(r.fake.now(), 2.5);   // no wait
+    EXPECT_DOUBLE_EQ(r.fake.now(), 2.5);  // no wait
     ASSERT_TRUE(r.app.main.heureDepart);
     EXPECT_DOUBLE_EQ(*r.app.main.heureDepart, r.fake.clock().origin() + 2.5);
     EXPECT_TRUE(r.app.lancer.form()->visible());
@@ -159,7 +159,7 @@ TEST(Pause, EndsOnTimeWhenEveryTickTakesLongerThanItsInterval) {
 TEST(Pause, ProcessesEventsForItsWholeLengthAndNoneWhenNegative) {
     struct Cas {
         int ms;
-        int ticks;      // of a 300 ms timer
+        int ticks;  // of a 300 ms timer
     };
     for (const Cas c : {Cas{1000, 4}, Cas{0, 0}, Cas{-1, 0}}) {
         SCOPED_TRACE(c.ms);
@@ -173,7 +173,7 @@ TEST(Pause, ProcessesEventsForItsWholeLengthAndNoneWhenNegative) {
         auto form = fake.ui().createForm(fenetre, {}, std::span(&minuterie, 1));
         std::vector<double> ticks;
         form->timer("T").onTick = [&] { ticks.push_back(fake.now()); };
-        fake.clock().sleep(300);    // the timer is overdue as the pause starts
+        fake.clock().sleep(300);  // the timer is overdue as the pause starts
         fake.run([&] { ModPause::Pause(fake.clock(), fake.ui(), c.ms); });
         ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
         // Each tick as it comes due, not at the next look of a polling loop.

@@ -26,10 +26,14 @@ TEST(LauncherTrace, SilentFailuresOfALogOnRunLeaveTheirLines) {
     struct Cas {
         const char* nom;
         std::function<void(Ouverture&)> preparer;
-        std::vector<std::string> lignes;    // parts of the lines expected; none: the trace stays empty
+        std::vector<std::string> lignes;  // parts of the lines expected; none: the trace stays empty
     };
     const std::vector<Cas> cas{
-        {"a run where all goes well", [](Ouverture& r) { r.ecrireListe({{"C:\\a.exe", 1}}); }, {}},
+        {"a run where all goes well",
+         [](Ouverture& r) {
+             r.ecrireListe({{"C:\\a.exe", 1}});
+         },
+         {}},
         {"an entry the shell cannot open",
          [](Ouverture& r) {
              r.ecrireListe({{"C:\\absent.exe", 1}});
@@ -73,7 +77,7 @@ TEST(LauncherTrace, SilentFailuresOfALogOnRunLeaveTheirLines) {
 TEST(LauncherTrace, FileOnlyWhileTheSettingAsksForIt) {
     struct Cas {
         const char* nom;
-        const char* donnee;     // nullptr: no setting
+        const char* donnee;  // nullptr: no setting
         const char* type;
         bool fichier;
     };
@@ -97,14 +101,16 @@ TEST(LauncherTrace, FileOnlyWhileTheSettingAsksForIt) {
         ASSERT_EQ(fichier.has_value(), c.fichier);
         if (!c.fichier) continue;
         // Each line after the other, dated, as the debugger shows it.
-        EXPECT_EQ(*fichier, "2026-03-07 09:00:02 " + r.fake.trace().lines()[0] + "\r\n" +
-                                "2026-03-07 09:00:03 " + r.fake.trace().lines()[1] + "\r\n");
+        EXPECT_EQ(*fichier, "2026-03-07 09:00:02 " + r.fake.trace().lines()[0] + "\r\n" + "2026-03-07 09:00:03 " +
+                                r.fake.trace().lines()[1] + "\r\n");
     }
 }
 
 // One call, one line: what a path or a reason holds cannot break it.
 TEST(LauncherTrace, LineHoldsNoControlCharacter) {
-    EXPECT_EQ(platform::traceLine("updater", "mise\tà jour", "a\r\nb\x7f" "c"),
+    EXPECT_EQ(platform::traceLine("updater", "mise\tà jour",
+                                  "a\r\nb\x7f"
+                                  "c"),
               "Startivella updater [mise à jour] a  b c");
 }
 

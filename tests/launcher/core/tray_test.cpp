@@ -70,10 +70,14 @@ TEST(Tray, ClicksOnTheIcon) {
     };
     const std::vector<Cas> cas{
         {"simple clic", {{0, kTrayLeftDown}, {80, kLeftUp}}, true, true},
-        {"double clic rapide", {{0, kTrayLeftDown}, {80, kLeftUp}, {60, kTrayLeftDoubleClick}, {80, kLeftUp}},
-         false, false},
-        {"double clic lent", {{0, kTrayLeftDown}, {80, kLeftUp}, {300, kTrayLeftDoubleClick}, {80, kLeftUp}},
-         true, false},
+        {"double clic rapide",
+         {{0, kTrayLeftDown}, {80, kLeftUp}, {60, kTrayLeftDoubleClick}, {80, kLeftUp}},
+         false,
+         false},
+        {"double clic lent",
+         {{0, kTrayLeftDown}, {80, kLeftUp}, {300, kTrayLeftDoubleClick}, {80, kLeftUp}},
+         true,
+         false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -263,8 +267,9 @@ TEST(Tray, QuitAsksFirstAndNoChangesNothing) {
 
     ASSERT_EQ(r.fake.ui().messageBoxes().size(), 1u);
     const fake::MessageBoxCall& box = r.fake.ui().messageBoxes()[0];
-    EXPECT_EQ(box.text, "Etes-vous sûr(e) de vouloir quitter Startivella ?\n\n"
-                        "(Cliquez sur Non pour réduire et laisser actif)");
+    EXPECT_EQ(box.text,
+              "Etes-vous sûr(e) de vouloir quitter Startivella ?\n\n"
+              "(Cliquez sur Non pour réduire et laisser actif)");
     EXPECT_EQ(box.title, "Startivella : Fin du programme");
     EXPECT_EQ(box.buttons, platform::MsgButtons::YesNo);
     EXPECT_EQ(box.icon, platform::MsgIcon::None);

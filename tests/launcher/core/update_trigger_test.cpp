@@ -18,7 +18,13 @@ constexpr const char* kUpdater = "C:\\Startivella\\updater.exe";
 
 // The file as the launcher writes it, in code page 1252.
 std::string fichierDate(const std::string& date) {
-    return date + "\r\n" + "mois - jour - ann\xe9" "e\r\n" + "(Date de Derni\xe8" "re v\xe9" "rification de la mise \xe0" " jour)\r\n";
+    return date + "\r\n" +
+           "mois - jour - ann\xe9"
+           "e\r\n" +
+           "(Date de Derni\xe8"
+           "re v\xe9"
+           "rification de la mise \xe0"
+           " jour)\r\n";
 }
 
 struct FinDeRun : testing::LauncherFixture {
@@ -45,7 +51,7 @@ TEST(UpdateTrigger, StartsAtMostOncePerDayByTheStoredDate) {
         std::optional<std::string> stocke;  // the file's bytes before the run
         LocalDateTime debut;
         bool demarre;
-        std::optional<std::string> apres;   // the file's bytes after the run
+        std::optional<std::string> apres;  // the file's bytes after the run
     };
     const LocalDateTime matin{2026, 3, 7, 9, 0, 0};
     const std::string aujourdhui = fichierDate("03-07-2026");
@@ -60,7 +66,10 @@ TEST(UpdateTrigger, StartsAtMostOncePerDayByTheStoredDate) {
         {"an empty file", std::string(), matin, true, aujourdhui},
         {"a line of another form", std::string("7 mars 2026\r\n"), matin, true, aujourdhui},
         {"same day in another form", std::string("3-7-2026\r\n"), matin, true, aujourdhui},
-        {"the run ends after midnight: the day of the end counts", aujourdhui, {2026, 3, 7, 23, 59, 59}, true,
+        {"the run ends after midnight: the day of the end counts",
+         aujourdhui,
+         {2026, 3, 7, 23, 59, 59},
+         true,
          fichierDate("03-08-2026")},
         {"new year's day", fichierDate("12-31-2026"), {2027, 1, 1, 8, 0, 0}, true, fichierDate("01-01-2027")},
     };
@@ -97,7 +106,7 @@ TEST(UpdateTrigger, CommandLineCarriesTheFourFieldsAndTheRevision) {
 TEST(UpdateTrigger, SecondQuitTheSameDayStartsNothingEvenWhenTheFirstStartFailed) {
     FinDeRun r;
     r.fake.ui().setCommandLine("/editer");
-    r.fake.shell().setResult(kUpdater, 2);    // not in the folder
+    r.fake.shell().setResult(kUpdater, 2);  // not in the folder
     ASSERT_TRUE(r.demarrer());
     ASSERT_TRUE(r.fake.run([&] { r.app.main.Quitter(); }));
     ASSERT_TRUE(r.fake.advance(2000));

@@ -18,9 +18,7 @@ struct Item {
     std::string text;
     std::int32_t data = 0;
     friend bool operator==(const Item&, const Item&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Item& i) {
-        return os << "[" << i.text << "] " << i.data;
-    }
+    friend std::ostream& operator<<(std::ostream& os, const Item& i) { return os << "[" << i.text << "] " << i.data; }
 };
 using Items = std::vector<Item>;
 
@@ -72,7 +70,9 @@ TEST(Simple, BuildsTheRowWithTheNameFromTheTenthCharacter) {
         {"notepad.exe", "20", 1, "      20 notepad.exe"},
         {"C:\\a\\b.exe", "1234567", 1, " 1234567 b.exe"},
         {"C:\\a\\b.exe", "-123456", 2, "*-123456 b.exe"},
-        {"C:\\Donn\xC3\xA9" "es\\\xC3\xA9t\xC3\xA9.doc", "-5", 1, "      -5 \xC3\xA9t\xC3\xA9.doc"},
+        {"C:\\Donn\xC3\xA9"
+         "es\\\xC3\xA9t\xC3\xA9.doc",
+         "-5", 1, "      -5 \xC3\xA9t\xC3\xA9.doc"},
         // Too long for the column: it widens, and the name moves right.
         {"C:\\a\\b.exe", "12345678", 1, " 12345678 b.exe"},
         {"C:\\a\\b.exe", "-1234567", 0, "*-1234567 b.exe"},
@@ -87,7 +87,7 @@ struct LoadCase {
     const char* what;
     std::string bytes;
     Items lancer, simple, temp;
-    bool entiere = true;    // false: the file holds what the list could not take in
+    bool entiere = true;  // false: the file holds what the list could not take in
 };
 
 TEST(ListeLancement, LoadsWhatTheFileHolds) {
@@ -99,28 +99,51 @@ TEST(ListeLancement, LoadsWhatTheFileHolds) {
          {{agenda, 20}, {devis, 45}},
          {{"      20 agenda.exe", 1}, {"*     45 Devis, juin.xls", 0}},
          {{agenda, 20}}},
-        {"count 1 with three entries", "1\r\n1a.exe\r\n5\r\n1b.exe\r\n6\r\n1c.exe\r\n7\r\n",
-         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}, false},
-        {"count larger than the file", "3\r\n1a.exe\r\n5\r\n",
-         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}, false},
-        {"the file ends after an entry line", "2\r\n1a.exe\r\n5\r\n1b.exe\r\n",
-         {{"a.exe", 5}, {"b.exe", 0}}, {{"       5 a.exe", 1}, {"         b.exe", 1}}, {{"a.exe", 5}, {"b.exe", 0}},
+        {"count 1 with three entries",
+         "1\r\n1a.exe\r\n5\r\n1b.exe\r\n6\r\n1c.exe\r\n7\r\n",
+         {{"a.exe", 5}},
+         {{"       5 a.exe", 1}},
+         {{"a.exe", 5}},
          false},
-        {"a blank line after the last entry", "1\r\n1a.exe\r\n5\r\n\r\n \r\n",
-         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}},
-        {"text after the last entry", "1\r\n1a.exe\r\n5\r\n\r\n1b.exe\r\n",
-         {{"a.exe", 5}}, {{"       5 a.exe", 1}}, {{"a.exe", 5}}, false},
-        {"a non-digit flag", "1\r\nxC:\\a.exe\r\n5\r\n",
-         {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 0}}, {}},
-        {"a non-digit flag of two bytes", "1\r\n\xE9" "C:\\a.exe\r\n5\r\n",
-         {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 0}}, {}},
-        {"flag 2", "1\r\n2C:\\a.exe\r\n5\r\n",
-         {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 2}}, {}},
-        {"a bad delay line", "1\r\n1a.exe\r\nabc\r\n",
-         {{"a.exe", 0}}, {{"     abc a.exe", 1}}, {{"a.exe", 0}}},
-        {"a delay past 32 bits", "1\r\n1a.exe\r\n3000000000\r\n",
-         {{"a.exe", 0}}, {{" 3000000000 a.exe", 1}}, {{"a.exe", 0}}},
-        {"blanks and signs around the numbers", " +2 \r\n1a.exe\r\n -15\t\r\n1b.exe\r\n-2147483648\r\n",
+        {"count larger than the file",
+         "3\r\n1a.exe\r\n5\r\n",
+         {{"a.exe", 5}},
+         {{"       5 a.exe", 1}},
+         {{"a.exe", 5}},
+         false},
+        {"the file ends after an entry line",
+         "2\r\n1a.exe\r\n5\r\n1b.exe\r\n",
+         {{"a.exe", 5}, {"b.exe", 0}},
+         {{"       5 a.exe", 1}, {"         b.exe", 1}},
+         {{"a.exe", 5}, {"b.exe", 0}},
+         false},
+        {"a blank line after the last entry",
+         "1\r\n1a.exe\r\n5\r\n\r\n \r\n",
+         {{"a.exe", 5}},
+         {{"       5 a.exe", 1}},
+         {{"a.exe", 5}}},
+        {"text after the last entry",
+         "1\r\n1a.exe\r\n5\r\n\r\n1b.exe\r\n",
+         {{"a.exe", 5}},
+         {{"       5 a.exe", 1}},
+         {{"a.exe", 5}},
+         false},
+        {"a non-digit flag", "1\r\nxC:\\a.exe\r\n5\r\n", {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 0}}, {}},
+        {"a non-digit flag of two bytes",
+         "1\r\n\xE9"
+         "C:\\a.exe\r\n5\r\n",
+         {{"C:\\a.exe", 5}},
+         {{"*      5 a.exe", 0}},
+         {}},
+        {"flag 2", "1\r\n2C:\\a.exe\r\n5\r\n", {{"C:\\a.exe", 5}}, {{"*      5 a.exe", 2}}, {}},
+        {"a bad delay line", "1\r\n1a.exe\r\nabc\r\n", {{"a.exe", 0}}, {{"     abc a.exe", 1}}, {{"a.exe", 0}}},
+        {"a delay past 32 bits",
+         "1\r\n1a.exe\r\n3000000000\r\n",
+         {{"a.exe", 0}},
+         {{" 3000000000 a.exe", 1}},
+         {{"a.exe", 0}}},
+        {"blanks and signs around the numbers",
+         " +2 \r\n1a.exe\r\n -15\t\r\n1b.exe\r\n-2147483648\r\n",
          {{"a.exe", -15}, {"b.exe", INT32_MIN}},
          {{"    -15\t a.exe", 1}, {" -2147483648 b.exe", 1}},
          {{"a.exe", -15}, {"b.exe", INT32_MIN}}},
@@ -130,17 +153,31 @@ TEST(ListeLancement, LoadsWhatTheFileHolds) {
         {"a first line alone and blank", " \r\n", {}, {}, {}},
         {"a negative first line", "-1\r\n1a.exe\r\n5\r\n", {}, {}, {}, false},
         {"a first line past 16 bits", "40000\r\n1a.exe\r\n5\r\n", {}, {}, {}, false},
-        {"LF line ends", "2\n1a.exe\n5\n0C:\\b\\\n6",
-         {{"a.exe", 5}, {"C:\\b\\", 6}}, {{"       5 a.exe", 1}, {"*      6 b\\", 0}}, {{"a.exe", 5}}},
+        {"LF line ends",
+         "2\n1a.exe\n5\n0C:\\b\\\n6",
+         {{"a.exe", 5}, {"C:\\b\\", 6}},
+         {{"       5 a.exe", 1}, {"*      6 b\\", 0}},
+         {{"a.exe", 5}}},
         {"an empty file", "", {}, {}, {}},
         {"8-bit accented characters",
-         "1\r\n1C:\\Donn\xE9" "es\\\x80uro.exe\r\n5\r\n",
-         {{"C:\\Donn\xC3\xA9" "es\\\xE2\x82\xAC" "uro.exe", 5}},
-         {{"       5 \xE2\x82\xAC" "uro.exe", 1}},
-         {{"C:\\Donn\xC3\xA9" "es\\\xE2\x82\xAC" "uro.exe", 5}}},
+         "1\r\n1C:\\Donn\xE9"
+         "es\\\x80uro.exe\r\n5\r\n",
+         {{"C:\\Donn\xC3\xA9"
+           "es\\\xE2\x82\xAC"
+           "uro.exe",
+           5}},
+         {{"       5 \xE2\x82\xAC"
+           "uro.exe",
+           1}},
+         {{"C:\\Donn\xC3\xA9"
+           "es\\\xE2\x82\xAC"
+           "uro.exe",
+           5}}},
         {"UTF-8 behind a byte-order mark",
-         "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe\r\n5\r\n",
-         {{"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe", 5}}, {{"       5 a.exe", 1}},
+         "\xEF\xBB\xBF"
+         "1\r\n1C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe\r\n5\r\n",
+         {{"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe", 5}},
+         {{"       5 a.exe", 1}},
          {{"C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe", 5}}},
     };
     for (const auto& c : cases) {
@@ -182,7 +219,9 @@ TEST(ListeLancement, LoadThenSaveReproducesAWellFormedFile) {
         "2\r\n1C:\\Donn\351es\\caf\351.doc\r\n5\r\n0C:\\\x80\\x.exe\r\n-2147483648\r\n",
         // UTF-8: a path the code page cannot hold makes the whole file UTF-8.
         // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one file, cut where each hex escape ends
-        "\xEF\xBB\xBF" "3\r\n1C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe\r\n5\r\n0C:\\\xC5\x81\xC3\xB3" "d\xC5\xBA\\b.exe\r\n6\r\n"
+        "\xEF\xBB\xBF"
+        "3\r\n1C:\\\xE6\x97\xA5\xE6\x9C\xAC\\a.exe\r\n5\r\n0C:\\\xC5\x81\xC3\xB3"
+        "d\xC5\xBA\\b.exe\r\n6\r\n"
         "1C:\\caf\xC3\xA9\\\xE2\x82\xAC.exe\r\n7\r\n",
     };
     for (const auto& bytes : files) {
@@ -221,10 +260,15 @@ TEST(ListeLancement, AddedPathsAreWrittenInTheCodePageWhenTheyFitAndAsUtf8Otherw
     ASSERT_TRUE(b.enregistrer());
     EXPECT_EQ(b.fp.files().get(kFichier), "1\r\n1C:\\caf\xE9.exe\r\n20\r\n");
 
-    LL::Ajouter("C:\\\xC5\x81" "a.exe", b.liste);
+    LL::Ajouter(
+        "C:\\\xC5\x81"
+        "a.exe",
+        b.liste);
     ASSERT_TRUE(b.enregistrer());
     EXPECT_EQ(b.fp.files().get(kFichier),
-              "\xEF\xBB\xBF" "2\r\n1C:\\caf\xC3\xA9.exe\r\n20\r\n1C:\\\xC5\x81" "a.exe\r\n20\r\n");
+              "\xEF\xBB\xBF"
+              "2\r\n1C:\\caf\xC3\xA9.exe\r\n20\r\n1C:\\\xC5\x81"
+              "a.exe\r\n20\r\n");
 }
 
 // The system's code page switched to UTF-8: the lists written before are in
@@ -233,20 +277,35 @@ TEST(ListeLancement, AListTheCodePageCannotReadIsReadAsWindows1252AndSavedToRead
     struct Case {
         const char* what;
         std::string bytes;
-        std::vector<std::string> chemins;   // as read, under UTF-8
+        std::vector<std::string> chemins;  // as read, under UTF-8
         std::string saved;
     };
     const std::string cafe = "C:\\caf\xC3\xA9.exe";
     const Case cases[] = {
-        {"an old 8-bit list", "1\r\n1C:\\caf\xE9.exe\r\n5\r\n", {cafe},
-         "\xEF\xBB\xBF" "1\r\n1" + cafe + "\r\n5\r\n"},
+        {"an old 8-bit list",
+         "1\r\n1C:\\caf\xE9.exe\r\n5\r\n",
+         {cafe},
+         "\xEF\xBB\xBF"
+         "1\r\n1" +
+             cafe + "\r\n5\r\n"},
         // One line that happens to be valid UTF-8 does not make the file UTF-8.
-        {"an 8-bit list with a line that reads as UTF-8", "2\r\n1C:\\\xC3\xA9\r\n5\r\n1C:\\caf\xE9.exe\r\n6\r\n",
+        {"an 8-bit list with a line that reads as UTF-8",
+         "2\r\n1C:\\\xC3\xA9\r\n5\r\n1C:\\caf\xE9.exe\r\n6\r\n",
          {"C:\\\xC3\x83\xC2\xA9", cafe},
-         "\xEF\xBB\xBF" "2\r\n1C:\\\xC3\x83\xC2\xA9\r\n5\r\n1" + cafe + "\r\n6\r\n"},
-        {"the five holes of 1252", "1\r\n1C:\\\x81\x8D\x8F\x90\x9D\r\n5\r\n", {"C:\\\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
-         "\xEF\xBB\xBF" "1\r\n1C:\\\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\r\n5\r\n"},
-        {"8-bit text in UTF-8", "1\r\n1" + cafe + "\r\n5\r\n", {cafe}, "\xEF\xBB\xBF" "1\r\n1" + cafe + "\r\n5\r\n"},
+         "\xEF\xBB\xBF"
+         "2\r\n1C:\\\xC3\x83\xC2\xA9\r\n5\r\n1" +
+             cafe + "\r\n6\r\n"},
+        {"the five holes of 1252",
+         "1\r\n1C:\\\x81\x8D\x8F\x90\x9D\r\n5\r\n",
+         {"C:\\\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+         "\xEF\xBB\xBF"
+         "1\r\n1C:\\\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\r\n5\r\n"},
+        {"8-bit text in UTF-8",
+         "1\r\n1" + cafe + "\r\n5\r\n",
+         {cafe},
+         "\xEF\xBB\xBF"
+         "1\r\n1" +
+             cafe + "\r\n5\r\n"},
         {"ASCII only", "1\r\n1C:\\a.exe\r\n5\r\n", {"C:\\a.exe"}, "1\r\n1C:\\a.exe\r\n5\r\n"},
     };
     for (const auto& c : cases) {
@@ -305,10 +364,9 @@ TEST(ListeLancement, AjouterAddsAnActiveEntryOfTwentySecondsOutsideTheRunsList) 
     EXPECT_TRUE(LL::Ajouter("C:\\Outils\\x.exe", b.liste));
     EXPECT_FALSE(LL::Ajouter("", b.liste));
     // One line per field: a control character would split or cut the entry.
-    const std::vector<std::string> controles{"C:\\a\nb.exe", "C:\\a\rb.exe", std::string("C:\\a\0b.exe", 10),
+    const std::vector<std::string> controles{"C:\\a\nb.exe", "C:\\a\rb.exe",  std::string("C:\\a\0b.exe", 10),
                                              "C:\\a\tb.exe", "\037C:\\b.exe", "C:\\b.exe\x01"};
-    for (const std::string& chemin : controles)
-        EXPECT_FALSE(LL::Ajouter(chemin, b.liste)) << chemin;
+    for (const std::string& chemin : controles) EXPECT_FALSE(LL::Ajouter(chemin, b.liste)) << chemin;
 
     EXPECT_EQ(b.listes().lancer, (Items{{"a.exe", 5}, {"C:\\Outils\\x.exe", 20}, {"C:\\Outils\\x.exe", 20}}));
     EXPECT_EQ(b.listes().simple, (Items{{"       5 a.exe", 1}, {"      20 x.exe", 1}, {"      20 x.exe", 1}}));

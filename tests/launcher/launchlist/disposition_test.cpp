@@ -40,10 +40,10 @@ struct Edition : testing::LauncherFixture {
     }
 };
 
-const std::vector<std::string> kArretsCourts{"chkInscrip", "ListSimple", "cmdAdd",    "cmdTest",
-                                             "TxtTempo",   "cmdOk",      "txtChemin", "cmdVoir",
-                                             "cmdLancer",  "ListLancerTemp", "cmdCont", "cmdPlus"};
-const std::vector<std::string> kArretsSources{"Option1(0)", "cmdRefresh", "listProgReg",
+const std::vector<std::string> kArretsCourts{"chkInscrip", "ListSimple",     "cmdAdd",    "cmdTest",
+                                             "TxtTempo",   "cmdOk",          "txtChemin", "cmdVoir",
+                                             "cmdLancer",  "ListLancerTemp", "cmdCont",   "cmdPlus"};
+const std::vector<std::string> kArretsSources{"Option1(0)", "cmdRefresh",  "listProgReg",
                                               "cmdRegEdit", "listProgDem", "cmdExplore"};
 
 bool prendFocus(ControlKind k) { return k != ControlKind::Label && k != ControlKind::Image; }
@@ -58,9 +58,9 @@ TEST(Disposition, ControlsSitWhereTheTableSays) {
         int left, top, width, height;
     };
     const std::vector<Place> places{
-        {"ListSimple", -1, 120, 480, 4575, 1530}, {"cmdAdd", -1, 4800, 600, 615, 255},
+        {"ListSimple", -1, 120, 480, 4575, 1530},  {"cmdAdd", -1, 4800, 600, 615, 255},
         {"cmdDesactiv", -1, 4800, 960, 1455, 255}, {"cmdPlus", -1, 5040, 3060, 1215, 255},
-        {"Option1", 0, 120, 3480, 1935, 195},     {"cmdRegEdit", -1, 5040, 4320, 1215, 255},
+        {"Option1", 0, 120, 3480, 1935, 195},      {"cmdRegEdit", -1, 5040, 4320, 1215, 255},
         {"cmdExplore", -1, 5040, 6000, 1215, 495},
     };
     for (const Place& p : places) {
@@ -127,17 +127,20 @@ TEST(Disposition, TheWindowStaysInsideTheWorkArea) {
     struct Cas {
         const char* nom;
         int largeurPx, hauteurPx;
-        platform::Rect zone;    // twips
-        int clientComplet;      // the full layout's client height there
+        platform::Rect zone;  // twips
+        int clientComplet;    // the full layout's client height there
         std::vector<std::string> horsDeVue;
     };
     const std::vector<Cas> cas{
         {"1280 x 800, la barre des tâches en bas", 1280, 800, {0, 0, 19200, 11400}, frmLancer::kHauteurComplete, {}},
-        {"une haute barre des tâches en haut", 1280, 400, {0, 1500, 19200, 4500}, 4500 - 345,
+        {"une haute barre des tâches en haut",
+         1280,
+         400,
+         {0, 1500, 19200, 4500},
+         4500 - 345,
          {"listProgReg", "cmdRegEdit", "listProgDem", "cmdExplore"}},
         // 1280 x 800 at 200 %: 640 x 400 at 96 dots per inch.
-        {"200 % sur 800 pixels", 640, 400, {0, 0, 9600, 5400}, 5400 - 345,
-         {"listProgDem", "cmdExplore"}},
+        {"200 % sur 800 pixels", 640, 400, {0, 0, 9600, 5400}, 5400 - 345, {"listProgDem", "cmdExplore"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

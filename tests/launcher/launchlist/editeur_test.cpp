@@ -19,8 +19,8 @@ const std::string kAgenda = "C:\\Outils\\agenda.exe";
 
 // An editing run (started with an argument): the editor is on screen at once.
 struct Edition : testing::LauncherFixture {
-    explicit Edition(const std::vector<testing::Entree>& entrees = {{kAgenda, 20}, {"C:\\b.exe", 5, 0},
-                                                                    {"C:\\c.exe", 7}}) {
+    explicit Edition(const std::vector<testing::Entree>& entrees = {
+                         {kAgenda, 20}, {"C:\\b.exe", 5, 0}, {"C:\\c.exe", 7}}) {
         fake.ui().setCommandLine("/edit");
         ecrireTempo("1");
         ecrireListe(entrees);
@@ -72,13 +72,30 @@ TEST(Editeur, RemovalAsksThenSelectsTheFollowingRow) {
         std::string chemin, delai;  // what the boxes show afterwards
     };
     const std::vector<Cas> cas{
-        {"a middle row: the next one is selected", {{"C:\\a.exe", 1}, {kAgenda, 2}, {"C:\\c.exe", 3}}, 1,
-         MsgAnswer::Yes, {"       1 a.exe", "       3 c.exe"}, 1, "C:\\c.exe", "3"},
-        {"the second of five: the third, not the last", {{"C:\\a.exe", 1}, {kAgenda, 2}, {"C:\\c.exe", 3},
-         {"C:\\d.exe", 4}, {"C:\\e.exe", 5}}, 1, MsgAnswer::Yes,
-         {"       1 a.exe", "       3 c.exe", "       4 d.exe", "       5 e.exe"}, 1, "C:\\c.exe", "3"},
-        {"the last row: the new last one is selected", {{"C:\\a.exe", 1}, {"C:\\b.exe", 2}, {kAgenda, 3}}, 2,
-         MsgAnswer::Yes, {"       1 a.exe", "       2 b.exe"}, 1, "C:\\b.exe", "2"},
+        {"a middle row: the next one is selected",
+         {{"C:\\a.exe", 1}, {kAgenda, 2}, {"C:\\c.exe", 3}},
+         1,
+         MsgAnswer::Yes,
+         {"       1 a.exe", "       3 c.exe"},
+         1,
+         "C:\\c.exe",
+         "3"},
+        {"the second of five: the third, not the last",
+         {{"C:\\a.exe", 1}, {kAgenda, 2}, {"C:\\c.exe", 3}, {"C:\\d.exe", 4}, {"C:\\e.exe", 5}},
+         1,
+         MsgAnswer::Yes,
+         {"       1 a.exe", "       3 c.exe", "       4 d.exe", "       5 e.exe"},
+         1,
+         "C:\\c.exe",
+         "3"},
+        {"the last row: the new last one is selected",
+         {{"C:\\a.exe", 1}, {"C:\\b.exe", 2}, {kAgenda, 3}},
+         2,
+         MsgAnswer::Yes,
+         {"       1 a.exe", "       2 b.exe"},
+         1,
+         "C:\\b.exe",
+         "2"},
         {"the only row: nothing is left selected, nor shown", {{kAgenda, 4}}, 0, MsgAnswer::Yes, {}, -1, "", ""},
         {"No changes nothing", {{kAgenda, 4}}, 0, MsgAnswer::No, {"       4 agenda.exe"}, 0, kAgenda, "4"},
     };
@@ -108,7 +125,7 @@ TEST(Editeur, RemovalAsksThenSelectsTheFollowingRow) {
 TEST(Editeur, TheDeleteKeyOnTheListAsksAsDelDoes) {
     Edition r;
     ASSERT_TRUE(r.demarrer());
-    r.fake.ui().key(*r.ed().ListSimple, platform::kKeyDelete);   // no selection: nothing
+    r.fake.ui().key(*r.ed().ListSimple, platform::kKeyDelete);  // no selection: nothing
     EXPECT_TRUE(r.boites().empty());
     r.choisir(0);
     r.fake.ui().answerNext(MsgAnswer::Yes);
@@ -120,7 +137,7 @@ TEST(Editeur, TheDeleteKeyOnTheListAsksAsDelDoes) {
 TEST(Editeur, DisablingMarksTheRowAndKeepsTheEntryAndTheRun) {
     Edition r;
     ASSERT_TRUE(r.demarrer());
-    r.fake.ui().click(*r.ed().cmdDesactiv);     // no selection: nothing
+    r.fake.ui().click(*r.ed().cmdDesactiv);  // no selection: nothing
     r.choisir(0);
     r.fake.ui().click(*r.ed().cmdDesactiv);
     EXPECT_EQ(r.lignes()[0], "*     20 agenda.exe");
@@ -136,15 +153,34 @@ TEST(Editeur, DisablingMarksTheRowAndKeepsTheEntryAndTheRun) {
 TEST(Editeur, DelayTextsAsTheUserTypesThem) {
     struct Cas {
         std::string texte, separateur;
-        std::optional<std::int32_t> delai;     // none: not a delay
+        std::optional<std::int32_t> delai;  // none: not a delay
     };
     const std::vector<Cas> cas{
-        {"30 ", ",", 30},          {" +7", ",", 7},           {"-3", ",", -3},           {"2,5", ",", 2},
-        {"3,5", ",", 4},           {"2,51", ",", 3},          {"2.5", ",", std::nullopt}, {"2.5", ".", 2},
-        {"2,5", ".", std::nullopt}, {"abc", ",", std::nullopt}, {"", ",", std::nullopt},  {"-", ",", std::nullopt},
-        {"1 2", ",", std::nullopt}, {"9999999", ",", 9999999}, {"12345678", ",", std::nullopt},
-        {"99999999999", ",", std::nullopt}, {",5", ",", 0},   {"-0,5", ",", 0},           {"-1,5", ",", -2},
-        {"30\n", ",", std::nullopt}, {"\t30", ",", std::nullopt}, {"3\r0", ",", std::nullopt}, {"\x01" "5", ",", std::nullopt},
+        {"30 ", ",", 30},
+        {" +7", ",", 7},
+        {"-3", ",", -3},
+        {"2,5", ",", 2},
+        {"3,5", ",", 4},
+        {"2,51", ",", 3},
+        {"2.5", ",", std::nullopt},
+        {"2.5", ".", 2},
+        {"2,5", ".", std::nullopt},
+        {"abc", ",", std::nullopt},
+        {"", ",", std::nullopt},
+        {"-", ",", std::nullopt},
+        {"1 2", ",", std::nullopt},
+        {"9999999", ",", 9999999},
+        {"12345678", ",", std::nullopt},
+        {"99999999999", ",", std::nullopt},
+        {",5", ",", 0},
+        {"-0,5", ",", 0},
+        {"-1,5", ",", -2},
+        {"30\n", ",", std::nullopt},
+        {"\t30", ",", std::nullopt},
+        {"3\r0", ",", std::nullopt},
+        {"\x01"
+         "5",
+         ",", std::nullopt},
     };
     for (const Cas& c : cas) {
         EXPECT_EQ(ListeLancement::lireDelai(c.texte, c.separateur), c.delai) << "[" << c.texte << "] " << c.separateur;
@@ -279,13 +315,15 @@ TEST(Editeur, AnEntryAddedDuringARunIsNotOpenedByIt) {
 TEST(Editeur, LancerOpensWhatThePathBoxHoldsAndVoirItsFolder) {
     struct Cas {
         std::string chemin, dossier;
-        std::string programme = "", arguments = "";   // a command's; the path itself otherwise
+        std::string programme = "", arguments = "";  // a command's; the path itself otherwise
     };
-    const std::vector<Cas> cas{
-        {kAgenda, "C:\\Outils"}, {"C:\\agenda.exe", "C:"}, {"D:\\Jeux\\", "D:\\Jeux"}, {"notes.txt", ""},
-        {"\"C:\\Mes outils\\x.exe\" /ouvrir C:\\Docs\\a.txt", "C:\\Mes outils", "C:\\Mes outils\\x.exe",
-         "/ouvrir C:\\Docs\\a.txt"},
-        {"C:\\Mes outils\\x.exe -b", "C:\\Mes outils", "C:\\Mes outils\\x.exe", "-b"}};
+    const std::vector<Cas> cas{{kAgenda, "C:\\Outils"},
+                               {"C:\\agenda.exe", "C:"},
+                               {"D:\\Jeux\\", "D:\\Jeux"},
+                               {"notes.txt", ""},
+                               {"\"C:\\Mes outils\\x.exe\" /ouvrir C:\\Docs\\a.txt", "C:\\Mes outils",
+                                "C:\\Mes outils\\x.exe", "/ouvrir C:\\Docs\\a.txt"},
+                               {"C:\\Mes outils\\x.exe -b", "C:\\Mes outils", "C:\\Mes outils\\x.exe", "-b"}};
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.chemin);
         Edition r;
@@ -317,8 +355,9 @@ TEST(Editeur, TheFullLayoutWarnsEachTimeItOpensAndTheShortOneNever) {
         ASSERT_EQ(r.boites().size(), static_cast<std::size_t>(fois));
         const auto& b = r.boites().back();
         EXPECT_EQ(b.title, "Startivella");
-        EXPECT_EQ(b.text, "Attention !\n\nNe modifiez ces paramètres que si vous en sûr(e) de vous.\n"
-                          "Vous allez pouvoir modifier la configuration au démarrage de windows.");
+        EXPECT_EQ(b.text,
+                  "Attention !\n\nNe modifiez ces paramètres que si vous en sûr(e) de vous.\n"
+                  "Vous allez pouvoir modifier la configuration au démarrage de windows.");
         EXPECT_EQ(b.icon, platform::MsgIcon::Warning);
         EXPECT_EQ(b.buttons, platform::MsgButtons::Ok);
 
@@ -351,8 +390,8 @@ TEST(Editeur, TheFullLayoutStaysOnTheScreen) {
 }
 
 TEST(Editeur, OnlyALeftButtonDragMovesTheWindow) {
-    for (const int boutons : {int{platform::LeftButton}, int{platform::RightButton},
-                              platform::LeftButton | platform::RightButton, 0}) {
+    for (const int boutons :
+         {int{platform::LeftButton}, int{platform::RightButton}, platform::LeftButton | platform::RightButton, 0}) {
         SCOPED_TRACE(boutons);
         Edition r;
         ASSERT_TRUE(r.demarrer());
@@ -368,7 +407,7 @@ TEST(Editeur, ClosingInEditorModeWritesTheListAndEndsWithoutAsking) {
     ASSERT_TRUE(r.demarrer());
     r.choisir(0);
     r.fake.ui().click(*r.ed().cmdDesactiv);
-    r.fake.ui().type(*r.ed().TxtTempo, "99");   // typed, never applied
+    r.fake.ui().type(*r.ed().TxtTempo, "99");  // typed, never applied
     r.fake.ui().closeByUser(r.fenetre());
 
     EXPECT_EQ(r.fichier(), "3\r\n0" + kAgenda + "\r\n20\r\n0C:\\b.exe\r\n5\r\n1C:\\c.exe\r\n7\r\n");
@@ -384,9 +423,7 @@ TEST(Editeur, ClosingFromTheTrayHidesAsksAndNoKeepsTheRun) {
     r.ecrireTempo("1");
     r.ecrireListe({{"C:\\a.exe", 30}, {"C:\\b.exe", 40}});
     ASSERT_TRUE(r.demarrer());
-    r.fake.run([&] {
-        r.app.main.menuLancer_Click();
-    });
+    r.fake.run([&] { r.app.main.menuLancer_Click(); });
     ASSERT_TRUE(r.fake.advance(300));
     ASSERT_TRUE(r.app.editeurAffiche);
     fake::FakeForm& f = *r.fake.ui().form("frmLancer");
@@ -487,7 +524,8 @@ TEST(Editeur, AListNotReadWholeIsToldAndKeptBesideAtTheFirstSave) {
                   std::string("La liste de démarrage n'a pas pu être lue en entier dans le fichier :\n") + kDonnees +
                       "\n\nSeules les entrées lues sont affichées. A la fermeture de la fenêtre, la liste sera "
                       "enregistrée telle qu'elle est affichée, et l'ancien fichier sera conservé tel quel sous le "
-                      "nom :\n" + copie);
+                      "nom :\n" +
+                      copie);
         EXPECT_TRUE(r.fenetre().visible());
         EXPECT_FALSE(r.fake.files().exists(copie));
 
@@ -503,8 +541,8 @@ TEST(Editeur, ACopyKeptBeforeIsNeverWrittenOver) {
     const std::string partielle = "1\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n6\r\n";
     struct Cas {
         const char* nom;
-        std::string avant;      // the copy already there
-        std::string chemin;     // where the new one goes
+        std::string avant;   // the copy already there
+        std::string chemin;  // where the new one goes
     };
     const std::vector<Cas> cas{
         {"the same bytes: the copy is the same", partielle, copie},
@@ -536,9 +574,10 @@ TEST(Editeur, WithoutItsCopyTheListIsNotSaved) {
     EXPECT_EQ(r.boites()[1].title, "Startivella : Enregistrement de la liste");
     EXPECT_EQ(r.boites()[1].text, std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé "
                                               "sous le nom :\n") +
-                                      kDonnees + ".bak\n\nEspace insuffisant sur le disque.\n\nLa liste n'a pas "
-                                                 "été enregistrée et vos modifications sont conservées : fermez de "
-                                                 "nouveau la fenêtre pour réessayer.");
+                                      kDonnees +
+                                      ".bak\n\nEspace insuffisant sur le disque.\n\nLa liste n'a pas "
+                                      "été enregistrée et vos modifications sont conservées : fermez de "
+                                      "nouveau la fenêtre pour réessayer.");
     EXPECT_EQ(r.fichier(), partielle);
     EXPECT_TRUE(r.fenetre().visible());
 
@@ -555,7 +594,7 @@ TEST(Editeur, ACopyTheProgramsFolderRefusesGoesToTheUsersFolder) {
     const std::string dossier = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\";
     struct Cas {
         const char* nom;
-        std::optional<std::string> avant;   // a copy already in the user's folder
+        std::optional<std::string> avant;  // a copy already in the user's folder
         std::string chemin;
     };
     const std::vector<Cas> cas{
@@ -569,7 +608,7 @@ TEST(Editeur, ACopyTheProgramsFolderRefusesGoesToTheUsersFolder) {
         if (c.avant) r.fake.files().put(dossier + "datakeys_launch.dat.bak", *c.avant);
         r.fake.files().failWriteIn("C:\\Startivella");
         ASSERT_TRUE(r.demarrer());
-        r.fake.ui().answerNext(MsgAnswer::No);     // no elevated save
+        r.fake.ui().answerNext(MsgAnswer::No);  // no elevated save
         r.fake.ui().closeByUser(r.fenetre());
         EXPECT_EQ(r.fake.files().get(c.chemin), partielle);
         if (c.avant) {
@@ -644,16 +683,17 @@ TEST(Editeur, ARefusedSaveIsHandedToAnElevatedCopyWhenTheUserAgrees) {
     r.fake.shell().onRunElevated = [&](const std::string&, const std::string& parametres) {
         return CopieElevee::lancer(r.fake, parametres);
     };
-    r.fake.ui().answerNext(MsgAnswer::Yes);    // the offer
-    r.fake.ui().answerNext(MsgAnswer::No);     // then the question whether to quit
+    r.fake.ui().answerNext(MsgAnswer::Yes);  // the offer
+    r.fake.ui().answerNext(MsgAnswer::No);   // then the question whether to quit
     r.fake.ui().closeByUser(f);
 
     ASSERT_EQ(r.fake.shell().elevatedCalls().size(), 1u);
     const auto& appel = r.fake.shell().elevatedCalls()[0];
     EXPECT_EQ(appel.file, "C:\\Startivella\\_startivella.exe");
     const std::string liste = "2\r\n1C:\\a.exe\r\n3600\r\n1C:\\nouveau.exe\r\n20\r\n";
-    EXPECT_EQ(appel.parameters, "/enregistrer-liste \"C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat\" " +
-                                    r.fake.files().sha256(liste));
+    EXPECT_EQ(appel.parameters,
+              "/enregistrer-liste \"C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat\" " +
+                  r.fake.files().sha256(liste));
     EXPECT_EQ(appel.ownerName, "frmLancer");
     EXPECT_EQ(r.fake.files().get(kDonnees), liste);
     EXPECT_FALSE(r.fake.files().get("C:\\Users\\Marie\\AppData\\Local\\Temp\\startivella-liste.dat"));
@@ -697,24 +737,39 @@ TEST(Editeur, TheElevatedCopyWritesOnlyTheListItWasHandedAndNothingElse) {
         std::optional<std::string> octets;
         int code;
         bool ecrit = false;
-        std::optional<std::string> empreinteDe = std::nullopt;   // what the editor hashed, when not octets
-        std::optional<std::string> ligne = std::nullopt;         // the whole command line, when not the usual
+        std::optional<std::string> empreinteDe = std::nullopt;  // what the editor hashed, when not octets
+        std::optional<std::string> ligne = std::nullopt;        // the whole command line, when not the usual
     };
     const std::string avant = "1\r\n1C:\\a.exe\r\n5\r\n";
     const std::vector<Cas> cas{
         {"a list", "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n", 0, true},
-        {"a list in UTF-8", "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\xA5\xF0\x9F\x98\x80.exe\r\n7\r\n", 0, true},
-        {"a list swapped for another while Windows asked", "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n", 1,
-         false, autre},
+        {"a list in UTF-8",
+         "\xEF\xBB\xBF"
+         "1\r\n1C:\\\xE6\x97\xA5\xF0\x9F\x98\x80.exe\r\n7\r\n",
+         0, true},
+        {"a list swapped for another while Windows asked", "2\r\n1C:\\b.exe\r\n7\r\n0C:\\c.exe\r\n9\r\n", 1, false,
+         autre},
         {"no digest", autre, 1, false, std::nullopt, "/enregistrer-liste \"" + transmis + "\""},
         {"something else", "MZ\x90\0binary", 1},
         {"a list with more than it counts", "1\r\n1C:\\b.exe\r\n7\r\n1C:\\c.exe\r\n9\r\n", 1},
         {"a path with a lone carriage return", "1\r\n1C:\\b\r.exe\r\n7\r\n", 1},
         {"a path with a NUL", std::string("1\r\n1C:\\b\0.exe\r\n7\r\n", 17), 1},
-        {"UTF-8 with a byte that is no character", "\xEF\xBB\xBF" "1\r\n1C:\\\xFF.exe\r\n7\r\n", 1},
-        {"UTF-8 with an overlong form", "\xEF\xBB\xBF" "1\r\n1C:\\\xC0\xAF.exe\r\n7\r\n", 1},
-        {"UTF-8 with a surrogate", "\xEF\xBB\xBF" "1\r\n1C:\\\xED\xA0\x80.exe\r\n7\r\n", 1},
-        {"UTF-8 cut in a character", "\xEF\xBB\xBF" "1\r\n1C:\\\xE6\x97\r\n7\r\n", 1},
+        {"UTF-8 with a byte that is no character",
+         "\xEF\xBB\xBF"
+         "1\r\n1C:\\\xFF.exe\r\n7\r\n",
+         1},
+        {"UTF-8 with an overlong form",
+         "\xEF\xBB\xBF"
+         "1\r\n1C:\\\xC0\xAF.exe\r\n7\r\n",
+         1},
+        {"UTF-8 with a surrogate",
+         "\xEF\xBB\xBF"
+         "1\r\n1C:\\\xED\xA0\x80.exe\r\n7\r\n",
+         1},
+        {"UTF-8 cut in a character",
+         "\xEF\xBB\xBF"
+         "1\r\n1C:\\\xE6\x97\r\n7\r\n",
+         1},
         {"no file", std::nullopt, 3},
         {"an empty path", autre, 1, false, std::nullopt, "/enregistrer-liste \"\""},
         {"no path at all", autre, 1, false, std::nullopt, "/enregistrer-liste"},
@@ -752,9 +807,10 @@ TEST(Editeur, TheTestReplaysTheWholeListFiveSecondsApart) {
     r.fake.ui().click(*r.ed().cmdTest);
     ASSERT_EQ(r.boites().size(), 1u);
     EXPECT_EQ(r.boites()[0].title, "Startivella : Test de Lancement");
-    EXPECT_EQ(r.boites()[0].text, "Etes-vous sûr(e) de vouloir (re)lancer\n"
-                                  "tous les programmes ou documents de cette liste ?\n"
-                                  "(La temporisation sera de 5 secondes entre les lancements pour ce test)");
+    EXPECT_EQ(r.boites()[0].text,
+              "Etes-vous sûr(e) de vouloir (re)lancer\n"
+              "tous les programmes ou documents de cette liste ?\n"
+              "(La temporisation sera de 5 secondes entre les lancements pour ce test)");
     EXPECT_EQ(r.ed().ListLancerTemp->count(), 3);
 
     r.fake.advance(400000);
@@ -777,8 +833,9 @@ TEST(Editeur, TestAndResumeAnsweredNoChangeNothing) {
         r.fake.ui().click(*bouton);
     }
     EXPECT_EQ(r.boites().size(), 2u);
-    EXPECT_EQ(r.boites()[1].text, "Etes-vous sûr(e) de vouloir lancer\nle restant des programmes ou documents\n"
-                                  "suite à un arrêt dans le lancement ?");
+    EXPECT_EQ(r.boites()[1].text,
+              "Etes-vous sûr(e) de vouloir lancer\nle restant des programmes ou documents\n"
+              "suite à un arrêt dans le lancement ?");
     EXPECT_FALSE(r.app.main.TimerLancer->enabled());
     EXPECT_EQ(r.app.main.TimerLancer->interval(), 1000);
     EXPECT_EQ(r.ed().liste.aOuvrir.size(), 2u);

@@ -131,8 +131,8 @@ TEST(frmLancer, EndOfTheSessionKeepsTheEditsOfAShownEditorOnly) {
             e.lancer.Ajouter("C:\\b.exe");
         });
         e.fp.ui().endSession();
-        EXPECT_EQ(e.fp.files().get(kFichier), affiche ? "2\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n20\r\n"
-                                                     : "1\r\n1C:\\a.exe\r\n5\r\n");
+        EXPECT_EQ(e.fp.files().get(kFichier),
+                  affiche ? "2\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n20\r\n" : "1\r\n1C:\\a.exe\r\n5\r\n");
     }
 }
 

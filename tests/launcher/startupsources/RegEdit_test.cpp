@@ -29,7 +29,7 @@ TEST(RegEdit, RootKeyAndSubKeyOfAPath) {
         {"HKEY_CLASSES_ROOT\\.txt", 0x80000000, ".TXT"},
         {"HKEY_CURRENT_USER\\Software\\Microsoft", 0x80000001, "SOFTWARE\\MICROSOFT"},
         {"HKEY_USERS\\.DEFAULT\\Software", 0x80000003, ".DEFAULT\\SOFTWARE"},
-        {"HKEY_USERSX\\abc", 0x80000003, "\\ABC"},   // only the start is compared
+        {"HKEY_USERSX\\abc", 0x80000003, "\\ABC"},  // only the start is compared
         {"HKEY_LOCAL_MACHINE", 0x80000002, ""},
         {"HKEY_LOCAL_MACHINE\\Software\\Caf\xC3\xA9", 0x80000002, "SOFTWARE\\CAF\xC3\xA9"},
         {"SOFTWARE\\Microsoft", 0, ""},
@@ -60,29 +60,37 @@ TEST(RegEdit, ListsTheValueNamesOfAKeyAndClosesIt) {
              r.set(kRun + "\\", "d.exe");
              r.set(kRun + "\\Caf\xC3\xA9 outil", "c.exe");
          },
-         kRun, {"Zeta", "Alpha", "", "Caf\xC3\xA9 outil"}},
+         kRun,
+         {"Zeta", "Alpha", "", "Caf\xC3\xA9 outil"}},
         {"the same key with a final backslash and in lower case",
          [](fake::FakeRegistry& r) { r.set(kRun + "\\Zeta", "z.exe"); },
-         "hkey_local_machine\\software\\microsoft\\windows\\currentversion\\run\\", {"Zeta"}},
+         "hkey_local_machine\\software\\microsoft\\windows\\currentversion\\run\\",
+         {"Zeta"}},
         {"an empty key", [](fake::FakeRegistry& r) { r.makeKey(kRun); }, kRun, {}},
         {"a missing key", [](fake::FakeRegistry&) {}, kRun, {}},
-        {"no root key", [](fake::FakeRegistry& r) { r.set(kRun + "\\Zeta", "z.exe"); },
-         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run", {}},
+        {"no root key",
+         [](fake::FakeRegistry& r) { r.set(kRun + "\\Zeta", "z.exe"); },
+         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run",
+         {}},
         {"a root alone lists the values stored right under it",
-         [](fake::FakeRegistry& r) { r.set("HKEY_CURRENT_USER\\Racine", "1"); }, "HKEY_CURRENT_USER", {"Racine"}},
+         [](fake::FakeRegistry& r) { r.set("HKEY_CURRENT_USER\\Racine", "1"); },
+         "HKEY_CURRENT_USER",
+         {"Racine"}},
         {"a failing step still takes its place",
          [](fake::FakeRegistry& r) {
              r.set(kRun + "\\A", "a");
              r.set(kRun + "\\B", "b");
              r.failEnum(kRun, 0, platform::kRegMoreData);
          },
-         kRun, {"", "B"}},
+         kRun,
+         {"", "B"}},
         {"a registry that never says it is done",
          [](fake::FakeRegistry& r) {
              r.set(kRun + "\\A", "a");
              r.endlessEnum(kRun);
          },
-         kRun, {"A"}},
+         kRun,
+         {"A"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -109,7 +117,8 @@ TEST(RegEdit, ListsThreeHundredValuesAndEachViewOnItsOwn) {
 TEST(RegEdit, DeleteValueRemovesOneValueOfItsView) {
     fake::FakeRegistry registre;
     registre.set(kRun + "\\Outil", "o.exe");
-    registre.set("HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Outil", "o32.exe");
+    registre.set("HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Run\\Outil",
+                 "o32.exe");
 
     EXPECT_EQ(RegEdit::DeleteValue(registre, kRun, "Outil", platform::RegView::Wow32), platform::kRegSuccess);
     EXPECT_EQ(RegEdit::EnumValues(registre, kRun), Noms{"Outil"});

@@ -84,7 +84,7 @@ struct Sources : testing::LauncherFixture {
 TEST(Sources, TheFullLayoutListsBothViewsOfTheRunKeyAndTheStartupFiles) {
     Sources r;
     ASSERT_TRUE(r.demarrer());
-    EXPECT_TRUE(r.registre().empty());      // nothing until the full layout opens
+    EXPECT_TRUE(r.registre().empty());  // nothing until the full layout opens
     r.fake.ui().click(*r.ed().cmdPlus);
 
     EXPECT_EQ(r.registre(), (Noms{"Agenda", "Sync", "Vieux"}));
@@ -138,9 +138,9 @@ TEST(Sources, ClickingAnItemShowsItsCommandAndOffersTheTransferBesideIt) {
     EXPECT_EQ(r.ed().cmdTransf->top(), 4680);
     EXPECT_EQ(r.ed().cmdTransf->left(), 5040);
 
-    r.choisirRegistre("Vieux");     // read from the view it was listed in
+    r.choisirRegistre("Vieux");  // read from the view it was listed in
     EXPECT_EQ(r.ed().txtChemin->caption(), "C:\\Program Files (x86)\\Vieux\\vieux.exe");
-    r.choisirRegistre("");          // the key's default value
+    r.choisirRegistre("");  // the key's default value
     EXPECT_EQ(r.ed().txtChemin->caption(), "C:\\defaut.exe");
 
     r.choisirDossier("Outils.lnk");
@@ -203,13 +203,15 @@ TEST(Sources, TheProgramOfAShortcut) {
 TEST(Sources, TheProgramOfRealShortcutFiles) {
     struct Cas {
         const char* fichier;
-        std::string programme;     // UTF-8, as the path box shows it
+        std::string programme;  // UTF-8, as the path box shows it
     };
     const std::vector<Cas> cas{
         {"programme.lnk", "C:\\Program Files\\Outils\\agenda.exe"},
         {"arguments.lnk", "C:\\Outils\\sync.exe"},
         {"document-icone.lnk", "Impossible de trouver le .exe"},
-        {"accents.lnk", "C:\\Programmes\\\xC3\x89" "diteur \xC3\xA9t\xC3\xA9\\caf\xC3\xA9.exe"},
+        {"accents.lnk",
+         "C:\\Programmes\\\xC3\x89"
+         "diteur \xC3\xA9t\xC3\xA9\\caf\xC3\xA9.exe"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.fichier);
@@ -235,63 +237,107 @@ struct Etape {
 TEST(Sources, TheTransferOfEachKindOfItem) {
     struct Cas {
         const char* nom;
-        std::function<void(Sources&)> preparer;   // select the item, edit the path box
-        std::vector<Etape> boites;                // the boxes shown, in order, and the answers
-        Noms entrees;                             // the launch list after
-        bool sourceOtee;                          // the item left Windows' start-up
-        std::string valeur, fichier;              // where the item lives
+        std::function<void(Sources&)> preparer;  // select the item, edit the path box
+        std::vector<Etape> boites;               // the boxes shown, in order, and the answers
+        Noms entrees;                            // the launch list after
+        bool sourceOtee;                         // the item left Windows' start-up
+        std::string valeur, fichier;             // where the item lives
     };
     const std::string agenda = "C:\\Program Files\\Outils\\agenda.exe";
     const std::string registreT = "Startivella : Transférer (Registre)";
     const std::vector<Cas> cas{
-        {"a plain program", [](Sources& r) { r.choisirRegistre("Agenda"); }, {{MsgAnswer::Yes, registreT}},
-         {"C:\\a.exe", agenda}, true, kRunHklm + "\\Agenda", ""},
+        {"a plain program",
+         [](Sources& r) { r.choisirRegistre("Agenda"); },
+         {{MsgAnswer::Yes, registreT}},
+         {"C:\\a.exe", agenda},
+         true,
+         kRunHklm + "\\Agenda",
+         ""},
         {"a quoted program keeps its quotes",
          [](Sources& r) {
              r.choisirRegistre("Agenda");
              r.fake.ui().type(*r.ed().txtChemin, "\"C:\\Outils\\AGENDA.EXE\"");
          },
-         {{MsgAnswer::Yes, registreT}}, {"C:\\a.exe", "\"C:\\Outils\\AGENDA.EXE\""}, true, kRunHklm + "\\Agenda", ""},
-        {"arguments are warned of", [](Sources& r) { r.choisirRegistre("Sync"); },
+         {{MsgAnswer::Yes, registreT}},
+         {"C:\\a.exe", "\"C:\\Outils\\AGENDA.EXE\""},
+         true,
+         kRunHklm + "\\Agenda",
+         ""},
+        {"arguments are warned of",
+         [](Sources& r) { r.choisirRegistre("Sync"); },
          {{MsgAnswer::Yes, registreT}, {MsgAnswer::Yes, registreT}},
-         {"C:\\a.exe", "\"C:\\Outils\\sync.exe\" /minimized"}, true, kRunHklm + "\\Sync", ""},
+         {"C:\\a.exe", "\"C:\\Outils\\sync.exe\" /minimized"},
+         true,
+         kRunHklm + "\\Sync",
+         ""},
         {"a command whose program exists is not warned of",
          [](Sources& r) {
              r.fake.files().put("C:\\Outils\\sync.exe", "MZ");
              r.choisirRegistre("Sync");
          },
-         {{MsgAnswer::Yes, registreT}}, {"C:\\a.exe", "\"C:\\Outils\\sync.exe\" /minimized"}, true,
-         kRunHklm + "\\Sync", ""},
-        {"No to the warning", [](Sources& r) { r.choisirRegistre("Sync"); }, {{MsgAnswer::No, registreT}},
-         {"C:\\a.exe"}, false, kRunHklm + "\\Sync", ""},
-        {"No to the confirmation", [](Sources& r) { r.choisirRegistre("Agenda"); }, {{MsgAnswer::No, registreT}},
-         {"C:\\a.exe"}, false, kRunHklm + "\\Agenda", ""},
+         {{MsgAnswer::Yes, registreT}},
+         {"C:\\a.exe", "\"C:\\Outils\\sync.exe\" /minimized"},
+         true,
+         kRunHklm + "\\Sync",
+         ""},
+        {"No to the warning",
+         [](Sources& r) { r.choisirRegistre("Sync"); },
+         {{MsgAnswer::No, registreT}},
+         {"C:\\a.exe"},
+         false,
+         kRunHklm + "\\Sync",
+         ""},
+        {"No to the confirmation",
+         [](Sources& r) { r.choisirRegistre("Agenda"); },
+         {{MsgAnswer::No, registreT}},
+         {"C:\\a.exe"},
+         false,
+         kRunHklm + "\\Agenda",
+         ""},
         {"an empty path box deletes the value and adds nothing",
          [](Sources& r) {
              r.choisirRegistre("Agenda");
              r.fake.ui().type(*r.ed().txtChemin, "");
          },
-         {{MsgAnswer::Yes, registreT}, {MsgAnswer::Yes, registreT}}, {"C:\\a.exe"}, true, kRunHklm + "\\Agenda", ""},
-        {"a 32-bit program's value goes from its own view", [](Sources& r) { r.choisirRegistre("Vieux"); },
-         {{MsgAnswer::Yes, registreT}}, {"C:\\a.exe", "C:\\Program Files (x86)\\Vieux\\vieux.exe"}, true,
-         kRun32 + "\\Vieux", ""},
+         {{MsgAnswer::Yes, registreT}, {MsgAnswer::Yes, registreT}},
+         {"C:\\a.exe"},
+         true,
+         kRunHklm + "\\Agenda",
+         ""},
+        {"a 32-bit program's value goes from its own view",
+         [](Sources& r) { r.choisirRegistre("Vieux"); },
+         {{MsgAnswer::Yes, registreT}},
+         {"C:\\a.exe", "C:\\Program Files (x86)\\Vieux\\vieux.exe"},
+         true,
+         kRun32 + "\\Vieux",
+         ""},
         {"a value that cannot be deleted adds nothing",
          [](Sources& r) {
              r.fake.registry().denyDelete(kRunHklm);
              r.choisirRegistre("Agenda");
          },
-         {{MsgAnswer::Yes, registreT}, {MsgAnswer::Ok, "Startivella"}}, {"C:\\a.exe"}, false, kRunHklm + "\\Agenda",
+         {{MsgAnswer::Yes, registreT}, {MsgAnswer::Ok, "Startivella"}},
+         {"C:\\a.exe"},
+         false,
+         kRunHklm + "\\Agenda",
          ""},
         {"a refill that fails after the entry was added",
          [](Sources& r) {
              r.choisirRegistre("Agenda");
              r.fake.registry().erase("HKEY_LOCAL_MACHINE" + kDossiers + "Common Startup");
          },
-         {{MsgAnswer::Yes, registreT}, {MsgAnswer::Ok, "Startivella"}}, {"C:\\a.exe", agenda}, true,
-         kRunHklm + "\\Agenda", ""},
-        {"a shortcut", [](Sources& r) { r.choisirDossier("Outils.lnk"); },
-         {{MsgAnswer::Yes, "Startivella : Transférer"}}, {"C:\\a.exe", "C:\\Program Files\\Outils\\outils.exe"}, true,
-         "", kCommun + "\\Outils.lnk"},
+         {{MsgAnswer::Yes, registreT}, {MsgAnswer::Ok, "Startivella"}},
+         {"C:\\a.exe", agenda},
+         true,
+         kRunHklm + "\\Agenda",
+         ""},
+        {"a shortcut",
+         [](Sources& r) { r.choisirDossier("Outils.lnk"); },
+         {{MsgAnswer::Yes, "Startivella : Transférer"}},
+         {"C:\\a.exe", "C:\\Program Files\\Outils\\outils.exe"},
+         true,
+         "",
+         kCommun + "\\Outils.lnk"},
         {"a shortcut the shell reads keeps its arguments",
          [](Sources& r) {
              r.fake.shell().setShortcut(kCommun + "\\Outils.lnk",
@@ -299,39 +345,67 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
              r.choisirDossier("Outils.lnk");
          },
          {{MsgAnswer::Yes, "Startivella : Transférer"}},
-         {"C:\\a.exe", "\"C:\\Program Files\\Outils\\outils.exe\" /x \"D:\\A B\\c.txt\""}, true, "",
+         {"C:\\a.exe", "\"C:\\Program Files\\Outils\\outils.exe\" /x \"D:\\A B\\c.txt\""},
+         true,
+         "",
          kCommun + "\\Outils.lnk"},
         {"a shortcut without arguments gives its target alone",
          [](Sources& r) {
              r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"C:\\Outils\\autre.exe", "", ""});
              r.choisirDossier("Outils.lnk");
          },
-         {{MsgAnswer::Yes, "Startivella : Transférer"}}, {"C:\\a.exe", "C:\\Outils\\autre.exe"}, true, "",
+         {{MsgAnswer::Yes, "Startivella : Transférer"}},
+         {"C:\\a.exe", "C:\\Outils\\autre.exe"},
+         true,
+         "",
          kCommun + "\\Outils.lnk"},
-        {"No to the shortcut", [](Sources& r) { r.choisirDossier("Outils.lnk"); },
-         {{MsgAnswer::No, "Startivella : Transférer"}}, {"C:\\a.exe"}, false, "", kCommun + "\\Outils.lnk"},
+        {"No to the shortcut",
+         [](Sources& r) { r.choisirDossier("Outils.lnk"); },
+         {{MsgAnswer::No, "Startivella : Transférer"}},
+         {"C:\\a.exe"},
+         false,
+         "",
+         kCommun + "\\Outils.lnk"},
         {"a shortcut whose file cannot be deleted",
          [](Sources& r) {
              r.fake.files().lock(kCommun + "\\Outils.lnk");
              r.choisirDossier("Outils.lnk");
          },
-         {{MsgAnswer::Yes, "Startivella : Transférer"}, {MsgAnswer::Ok, "Startivella"}}, {"C:\\a.exe"}, false, "",
+         {{MsgAnswer::Yes, "Startivella : Transférer"}, {MsgAnswer::Ok, "Startivella"}},
+         {"C:\\a.exe"},
+         false,
+         "",
          kCommun + "\\Outils.lnk"},
-        {"a shortcut without a program", [](Sources& r) {
+        {"a shortcut without a program",
+         [](Sources& r) {
              r.choisirDossier("desktop.ini");
              r.ed().cmdTransf->setVisible(true);
          },
-         {}, {"C:\\a.exe"}, false, "", kCommun + "\\desktop.ini"},
-        {"a shortcut to a document the shell reads", [](Sources& r) {
+         {},
+         {"C:\\a.exe"},
+         false,
+         "",
+         kCommun + "\\desktop.ini"},
+        {"a shortcut to a document the shell reads",
+         [](Sources& r) {
              r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"D:\\Documents\\devis.xls", "/p", ""});
              r.choisirDossier("Outils.lnk");
              EXPECT_FALSE(r.ed().cmdTransf->visible());
              EXPECT_EQ(r.ed().txtChemin->caption(), "Impossible de trouver le .exe");
              r.ed().cmdTransf->setVisible(true);
          },
-         {}, {"C:\\a.exe"}, false, "", kCommun + "\\Outils.lnk"},
-        {"nothing selected", [](Sources& r) { r.ed().cmdTransf->setVisible(true); }, {}, {"C:\\a.exe"}, false,
-         kRunHklm + "\\Agenda", ""},
+         {},
+         {"C:\\a.exe"},
+         false,
+         "",
+         kCommun + "\\Outils.lnk"},
+        {"nothing selected",
+         [](Sources& r) { r.ed().cmdTransf->setVisible(true); },
+         {},
+         {"C:\\a.exe"},
+         false,
+         kRunHklm + "\\Agenda",
+         ""},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -367,13 +441,15 @@ TEST(Sources, TheBoxesOfARunValueTransferSayWhatWillHappen) {
     r.fake.ui().click(*r.ed().cmdTransf);
     const auto& b = r.boites();
     ASSERT_EQ(b.size(), 3u);
-    EXPECT_EQ(b[1].text, "Cette clé de registre lance une application avec des arguments.\n"
-                         "Startivella ne pourra pas lancer correctement cette commande\n"
-                         "Etes-vous sûr(e) de vouloir continuer ?");
+    EXPECT_EQ(b[1].text,
+              "Cette clé de registre lance une application avec des arguments.\n"
+              "Startivella ne pourra pas lancer correctement cette commande\n"
+              "Etes-vous sûr(e) de vouloir continuer ?");
     EXPECT_EQ(b[1].icon, platform::MsgIcon::Warning);
-    EXPECT_EQ(b[2].text, "Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\nSync\n\n"
-                         "Valeur à ajouter dans la liste de démarrage de Startivella : \n"
-                         "\"C:\\Outils\\sync.exe\" /minimized");
+    EXPECT_EQ(b[2].text,
+              "Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\nSync\n\n"
+              "Valeur à ajouter dans la liste de démarrage de Startivella : \n"
+              "\"C:\\Outils\\sync.exe\" /minimized");
     // The refill shows the value gone.
     EXPECT_EQ(r.registre(), (Noms{"Agenda", "Vieux"}));
 }
@@ -395,14 +471,13 @@ TEST(Sources, AFailedDeletionSaysWhy) {
 TEST(Sources, ARunValueWithoutAStringOffersNoTransfer) {
     struct Cas {
         const char* nom;
-        std::function<void(fake::FakeRegistry&)> preparer;   // before the listing
-        std::function<void(fake::FakeRegistry&)> ensuite;    // after it
+        std::function<void(fake::FakeRegistry&)> preparer;  // before the listing
+        std::function<void(fake::FakeRegistry&)> ensuite;   // after it
     };
     const std::string bizarre = kRunHklm + "\\Bizarre";
     const std::vector<Cas> cas{
         {"bytes", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "43 3a 5c", "REG_BINARY"); }, nullptr},
-        {"a list of strings", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "C:\\x.exe", "REG_MULTI_SZ"); },
-         nullptr},
+        {"a list of strings", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "C:\\x.exe", "REG_MULTI_SZ"); }, nullptr},
         {"a number", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "5", "REG_DWORD"); }, nullptr},
         {"a value that cannot be read", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "C:\\x.exe"); },
          [&](fake::FakeRegistry& reg) { reg.failRead(bizarre); }},
@@ -438,7 +513,7 @@ TEST(Sources, TheCheckAfterTheDeletionLooksForTheValueDeletedOnly) {
     struct Cas {
         const char* nom;
         std::string valeur, jumeau;
-        int rang;       // the value's row; the native view's rows come first
+        int rang;  // the value's row; the native view's rows come first
     };
     const std::vector<Cas> cas{
         {"a twin whose name ends with a blank", kRunHklm + "\\Outil", kRunHklm + "\\Outil ", 0},
@@ -461,7 +536,7 @@ TEST(Sources, TheCheckAfterTheDeletionLooksForTheValueDeletedOnly) {
         const std::size_t avant = r.boites().size();
         r.fake.ui().click(*r.ed().cmdTransf);
 
-        ASSERT_EQ(r.boites().size(), avant + 1);   // the confirmation, no failure
+        ASSERT_EQ(r.boites().size(), avant + 1);  // the confirmation, no failure
         EXPECT_EQ(r.entrees(), (Noms{"C:\\a.exe", "C:\\Outils\\outil.exe"}));
         EXPECT_FALSE(reg.get(c.valeur));
         EXPECT_EQ(reg.get(c.jumeau), "C:\\Outils\\jumeau.exe");
@@ -473,7 +548,7 @@ TEST(Sources, TheCheckAfterTheDeletionLooksForTheValueDeletedOnly) {
 TEST(Sources, AnItemTheListCannotTakeStaysWhereItIs) {
     struct Cas {
         const char* nom;
-        std::function<void(Sources&)> preparer;    // once the lists are filled: select the item
+        std::function<void(Sources&)> preparer;  // once the lists are filled: select the item
         int confirmations;
         std::string raison, valeur, fichier;
     };
@@ -555,27 +630,39 @@ TEST(Sources, TheBoxesOfTheTransferWhole) {
     struct Cas {
         const char* nom;
         std::function<void(Sources&)> preparer;
-        std::size_t boite;      // which of the boxes the click shows, from 0
+        std::size_t boite;  // which of the boxes the click shows, from 0
         fake::MessageBoxCall attendue;
     };
     const auto oui = platform::MsgButtons::YesNo;
     const auto ok = platform::MsgButtons::Ok;
     const std::vector<Cas> cas{
-        {"the shortcut's confirmation", [](Sources& r) { r.choisirDossier("Outils.lnk"); }, 0,
+        {"the shortcut's confirmation",
+         [](Sources& r) { r.choisirDossier("Outils.lnk"); },
+         0,
          {.text = "Transférer le fichier ci-dessous et supprimer le raccourci ?\nOutils.lnk\n\n"
                   "Valeur à ajouter dans la liste de démarrage de Startivella : \n"
                   "C:\\Program Files\\Outils\\outils.exe",
-          .title = "Startivella : Transférer", .buttons = oui, .icon = platform::MsgIcon::None}},
-        {"the arguments warning", [](Sources& r) { r.choisirRegistre("Sync"); }, 0,
+          .title = "Startivella : Transférer",
+          .buttons = oui,
+          .icon = platform::MsgIcon::None}},
+        {"the arguments warning",
+         [](Sources& r) { r.choisirRegistre("Sync"); },
+         0,
          {.text = "Cette clé de registre lance une application avec des arguments.\n"
                   "Startivella ne pourra pas lancer correctement cette commande\n"
                   "Etes-vous sûr(e) de vouloir continuer ?",
-          .title = "Startivella : Transférer (Registre)", .buttons = oui, .icon = platform::MsgIcon::Warning}},
-        {"the Run value's confirmation", [](Sources& r) { r.choisirRegistre("Agenda"); }, 0,
+          .title = "Startivella : Transférer (Registre)",
+          .buttons = oui,
+          .icon = platform::MsgIcon::Warning}},
+        {"the Run value's confirmation",
+         [](Sources& r) { r.choisirRegistre("Agenda"); },
+         0,
          {.text = "Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\nAgenda\n\n"
                   "Valeur à ajouter dans la liste de démarrage de Startivella : \n"
                   "C:\\Program Files\\Outils\\agenda.exe",
-          .title = "Startivella : Transférer (Registre)", .buttons = oui, .icon = platform::MsgIcon::None}},
+          .title = "Startivella : Transférer (Registre)",
+          .buttons = oui,
+          .icon = platform::MsgIcon::None}},
         {"the failure",
          [](Sources& r) {
              r.fake.files().lock(kCommun + "\\Outils.lnk");
@@ -584,7 +671,9 @@ TEST(Sources, TheBoxesOfTheTransferWhole) {
          1,
          {.text = "Erreur pendant le transfert.\nLe processus ne peut pas accéder au fichier car ce fichier est "
                   "utilisé par un autre processus.",
-          .title = "Startivella", .buttons = ok, .icon = platform::MsgIcon::None}},
+          .title = "Startivella",
+          .buttons = ok,
+          .icon = platform::MsgIcon::None}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -626,26 +715,28 @@ TEST(Sources, TickingRegistersTheExecutableAndUntickingRemovesIt) {
     struct Cas {
         std::string dossier, donnee;
     };
-    for (const Cas& c : {Cas{"C:\\Startivella", "C:\\Startivella\\_startivella.exe"},
-                         Cas{"C:\\Program Files\\Startivella", "\"C:\\Program Files\\Startivella\\_startivella.exe\""}}) {
+    for (const Cas& c :
+         {Cas{"C:\\Startivella", "C:\\Startivella\\_startivella.exe"},
+          Cas{"C:\\Program Files\\Startivella", "\"C:\\Program Files\\Startivella\\_startivella.exe\""}}) {
         SCOPED_TRACE(c.dossier);
         Sources r;
         r.fake.ui().setProgramFolder(c.dossier);
         r.fake.files().put(c.dossier + "\\datakeys_launch.dat", "0\r\n");
         ASSERT_TRUE(r.complet());
-        r.fake.ui().click(*r.ed().Option1_1);   // the scope shown changes nothing
+        r.fake.ui().click(*r.ed().Option1_1);  // the scope shown changes nothing
         r.fake.ui().click(*r.ed().chkInscrip);
         EXPECT_EQ(r.fake.registry().get(kInscription), c.donnee);
         EXPECT_EQ(r.fake.registry().typeOf(kInscription), "REG_SZ");
         r.fake.ui().click(*r.ed().chkInscrip);
         EXPECT_FALSE(r.fake.registry().get(kInscription));
-        EXPECT_EQ(r.boites().size(), 1u);   // the full layout's warning only
+        EXPECT_EQ(r.boites().size(), 1u);  // the full layout's warning only
     }
 }
 
 TEST(Sources, ARegistrationRefusedTellsTheUserAndTheBoxShowsTheTruth) {
-    const std::string texte = "Erreur dans l'inscription\nAccès refusé.\n\nFaites un nouvel essai\n"
-                              "ou ouvrez l'éditeur de registre pour contrôler";
+    const std::string texte =
+        "Erreur dans l'inscription\nAccès refusé.\n\nFaites un nouvel essai\n"
+        "ou ouvrez l'éditeur de registre pour contrôler";
     {
         SCOPED_TRACE("no right to write");
         Sources r;

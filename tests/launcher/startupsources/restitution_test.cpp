@@ -96,17 +96,18 @@ struct Editeur : testing::LauncherFixture {
 struct Source {
     const char* nom;
     bool toutLeMonde, registre;
-    std::string item;           // as the browser names it
-    std::string valeur;         // the Run value's path, or the shortcut's
+    std::string item;    // as the browser names it
+    std::string valeur;  // the Run value's path, or the shortcut's
     RegView vue = RegView::Native;
-    std::string cleDrapeau;     // where Windows keeps its flag for it
+    std::string cleDrapeau;  // where Windows keeps its flag for it
 };
 
 const std::vector<Source> kSources{
     {"an all-users value", true, true, "Agenda", kRunHklm + "\\Agenda", RegView::Native,
      "HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda"},
-    {"a 32-bit value", true, true, "Vieux", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Vieux",
-     RegView::Wow32, "HKEY_LOCAL_MACHINE" + kApprouves + "Run32\\Vieux"},
+    {"a 32-bit value", true, true, "Vieux",
+     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run\\Vieux", RegView::Wow32,
+     "HKEY_LOCAL_MACHINE" + kApprouves + "Run32\\Vieux"},
     {"a user's expandable value", false, true, "Perso", kRunHkcu + "\\Perso", RegView::Native,
      "HKEY_CURRENT_USER" + kApprouves + "Run\\Perso"},
     {"an all-users shortcut", true, false, "Outils.lnk", kCommun + "\\Outils.lnk", RegView::Native,
@@ -167,7 +168,7 @@ TEST(Restitution, OnlyATransferredEntryCanBeGivenBackAndTheMenuKeyOpensTheMenuTo
     r.fake.ui().chooseNext(0);
     r.fake.ui().menuKey(*r.ed().ListSimple);
     EXPECT_TRUE(r.fake.ui().menus().back().entries[0].enabled);
-    EXPECT_EQ(r.entrees().size(), 2u);   // No to the confirmation
+    EXPECT_EQ(r.entrees().size(), 2u);  // No to the confirmation
     EXPECT_FALSE(r.brut(kRunHklm + "\\Agenda"));
     // A right click outside the rows opens nothing.
     const std::size_t menus = r.fake.ui().menus().size();
@@ -227,7 +228,8 @@ TEST(Restitution, TheBrowserMarksWhatWindowsSkips) {
         SCOPED_TRACE(c.nom);
         Editeur r;
         if (c.drapeau) {
-            r.fake.registry().regWriteRaw("HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda", RegView::Native, *c.drapeau);
+            r.fake.registry().regWriteRaw("HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda", RegView::Native,
+                                          *c.drapeau);
             r.fake.registry().regWriteRaw("HKEY_LOCAL_MACHINE" + kApprouves + "StartupFolder\\Outils.lnk",
                                           RegView::Native, *c.drapeau);
         }
@@ -256,9 +258,9 @@ TEST(Restitution, ALogOnRunDisablesAValueThatCameBackForItsProgram) {
     const std::string flag = "HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda";
     struct Cas {
         const char* nom;
-        std::optional<std::string> commande;    // the value written back, if any
+        std::optional<std::string> commande;  // the value written back, if any
         bool desactive;
-        bool entreeOtee = false;                // the user removed the entry since
+        bool entreeOtee = false;  // the user removed the entry since
     };
     const std::vector<Cas> cas{
         {"not back", std::nullopt, false},
@@ -330,7 +332,7 @@ TEST(Restitution, TheDisabledFlagHasWindowsLayout) {
     EXPECT_EQ(d.bytes.substr(0, 4), std::string("\x03\0\0\0", 4));
     std::uint64_t ft = 0;
     for (int i = 7; i >= 0; --i) ft = (ft << 8) | static_cast<unsigned char>(d.bytes[4 + i]);
-    EXPECT_EQ(ft, 133537680000000000ULL);   // 2024-03-01 12:00:00
+    EXPECT_EQ(ft, 133537680000000000ULL);  // 2024-03-01 12:00:00
     EXPECT_TRUE(Restitution::estDesactive(d));
 }
 

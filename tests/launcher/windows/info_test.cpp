@@ -25,9 +25,7 @@ struct Notices : LauncherFixture {
         fake.run([&] { app.main.afficheInfo(texte); });
     }
     // Opacity as applied to the window, and its top edge.
-    std::pair<int, int> etat() {
-        return {fake.ui().window(app.info.form()->handle())->alpha, app.info.form()->top()};
-    }
+    std::pair<int, int> etat() { return {fake.ui().window(app.info.form()->handle())->alpha, app.info.form()->top()}; }
     int bas = 0, haut = 0;
 };
 

@@ -62,7 +62,7 @@ TEST(Splash, ClickClosesAtOnceAndTheNextAboutStartsOver) {
     r.commande();
     ASSERT_TRUE(r.fake.advance(1000));
 
-    r.fake.ui().click(*r.app.splash.lblVersion);    // the label is not the window
+    r.fake.ui().click(*r.app.splash.lblVersion);  // the label is not the window
     EXPECT_TRUE(r.ouvert());
     r.fake.ui().click(*r.app.splash.form());
     EXPECT_FALSE(r.ouvert());

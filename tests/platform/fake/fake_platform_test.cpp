@@ -50,8 +50,7 @@ void PrintTo(const Tick& t, std::ostream* os) { *os << t.timer << "@" << t.atMs;
 // One window with the given timers; every tick is logged with its time.
 struct Bench {
     explicit Bench(std::vector<TimerDef> timers, std::vector<ControlDef> controls = {}) {
-        form = fp.ui().createForm(formDef("frmTest", 3000, 2000), controls,
-                                  timers);
+        form = fp.ui().createForm(formDef("frmTest", 3000, 2000), controls, timers);
         for (const auto& t : timers) {
             std::string name = t.name;
             form->timer(name).onTick = [this, name] { ticks.push_back({name, fp.nowMs()}); };
@@ -117,8 +116,8 @@ TEST(FakeTimers, KeepFiringUnderAModalBoxAndItsScriptedAnswer) {
     b.fp.ui().answerNext(MsgAnswer::No, 450);
     MsgAnswer answer{};
     ASSERT_TRUE(b.fp.run([&] {
-        answer = b.fp.ui().messageBox("Encore ?", "Startivella : Test", MsgButtons::YesNo, MsgIcon::Question,
-                                      b.form.get());
+        answer =
+            b.fp.ui().messageBox("Encore ?", "Startivella : Test", MsgButtons::YesNo, MsgIcon::Question, b.form.get());
     }));
     EXPECT_EQ(answer, MsgAnswer::No);
     EXPECT_EQ(b.ticks.size(), 4u);
@@ -181,8 +180,7 @@ TEST(FakeTimers, OutermostLoopsStopAtTheEnd) {
 // The window unloads itself from its own timer: its state stays usable
 // until the handler returns, its other timers stop at once.
 TEST(FakeForms, DisposedFromItsOwnTimerHandler) {
-    Bench b({{"Close", 100, true}, {"Sibling", 100, true}},
-            {controlDef(ControlKind::Label, "lbl", "avant")});
+    Bench b({{"Close", 100, true}, {"Sibling", 100, true}}, {controlDef(ControlKind::Label, "lbl", "avant")});
     const platform::WindowHandle handle = b.form->handle();
     b.timer("Close").onTick = [&] {
         platform::Form* self = b.form.get();
@@ -242,7 +240,7 @@ TEST(FakeControls, ListBoxRemovalMovesTheSelectionAsWindowsDoes) {
         int expected;
     };
     const std::vector<Case> cases{
-        {"after the selection", 1, 3, 1}, {"before it", 2, 0, 1}, {"the selected item", 2, 2, -1},
+        {"after the selection", 1, 3, 1}, {"before it", 2, 0, 1},      {"the selected item", 2, 2, -1},
         {"out of range", 2, 4, 2},        {"no selection", -1, 0, -1},
     };
     for (const Case& c : cases) {
@@ -416,8 +414,8 @@ TEST(FakeFiles, ListFitsTheAttributeMaskAsDirDoes) {
 TEST(FakeRegistry, ValuesKeepTheirTypeAndTheirExactName) {
     struct Cas {
         const char* type;
-        std::optional<std::string> lu;   // regRead
-        std::int32_t resultat;           // regReadString
+        std::optional<std::string> lu;  // regRead
+        std::int32_t resultat;          // regReadString
     };
     const std::vector<Cas> cas{
         {"REG_SZ", "5", platform::kRegSuccess},
