@@ -577,6 +577,8 @@ def page_not_found(s, label):
     check(f"{label}: the page-not-found message", box)
     if box:
         s.xdotool("key", "--window", box, "Return")
+        # The box is an updater window of a notice's size: gone first.
+        wait_for(lambda: not s.find_window("^Mise à jour de Startivella$"), 10, 0.25)
     check(f"{label}: no notice came", not s.notice_window())
 
 
