@@ -1,10 +1,13 @@
 // The launch list's load and save of a full file (32767 entries) on the fake
 // platform, measured beside the floor of that job: the work no load and save
 // can avoid, one read of the file, the whole text converted from the code
-// page and back, one write of the same bytes. Prints our time over the floor's.
+// page and back, one write of the same bytes. Prints our time over the floor's,
+// and the bytes the loaded list holds on the heap.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +15,34 @@
 
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/fake/fake_platform.h"
+
+// The bytes asked of the heap and not yet given back: every allocation
+// carries its size in front of it.
+namespace {
+std::size_t g_octetsVivants = 0;
+constexpr std::size_t kEntete = alignof(std::max_align_t);
+
+void* allouer(std::size_t n) {
+    void* bloc = std::malloc(n + kEntete);
+    if (!bloc) throw std::bad_alloc();
+    *static_cast<std::size_t*>(bloc) = n;
+    g_octetsVivants += n;
+    return static_cast<char*>(bloc) + kEntete;
+}
+void liberer(void* p) noexcept {
+    if (!p) return;
+    void* bloc = static_cast<char*>(p) - kEntete;
+    g_octetsVivants -= *static_cast<std::size_t*>(bloc);
+    std::free(bloc);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return allouer(n); }
+void* operator new[](std::size_t n) { return allouer(n); }
+void operator delete(void* p) noexcept { liberer(p); }
+void operator delete[](void* p) noexcept { liberer(p); }
+void operator delete(void* p, std::size_t) noexcept { liberer(p); }
+void operator delete[](void* p, std::size_t) noexcept { liberer(p); }
 
 namespace {
 
@@ -107,6 +138,17 @@ int main(int argc, char** argv) {
     Rapport rapport;
     benchmark::RunSpecifiedBenchmarks(&rapport);
     benchmark::Shutdown();
+
+    // The heap the list holds once the full file is loaded: what a log-on
+    // run keeps for its whole life.
+    {
+        Banc banc;
+        const std::size_t avant = g_octetsVivants;
+        LL::Liste liste;
+        LL::chargerListe(banc.fp.files(), kFichier, liste);
+        std::printf("the loaded list of %zu entries (%zu to open) holds %zu bytes of heap\n", liste.entrees.size(),
+                    liste.aOuvrir.size(), g_octetsVivants - avant);
+    }
 
     auto ours = rapport.times.find("BM_chargerEnregistrer");
     auto base = rapport.times.find("BM_plancher");
