@@ -36,7 +36,7 @@ void frmMain::TimerLancer_Timer() {
         if (ecoule + kPreavis > delai) {
             annonce = true;
             // A command's name is its program's, not its last argument's.
-            const std::string& texte = aOuvrir[k].chemin;
+            const std::string& texte = ListeLancement::chemin(liste, aOuvrir[k]);
             const std::string ligne =
                 ListeLancement::Simple(Commande::chemin(Commande::resoudre(app_.p, texte), texte), "", 0);
             afficheInfo(std::string("Lancement automatique :") + "\r" +
@@ -45,8 +45,7 @@ void frmMain::TimerLancer_Timer() {
         if (ecoule > delai) {
             // Off the list before the shell call: the shell may dispatch
             // messages while it opens the entry, this very tick among them.
-            std::string chemin = std::move(aOuvrir[k].chemin);
-            aOuvrir.erase(aOuvrir.begin() + static_cast<std::ptrdiff_t>(k));
+            std::string chemin = ListeLancement::sortir(liste, k);
             app_.lancement.signaler(ListeProgramme::Partie::AOuvrir);
             autoExecuter(chemin);
             return;

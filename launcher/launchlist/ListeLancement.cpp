@@ -171,6 +171,7 @@ namespace {
 bool lire(Lignes& lignes, Liste& liste) {
     liste.entrees.clear();
     liste.aOuvrir.clear();
+    liste.retirees.clear();
     liste.delaiMin.reset();
     std::string entryBuffer, delayBuffer;
     std::string_view line;
@@ -210,7 +211,7 @@ bool lire(Lignes& lignes, Liste& liste) {
         }
         e.delai = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
         e.texteDelai.assign(delayLine);
-        if (e.actif == 1) liste.aOuvrir.push_back({e.chemin, e.delai});
+        if (e.actif == 1) liste.aOuvrir.push_back({static_cast<std::uint32_t>(k), e.delai});
         if (!hasDelay) {
             entiere = false;
             break;
@@ -342,6 +343,47 @@ bool cheminValide(std::string_view path) {
 }
 
 bool placeLibre(const Liste& liste) { return liste.entrees.size() < static_cast<std::size_t>(kMaxEntrees); }
+
+const std::string& chemin(const Liste& liste, const AOuvrir& item) {
+    if (item.entree & AOuvrir::kRetiree) return liste.retirees[item.entree & ~AOuvrir::kRetiree];
+    return liste.entrees[item.entree].chemin;
+}
+
+std::string sortir(Liste& liste, std::size_t k) {
+    const AOuvrir item = liste.aOuvrir[k];
+    std::string path = item.entree & AOuvrir::kRetiree ? std::move(liste.retirees[item.entree & ~AOuvrir::kRetiree])
+                                                       : liste.entrees[item.entree].chemin;
+    liste.aOuvrir.erase(liste.aOuvrir.begin() + static_cast<std::ptrdiff_t>(k));
+    if (liste.aOuvrir.empty()) liste.retirees.clear();
+    return path;
+}
+
+void toutAOuvrir(Liste& liste) {
+    liste.aOuvrir.clear();
+    liste.retirees.clear();
+    liste.delaiMin.reset();
+    liste.aOuvrir.reserve(liste.entrees.size());
+    for (std::size_t k = 0; k < liste.entrees.size(); ++k)
+        liste.aOuvrir.push_back({static_cast<std::uint32_t>(k), liste.entrees[k].delai});
+}
+
+void Supprimer(Liste& liste, std::size_t index) {
+    const auto i = static_cast<std::uint32_t>(index);
+    std::optional<std::uint32_t> place;  // the path's in retirees, once moved there
+    for (AOuvrir& item : liste.aOuvrir) {
+        if (item.entree & AOuvrir::kRetiree || item.entree < i) continue;
+        if (item.entree > i) {
+            --item.entree;
+            continue;
+        }
+        if (!place) {
+            place = AOuvrir::kRetiree | static_cast<std::uint32_t>(liste.retirees.size());
+            liste.retirees.push_back(std::move(liste.entrees[index].chemin));
+        }
+        item.entree = *place;
+    }
+    liste.entrees.erase(liste.entrees.begin() + static_cast<std::ptrdiff_t>(index));
+}
 
 bool Ajouter(const std::string& path, Liste& liste) {
     if (path.empty() || !cheminValide(path)) return false;

@@ -30,19 +30,42 @@ struct Entree {
     std::string texteDelai;  // the delay as the row shows it: the file's line as read, or as last set
 };
 
+// An item of the to-open list: an entry as it stood when the item was made.
+// The path is the entry's own string, never a copy: the item names the entry
+// by its index, which a removal from the list keeps right (Supprimer). The
+// delay is the item's: re-timing the entry leaves the run as it was.
 struct AOuvrir {
-    std::string chemin;
+    static constexpr std::uint32_t kRetiree = 0x8000'0000u;
+    // The entry's index in entrees; with kRetiree, the index in retirees of
+    // the path of an entry removed before it opened.
+    std::uint32_t entree = 0;
     std::int32_t delai = 0;
 };
 
 struct Liste {
     std::vector<Entree> entrees;
     std::vector<AOuvrir> aOuvrir;  // the active entries not yet opened in this run, in list order
+    // The paths of the entries removed from the list while still to open:
+    // the run opens them as it would have.
+    std::vector<std::string> retirees;
     // At most the smallest delay in aOuvrir, when known: the sequencer's ticks
     // look at no entry before it is near. Whoever adds to aOuvrir or lowers a
     // delay in it resets it; taking entries off leaves it true.
     std::optional<std::int32_t> delaiMin;
 };
+
+// The path of a to-open item. Valid until the list next changes.
+const std::string& chemin(const Liste& liste, const AOuvrir& item);
+
+// Takes item k off the to-open list and gives its path.
+std::string sortir(Liste& liste, std::size_t k);
+
+// The to-open list made again of every entry, active or not, in list order.
+void toutAOuvrir(Liste& liste);
+
+// Removes entry index from the list. Its to-open item, if any, stays: it
+// opens the path as the entry had it.
+void Supprimer(Liste& liste, std::size_t index);
 
 // The display row of an entry: the mark (blank when active, "*" otherwise),
 // the delay text right-aligned in 8 columns, a blank, then the name: the part

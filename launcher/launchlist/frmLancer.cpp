@@ -521,7 +521,7 @@ void frmLancer::cmdDel_Click() {
     // The box let other events run: remove the entry the user was asked about.
     if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
 
-    liste.entrees.erase(liste.entrees.begin() + static_cast<std::ptrdiff_t>(*i));
+    ListeLancement::Supprimer(liste, *i);
     remplirVues();
     const int n = static_cast<int>(liste.entrees.size());
     const int suivante = static_cast<int>(*i) < n ? static_cast<int>(*i) : n - 1;
@@ -590,9 +590,7 @@ void frmLancer::cmdTest_Click() {
         "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
     if (reponse != platform::MsgAnswer::Yes) return;
     // Every entry, active or not, in one go: no tick can run in the middle.
-    liste.aOuvrir.clear();
-    liste.delaiMin.reset();
-    for (const ListeLancement::Entree& e : liste.entrees) liste.aOuvrir.push_back({e.chemin, e.delai});
+    ListeLancement::toutAOuvrir(liste);
     remplirAOuvrir();
     app_.timerLancer()->setInterval(5000);
     app_.timerLancer()->setEnabled(true);
@@ -680,7 +678,8 @@ void frmLancer::remplirVues() {
 void frmLancer::remplirAOuvrir() {
     if (!loaded()) return;
     ListLancerTemp->showRows(static_cast<int>(liste.aOuvrir.size()), [this](int i) {
-        return i >= 0 && i < static_cast<int>(liste.aOuvrir.size()) ? liste.aOuvrir[i].chemin : std::string();
+        return i >= 0 && i < static_cast<int>(liste.aOuvrir.size()) ? ListeLancement::chemin(liste, liste.aOuvrir[i])
+                                                                    : std::string();
     });
 }
 

@@ -385,7 +385,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
         echecRestitution("Le fichier des transferts n'a pas pu être écrit :\n" + chemin);
         return;
     }
-    liste.entrees.erase(liste.entrees.begin() + static_cast<std::ptrdiff_t>(index));
+    ListeLancement::Supprimer(liste, index);
     remplirVues();
     ListSimple->setListIndex(-1);
     cmdDel->setVisible(false);

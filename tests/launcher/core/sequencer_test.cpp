@@ -2,6 +2,7 @@
 // opens, what is announced, and how the run ends.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -234,6 +235,106 @@ TEST(Sequencer, TheEditorsTestOpensAtOnceWhatItPutsBack) {
     ASSERT_EQ(faites.size(), 2u);
     EXPECT_EQ(faites[1].first, "C:\\a.exe");
     EXPECT_LE(faites[1].second - clic, 5);
+}
+
+// The editor, opened from the tray while entries wait, changes the list:
+// the run goes on with the entries it had, each opening as it was before the
+// edit, and a test starts again from the list as it now stands.
+TEST(Sequencer, EditsDuringARunLeaveItsEntriesAsTheyWere) {
+    using platform::MsgAnswer;
+    using Ouvertures = std::vector<std::pair<std::string, double>>;
+    struct Cas {
+        const char* nom;
+        std::function<void(LauncherFixture&)> edition;
+        std::vector<std::string> restants;  // ListLancerTemp right after the edit
+        Ouvertures ouvertures;
+        std::vector<std::string> annonces;  // the names announced, in order
+    };
+    const auto supprimer = [](LauncherFixture& r, int ligne) {
+        r.fake.ui().select(*r.app.lancer.ListSimple, ligne);
+        r.fake.ui().answerNext(MsgAnswer::Yes);
+        r.fake.ui().click(*r.app.lancer.cmdDel);
+    };
+    const Ouvertures commeChargee{{"C:\\a.exe", 11}, {"C:\\b.exe", 21}, {"C:\\c.exe", 31}};
+    const std::vector<std::string> tous{"C:\\a.exe", "C:\\b.exe", "C:\\c.exe"};
+    const std::vector<std::string> noms{"a.exe", "b.exe", "c.exe"};
+    const std::vector<Cas> cas{
+        {"an entry removed still opens", [&](LauncherFixture& r) { supprimer(r, 1); }, tous, commeChargee, noms},
+        {"the first two removed: each opens its own path, and so does the one after them",
+         [&](LauncherFixture& r) {
+             supprimer(r, 0);
+             supprimer(r, 0);
+         },
+         tous, commeChargee, noms},
+        {"an opened entry removed, then a waiting one: those waiting keep their paths",
+         [&](LauncherFixture& r) {
+             ASSERT_TRUE(r.fake.advance(10000));
+             supprimer(r, 0);
+             supprimer(r, 1);
+         },
+         {"C:\\b.exe", "C:\\c.exe"},
+         commeChargee,
+         {"b.exe", "c.exe"}},
+        {"a re-timed entry keeps its delay",
+         [&](LauncherFixture& r) {
+             r.fake.ui().select(*r.app.lancer.ListSimple, 2);
+             r.fake.ui().type(*r.app.lancer.TxtTempo, "2");
+             r.fake.ui().click(*r.app.lancer.cmdOk);
+         },
+         tous, commeChargee, noms},
+        {"a disabled entry still opens, an enabled one does not",
+         [&](LauncherFixture& r) {
+             for (int ligne : {0, 3}) {
+                 r.fake.ui().select(*r.app.lancer.ListSimple, ligne);
+                 r.fake.ui().click(*r.app.lancer.cmdDesactiv);
+             }
+         },
+         tous, commeChargee, noms},
+        {"an added entry waits for the next run",
+         [&](LauncherFixture& r) {
+             r.fake.ui().pickNext("C:\\nouveau.exe");
+             r.fake.ui().click(*r.app.lancer.cmdAdd);
+         },
+         tous, commeChargee, noms},
+        {"a test after a removal opens the list as it stands, the removed entry no more",
+         [&](LauncherFixture& r) {
+             supprimer(r, 1);
+             r.fake.ui().answerNext(MsgAnswer::Yes);
+             r.fake.ui().click(*r.app.lancer.cmdTest);
+         },
+         {"C:\\a.exe", "C:\\c.exe", "C:\\d.exe"},
+         {{"C:\\d.exe", 6.5}, {"C:\\a.exe", 11.5}, {"C:\\c.exe", 31.5}},
+         {"d.exe", "a.exe", "c.exe"}},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        LauncherFixture r;
+        r.ecrireTempo("1");
+        r.ecrireListe({{"C:\\a.exe", 10}, {"C:\\b.exe", 20}, {"C:\\c.exe", 30}, {"C:\\d.exe", 5, 0}});
+        ASSERT_TRUE(r.demarrer());
+        r.fake.shell().trayEvent(platform::kTrayLeftDown);
+        ASSERT_TRUE(r.fake.advance(500));
+        ASSERT_TRUE(r.app.lancer.loaded() && r.app.lancer.form()->visible());
+        c.edition(r);
+        std::vector<std::string> restants;
+        restants.reserve(static_cast<std::size_t>(r.app.lancer.ListLancerTemp->count()));
+        for (int i = 0; i < r.app.lancer.ListLancerTemp->count(); ++i)
+            restants.push_back(r.app.lancer.ListLancerTemp->itemText(i));
+        EXPECT_EQ(restants, c.restants);
+
+        // Each tick's own notice: cleared before it.
+        const std::string debut = std::string("Lancement automatique :") + "\r";
+        std::vector<std::string> annonces;
+        for (int s = 0; s < 120 && ouvertures(r.fake).size() < c.ouvertures.size(); ++s) {
+            r.app.info.Label1->setCaption("");
+            ASSERT_TRUE(r.fake.advance(1000));
+            const std::string texte = r.app.info.Label1->caption();
+            if (texte.starts_with(debut) && (annonces.empty() || annonces.back() != texte.substr(debut.size())))
+                annonces.push_back(texte.substr(debut.size()));
+        }
+        EXPECT_EQ(ouvertures(r.fake), c.ouvertures);
+        EXPECT_EQ(annonces, c.annonces);
+    }
 }
 
 TEST(Sequencer, TickBeforeTheStartTimeDoesNothing) {

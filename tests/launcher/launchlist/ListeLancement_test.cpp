@@ -33,7 +33,7 @@ Vues vues(const LL::Liste& l) {
         v.lancer.push_back({e.chemin, e.delai});
         v.simple.push_back({LL::ligne(e), e.actif});
     }
-    for (const auto& a : l.aOuvrir) v.temp.push_back({a.chemin, a.delai});
+    for (const auto& a : l.aOuvrir) v.temp.push_back({LL::chemin(l, a), a.delai});
     return v;
 }
 
