@@ -120,6 +120,9 @@ public:
     const std::string& name() const { return name_; }
     int index() const { return index_; }
     ControlKind kind() const { return kind_; }
+    // Which kinds a class stands for: control<T>() looks by kind, as the
+    // programs carry no type information.
+    static constexpr bool is(ControlKind) { return true; }
 
     // The caption of labels, buttons, check and option boxes; the text of a text box.
     virtual std::string caption() const = 0;
@@ -162,22 +165,29 @@ private:
 };
 
 class Label : public Control {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Label; }
 protected:
     using Control::Control;
 };
 
 class Button : public Control {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Button; }
 protected:
     using Control::Control;
 };
 
 class Image : public Control {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Image; }
 protected:
     using Control::Control;
 };
 
 class TextBox : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::TextBox; }
     virtual void selectAll() = 0;
     std::function<void()> onChange;    // the text changed, by the user or by code
     std::function<void()> onValidate;  // the focus is leaving the box
@@ -190,6 +200,7 @@ protected:
 // that showRows() gives it, and the item operations do nothing on it.
 class ListBox : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::ListBox; }
     static constexpr int kMaxItems = 32767;
 
     virtual int count() const = 0;
@@ -227,6 +238,7 @@ protected:
 // Check box and option button: value 0 or 1.
 class CheckBox : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::CheckBox || k == ControlKind::OptionButton; }
     virtual int value() const = 0;
     void setValue(int v) {
         if (v == value()) return;
@@ -240,12 +252,15 @@ protected:
 };
 
 class OptionButton : public CheckBox {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::OptionButton; }
 protected:
     using CheckBox::CheckBox;
 };
 
 class Slider : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Slider; }
     virtual int value() const = 0;
     // Clamped into the slider's range; onChange runs when the value changed.
     void setValue(int v) {
@@ -326,9 +341,9 @@ public:
 
     template <class T>
     T& control(const std::string& name, int index = -1) {
-        auto* c = dynamic_cast<T*>(findControl(name, index));
-        if (!c) missing(name);
-        return *c;
+        Control* c = findControl(name, index);
+        if (!c || !T::is(c->kind())) missing(name);
+        return static_cast<T&>(*c);
     }
     Timer& timer(const std::string& name) {
         auto* t = findTimer(name);

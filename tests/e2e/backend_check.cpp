@@ -452,7 +452,7 @@ void checkWindowManager(Report& r, Ui& ui) {
 
     // The move loop itself waits for a real button's release: the message is
     // taken before it starts, once seen as it comes.
-    auto* win = dynamic_cast<win32::Win32Form*>(form.get());
+    auto* win = static_cast<win32::Win32Form*>(form.get());  // every form of the backend is one
     int seen = 0;
     WPARAM hit = 0;
     LPARAM at = -1;

@@ -297,6 +297,15 @@ TEST(FakeControls, OptionButtonsOfOneNameFormAGroup) {
     EXPECT_EQ(b.form->findControl("opt", 7), nullptr);
 }
 
+TEST(FakeControls, ControlIsFoundOnlyAsItsOwnKind) {
+    Bench b({}, {controlDef(ControlKind::Button, "btn"), controlDef(ControlKind::OptionButton, "opt")});
+    // An option button is a check box too.
+    EXPECT_EQ(&b.form->control<platform::CheckBox>("opt"), b.form->findControl("opt"));
+    EXPECT_EQ(&b.form->control<platform::Control>("btn"), b.form->findControl("btn"));
+    EXPECT_DEATH(b.form->control<platform::Label>("btn"), "named btn");
+    EXPECT_DEATH(b.form->control<platform::Slider>("opt"), "named opt");
+}
+
 TEST(FakeControls, SliderClampsAndReportsOnlyChanges) {
     ControlDef slider = controlDef(ControlKind::Slider, "Slider1");
     slider.slider.min = 1;
