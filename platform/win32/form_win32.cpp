@@ -202,8 +202,8 @@ HFONT Win32Form::font(const FontDef& def) {
     std::wstring face = widen(def.face);
     if (lstrcmpiW(face.c_str(), L"MS Sans Serif") == 0 || lstrcmpiW(face.c_str(), L"MS Shell Dlg") == 0) face.clear();
     int tenths = static_cast<int>(def.points * 10 + 0.5);
-    auto key = std::make_tuple(face, tenths, def.bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+    for (const CachedFont& c : fonts_)
+        if (c.tenths == tenths && c.bold == def.bold && c.face == face) return c.font.get();
     LOGFONTW lf = messageFont(dpi_);
     if (!face.empty()) {
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
@@ -221,7 +221,7 @@ HFONT Win32Form::font(const FontDef& def) {
     if (def.bold) lf.lfWeight = FW_BOLD;
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT f = CreateFontIndirectW(&lf);
-    fonts_[key] = UniqueFont(f);
+    fonts_.push_back({face, tenths, def.bold, UniqueFont(f)});
     return f;
 }
 

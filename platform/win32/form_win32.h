@@ -5,12 +5,10 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/ui.h"
@@ -110,7 +108,14 @@ private:
     HWND defaultLook_ = nullptr;  // the push button that shows as the default now
     std::vector<std::unique_ptr<ControlCore>> controls_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
-    std::map<std::tuple<std::wstring, int, bool>, UniqueFont> fonts_;
+    // The window's few fonts, by face, tenths of a point and weight.
+    struct CachedFont {
+        std::wstring face;
+        int tenths;
+        bool bold;
+        UniqueFont font;
+    };
+    std::vector<CachedFont> fonts_;
     std::vector<std::pair<int, Hook>> hooks_;
     int nextHook_ = 1;
 };
