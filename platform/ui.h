@@ -84,8 +84,10 @@ struct ControlDef {
     bool rowsFromModel = false;
 };
 
+// The form's and the timers' tables are constant data too: their texts are
+// literals, never owned.
 struct TimerDef {
-    std::string name;
+    std::string_view name;
     int interval = 0;  // ms
     bool enabled = false;
 };
@@ -93,16 +95,16 @@ struct TimerDef {
 enum class BorderStyle { Fixed, None };
 
 struct FormDef {
-    std::string name;
-    std::string caption;
+    std::string_view name;
+    std::string_view caption;
     int clientWidth = 0, clientHeight = 0;  // twips
     BorderStyle border = BorderStyle::Fixed;
     bool taskbarButton = true;
     bool topLevelHidden = false;  // the hub window: never shown, owns the tray icon and the timers
     std::optional<Rgb> back;
-    std::string picture;        // resource name of a bitmap painted as the background
-    std::string icon;           // resource name of the window's icon
-    std::string defaultButton;  // the button that Enter presses; none when empty
+    std::string_view picture;        // resource name of a bitmap painted as the background
+    std::string_view icon;           // resource name of the window's icon
+    std::string_view defaultButton;  // the button that Enter presses; none when empty
     bool escapeCloses = false;  // Escape asks the window to close, as its close box does
 };
 

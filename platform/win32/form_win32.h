@@ -94,6 +94,7 @@ private:
 
     Win32Ui& ui_;
     FormDef def_;
+    std::string caption_;  // as designed, then as the program sets it
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
     DWORD style_ = 0, exStyle_ = 0;

@@ -20,7 +20,7 @@ using platform::MsgIcon;
 using platform::TimerDef;
 
 // Definitions field by field: designated initialisers leave members out.
-FormDef formDef(const std::string& name, int width, int height,
+FormDef formDef(std::string_view name, int width, int height,
                 platform::BorderStyle border = platform::BorderStyle::Fixed) {
     FormDef f;
     f.name = name;
@@ -52,7 +52,7 @@ struct Bench {
     explicit Bench(std::vector<TimerDef> timers, std::vector<ControlDef> controls = {}) {
         form = fp.ui().createForm(formDef("frmTest", 3000, 2000), controls, timers);
         for (const auto& t : timers) {
-            std::string name = t.name;
+            std::string name(t.name);
             form->timer(name).onTick = [this, name] { ticks.push_back({name, fp.nowMs()}); };
         }
     }
