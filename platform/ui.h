@@ -105,7 +105,7 @@ struct FormDef {
     std::string_view picture;        // resource name of a bitmap painted as the background
     std::string_view icon;           // resource name of the window's icon
     std::string_view defaultButton;  // the button that Enter presses; none when empty
-    bool escapeCloses = false;  // Escape asks the window to close, as its close box does
+    bool escapeCloses = false;       // Escape asks the window to close, as its close box does
 };
 
 enum MouseButtons : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
@@ -169,6 +169,7 @@ private:
 class Label : public Control {
 public:
     static constexpr bool is(ControlKind k) { return k == ControlKind::Label; }
+
 protected:
     using Control::Control;
 };
@@ -176,6 +177,7 @@ protected:
 class Button : public Control {
 public:
     static constexpr bool is(ControlKind k) { return k == ControlKind::Button; }
+
 protected:
     using Control::Control;
 };
@@ -183,6 +185,7 @@ protected:
 class Image : public Control {
 public:
     static constexpr bool is(ControlKind k) { return k == ControlKind::Image; }
+
 protected:
     using Control::Control;
 };
@@ -256,6 +259,7 @@ protected:
 class OptionButton : public CheckBox {
 public:
     static constexpr bool is(ControlKind k) { return k == ControlKind::OptionButton; }
+
 protected:
     using CheckBox::CheckBox;
 };

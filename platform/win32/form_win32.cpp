@@ -98,7 +98,12 @@ private:
 
 Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls,
                      std::span<const TimerDef> timers)
-    : Form(std::string(def.name)), ui_(ui), def_(def), caption_(def.caption), clientWidth_(def.clientWidth), clientHeight_(def.clientHeight) {
+    : Form(std::string(def.name)),
+      ui_(ui),
+      def_(def),
+      caption_(def.caption),
+      clientWidth_(def.clientWidth),
+      clientHeight_(def.clientHeight) {
     registerFormClass();
     if (def.topLevelHidden) {
         // A real top-level window (not message-only): only those hear "TaskbarCreated".
