@@ -11,3 +11,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_C_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT "-ffunction-sections -fdata-sections")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--gc-sections")
+# The objects carry GCC's intermediate code for the link-time optimisation:
+# the archiver wrappers that index it with GCC's own plugin.
+set(CMAKE_AR x86_64-w64-mingw32-gcc-ar)
+set(CMAKE_RANLIB x86_64-w64-mingw32-gcc-ranlib)

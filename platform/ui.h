@@ -84,8 +84,10 @@ struct ControlDef {
     bool rowsFromModel = false;
 };
 
+// The form's and the timers' tables are constant data too: their texts are
+// literals, never owned.
 struct TimerDef {
-    std::string name;
+    std::string_view name;
     int interval = 0;  // ms
     bool enabled = false;
 };
@@ -93,17 +95,17 @@ struct TimerDef {
 enum class BorderStyle { Fixed, None };
 
 struct FormDef {
-    std::string name;
-    std::string caption;
+    std::string_view name;
+    std::string_view caption;
     int clientWidth = 0, clientHeight = 0;  // twips
     BorderStyle border = BorderStyle::Fixed;
     bool taskbarButton = true;
     bool topLevelHidden = false;  // the hub window: never shown, owns the tray icon and the timers
     std::optional<Rgb> back;
-    std::string picture;        // resource name of a bitmap painted as the background
-    std::string icon;           // resource name of the window's icon
-    std::string defaultButton;  // the button that Enter presses; none when empty
-    bool escapeCloses = false;  // Escape asks the window to close, as its close box does
+    std::string_view picture;        // resource name of a bitmap painted as the background
+    std::string_view icon;           // resource name of the window's icon
+    std::string_view defaultButton;  // the button that Enter presses; none when empty
+    bool escapeCloses = false;       // Escape asks the window to close, as its close box does
 };
 
 enum MouseButtons : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
@@ -120,6 +122,9 @@ public:
     const std::string& name() const { return name_; }
     int index() const { return index_; }
     ControlKind kind() const { return kind_; }
+    // Which kinds a class stands for: control<T>() looks by kind, as the
+    // programs carry no type information.
+    static constexpr bool is(ControlKind) { return true; }
 
     // The caption of labels, buttons, check and option boxes; the text of a text box.
     virtual std::string caption() const = 0;
@@ -162,22 +167,32 @@ private:
 };
 
 class Label : public Control {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Label; }
+
 protected:
     using Control::Control;
 };
 
 class Button : public Control {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Button; }
+
 protected:
     using Control::Control;
 };
 
 class Image : public Control {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Image; }
+
 protected:
     using Control::Control;
 };
 
 class TextBox : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::TextBox; }
     virtual void selectAll() = 0;
     std::function<void()> onChange;    // the text changed, by the user or by code
     std::function<void()> onValidate;  // the focus is leaving the box
@@ -190,6 +205,7 @@ protected:
 // that showRows() gives it, and the item operations do nothing on it.
 class ListBox : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::ListBox; }
     static constexpr int kMaxItems = 32767;
 
     virtual int count() const = 0;
@@ -227,6 +243,7 @@ protected:
 // Check box and option button: value 0 or 1.
 class CheckBox : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::CheckBox || k == ControlKind::OptionButton; }
     virtual int value() const = 0;
     void setValue(int v) {
         if (v == value()) return;
@@ -240,12 +257,16 @@ protected:
 };
 
 class OptionButton : public CheckBox {
+public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::OptionButton; }
+
 protected:
     using CheckBox::CheckBox;
 };
 
 class Slider : public Control {
 public:
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Slider; }
     virtual int value() const = 0;
     // Clamped into the slider's range; onChange runs when the value changed.
     void setValue(int v) {
@@ -326,9 +347,9 @@ public:
 
     template <class T>
     T& control(const std::string& name, int index = -1) {
-        auto* c = dynamic_cast<T*>(findControl(name, index));
-        if (!c) missing(name);
-        return *c;
+        Control* c = findControl(name, index);
+        if (!c || !T::is(c->kind())) missing(name);
+        return static_cast<T&>(*c);
     }
     Timer& timer(const std::string& name) {
         auto* t = findTimer(name);

@@ -139,7 +139,8 @@ std::optional<std::vector<Trace>> decode(std::string_view bytes) {
     const auto nombre = [](std::string_view s) -> std::optional<std::uint32_t> {
         if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return std::nullopt;
-        const unsigned long long v = std::stoull(std::string(s));
+        unsigned long long v = 0;  // at most ten digits: no overflow
+        for (const char c : s) v = v * 10 + static_cast<unsigned>(c - '0');
         if (v > 0xFFFFFFFFULL) return std::nullopt;
         return static_cast<std::uint32_t>(v);
     };

@@ -271,7 +271,7 @@ int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& na
 // --- FakeForm ---
 
 FakeForm::FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle)
-    : platform::Form(def.name),
+    : platform::Form(std::string(def.name)),
       ui_(ui),
       def_(def),
       handle_(handle),
@@ -338,13 +338,13 @@ std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
         form->impl_->controls.push_back(makeControl(*form, c));
     }
     for (const auto& t : timers)
-        form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, t.name, t.interval, t.enabled));
+        form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, std::string(t.name), t.interval, t.enabled));
     WindowState w;
     w.handle = h;
     w.formName = def.name;
     windows_[h] = w;
-    live_[def.name] = form.get();
-    ++created_[def.name];
+    live_[std::string(def.name)] = form.get();
+    ++created_[std::string(def.name)];
     return form;
 }
 
@@ -676,7 +676,7 @@ void FakeUi::key(platform::Control& control, int key) {
         if (!f) return;
         // As the dialog manager does with a key the control leaves.
         if (key == platform::kKeyReturn && !f->def().defaultButton.empty()) {
-            if (auto* b = f->findControl(f->def().defaultButton); b && b->enabled()) callCopy(b->onClick);
+            if (auto* b = f->findControl(std::string(f->def().defaultButton)); b && b->enabled()) callCopy(b->onClick);
         } else if (key == platform::kKeyEscape && f->def().escapeCloses) {
             callCopy(f->onCloseRequest);
         }

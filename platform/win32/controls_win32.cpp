@@ -182,8 +182,8 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
             if (self->control().onKeyDown) return self->keyDown(hwnd, wp, lp);
             break;
         case WM_CONTEXTMENU:
-            if (auto* list = dynamic_cast<ListBox*>(&self->control()); list && list->onContextMenu) {
-                self->contextMenu(hwnd, *list, lp);
+            if (auto& c = self->control(); c.kind() == ControlKind::ListBox && static_cast<ListBox&>(c).onContextMenu) {
+                self->contextMenu(hwnd, static_cast<ListBox&>(c), lp);
                 return 0;
             }
             break;
@@ -492,6 +492,28 @@ private:
 };
 
 }  // namespace
+
+const ControlCore& coreOf(const Control& control) {
+    switch (control.kind()) {
+        case ControlKind::Label:
+            return static_cast<const ControlImpl<Label>&>(control);
+        case ControlKind::Button:
+            return static_cast<const ControlImpl<Button>&>(control);
+        case ControlKind::TextBox:
+            return static_cast<const ControlImpl<TextBox>&>(control);
+        case ControlKind::ListBox:
+            return static_cast<const ControlImpl<ListBox>&>(control);
+        case ControlKind::CheckBox:
+            return static_cast<const ControlImpl<CheckBox>&>(control);
+        case ControlKind::OptionButton:
+            return static_cast<const ControlImpl<OptionButton>&>(control);
+        case ControlKind::Slider:
+            return static_cast<const ControlImpl<Slider>&>(control);
+        case ControlKind::Image:
+            break;
+    }
+    return static_cast<const ControlImpl<Image>&>(control);
+}
 
 std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault) {
     switch (def.kind) {

@@ -111,6 +111,10 @@ public:
     void move(int left, int top, int width, int height) override { moveTwips(left, top, width, height); }
 };
 
+// The backend's side of one of its controls: each kind has one class here,
+// so the kind tells which (the programs carry no type information).
+const ControlCore& coreOf(const Control& control);
+
 // One control of the kind its definition names.
 std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault);
 std::unique_ptr<ControlCore> makeListBox(Win32Form& form, const ControlDef& def, int id);

@@ -53,7 +53,7 @@ bool isPushButton(HWND hwnd) {
 class Win32Timer final : public platform::Timer {
 public:
     Win32Timer(Win32Form& form, const TimerDef& def, UINT_PTR id)
-        : Timer(def.name), form_(form), id_(id), interval_(def.interval) {
+        : Timer(std::string(def.name)), form_(form), id_(id), interval_(def.interval) {
         setEnabled(def.enabled);
     }
     ~Win32Timer() override { stop(); }
@@ -98,7 +98,12 @@ private:
 
 Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls,
                      std::span<const TimerDef> timers)
-    : Form(def.name), ui_(ui), def_(def), clientWidth_(def.clientWidth), clientHeight_(def.clientHeight) {
+    : Form(std::string(def.name)),
+      ui_(ui),
+      def_(def),
+      caption_(def.caption),
+      clientWidth_(def.clientWidth),
+      clientHeight_(def.clientHeight) {
     registerFormClass();
     if (def.topLevelHidden) {
         // A real top-level window (not message-only): only those hear "TaskbarCreated".
@@ -182,7 +187,7 @@ void Win32Form::layout(const POINT* at) {
 void Win32Form::applyIcon() {
     if (def_.topLevelHidden || !hwnd_) return;
     // Windows without an icon of their own show the program's.
-    std::wstring name = widen(def_.icon.empty() ? std::string("APPICON") : def_.icon);
+    std::wstring name = widen(def_.icon.empty() ? std::string_view("APPICON") : def_.icon);
     auto load = [&](int metric) {
         int size = metricForDpi(metric, dpi_);
         auto icon = static_cast<HICON>(LoadImageW(instance(), name.c_str(), IMAGE_ICON, size, size, 0));
@@ -202,8 +207,8 @@ HFONT Win32Form::font(const FontDef& def) {
     std::wstring face = widen(def.face);
     if (lstrcmpiW(face.c_str(), L"MS Sans Serif") == 0 || lstrcmpiW(face.c_str(), L"MS Shell Dlg") == 0) face.clear();
     int tenths = static_cast<int>(def.points * 10 + 0.5);
-    auto key = std::make_tuple(face, tenths, def.bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second.get();
+    for (const CachedFont& c : fonts_)
+        if (c.tenths == tenths && c.bold == def.bold && c.face == face) return c.font.get();
     LOGFONTW lf = messageFont(dpi_);
     if (!face.empty()) {
         lstrcpynW(lf.lfFaceName, face.c_str(), LF_FACESIZE);
@@ -221,7 +226,7 @@ HFONT Win32Form::font(const FontDef& def) {
     if (def.bold) lf.lfWeight = FW_BOLD;
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT f = CreateFontIndirectW(&lf);
-    fonts_[key] = UniqueFont(f);
+    fonts_.push_back({face, tenths, def.bold, UniqueFont(f)});
     return f;
 }
 
@@ -404,9 +409,9 @@ void Win32Form::setClientHeight(int twips) {
     SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-std::string Win32Form::caption() const { return def_.caption; }
+std::string Win32Form::caption() const { return caption_; }
 void Win32Form::setCaption(const std::string& text) {
-    def_.caption = text;
+    caption_ = text;
     if (hwnd_) SetWindowTextW(hwnd_, widen(text).c_str());
 }
 

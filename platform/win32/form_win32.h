@@ -5,12 +5,10 @@
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/ui.h"
@@ -96,6 +94,7 @@ private:
 
     Win32Ui& ui_;
     FormDef def_;
+    std::string caption_;  // as designed, then as the program sets it
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
     DWORD style_ = 0, exStyle_ = 0;
@@ -110,7 +109,14 @@ private:
     HWND defaultLook_ = nullptr;  // the push button that shows as the default now
     std::vector<std::unique_ptr<ControlCore>> controls_;
     std::vector<std::unique_ptr<Win32Timer>> timers_;
-    std::map<std::tuple<std::wstring, int, bool>, UniqueFont> fonts_;
+    // The window's few fonts, by face, tenths of a point and weight.
+    struct CachedFont {
+        std::wstring face;
+        int tenths;
+        bool bold;
+        UniqueFont font;
+    };
+    std::vector<CachedFont> fonts_;
     std::vector<std::pair<int, Hook>> hooks_;
     int nextHook_ = 1;
 };

@@ -81,7 +81,7 @@ HWND Win32Ui::ownerWindow() {
 
 void Win32Ui::dispose(std::unique_ptr<Form> form) {
     if (!form) return;
-    if (auto* f = dynamic_cast<Win32Form*>(form.get())) f->destroyWindow();
+    static_cast<Win32Form&>(*form).destroyWindow();  // every form here is one
     disposed_.push_back(std::move(form));
     // Wake the loop so the object is freed at its next turn.
     PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
@@ -206,8 +206,7 @@ int Win32Ui::popupMenu(const Form& owner, const std::vector<MenuEntry>& entries)
 // opened by the menu key, it drops from the selected row (or the control's
 // top), as Windows' own lists do.
 int Win32Ui::popupMenuFor(const Control& control, const std::vector<MenuEntry>& entries) {
-    const auto* core = dynamic_cast<const ControlCore*>(&control);
-    HWND hwnd = core ? core->hwnd() : nullptr;
+    HWND hwnd = coreOf(control).hwnd();
     if (!hwnd) return -1;
     POINT pt{}, souris{};
     GetCursorPos(&souris);

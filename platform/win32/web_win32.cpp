@@ -216,7 +216,9 @@ Win32Web::~Win32Web() = default;
 
 std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
                                                   std::function<void(std::optional<std::string>)> onDone) {
-    auto result = std::make_shared<std::optional<std::string>>();
+    // Not make_shared: without type information, its control block would pull
+    // in the library's exception support (so in the two below).
+    std::shared_ptr<std::optional<std::string>> result(new std::optional<std::string>());
     return runInBackground(
         [address, result] {
             std::string body;
@@ -239,7 +241,7 @@ std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
 // partial file for a setup.
 std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, const std::string& path,
                                                  const DownloadLimits& limits, std::function<void(bool)> onDone) {
-    auto result = std::make_shared<bool>(false);
+    std::shared_ptr<bool> result(new bool(false));
     const std::uint64_t deadline =
         GetTickCount64() + static_cast<std::uint64_t>(limits.deadlineMs > 0 ? limits.deadlineMs : 0);
     return runInBackground(
@@ -276,7 +278,7 @@ std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, con
 
 std::unique_ptr<WebOperation> Win32Web::verifySignature(const std::string& path,
                                                         std::function<void(Verification)> onDone) {
-    auto result = std::make_shared<Verification>();
+    std::shared_ptr<Verification> result(new Verification());
     return runInBackground([path, result] { *result = verifyFile(widen(path)); },
                            [result, onDone = std::move(onDone)] { onDone(std::move(*result)); });
 }

@@ -79,23 +79,25 @@ struct Win32Platform::Parts {
     Win32Clock clock;
     Win32Trace trace{ui.exeName()};
     Win32Shell shell{trace};
-    Win32Registry registry;
+    std::unique_ptr<platform::Registry> registry;
     Win32Files files;
     std::unique_ptr<platform::Web> web;
     std::unique_ptr<platform::Processes> processes;
 };
 
 Win32Platform::Win32Platform(WithoutNetwork)
-    : Win32Platform(L"Local\\Startivella.Launcher", std::make_unique<NoWeb>(), std::make_unique<NoProcesses>()) {}
+    : Win32Platform(L"Local\\Startivella.Launcher", std::make_unique<Win32Registry>(), std::make_unique<NoWeb>(),
+                    std::make_unique<NoProcesses>()) {}
 
-Win32Platform::Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Web> web,
-                             std::unique_ptr<platform::Processes> processes) {
+Win32Platform::Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Registry> registry,
+                             std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes) {
     prepareProcess();
     parts_ = std::make_unique<Parts>(copyMarker);
+    parts_->registry = std::move(registry);
     parts_->web = std::move(web);
     parts_->processes = std::move(processes);
     platform_ = std::make_unique<platform::Platform>(platform::Platform{parts_->ui, parts_->clock, parts_->shell,
-                                                                        parts_->registry, parts_->files, *parts_->web,
+                                                                        *parts_->registry, parts_->files, *parts_->web,
                                                                         *parts_->processes, parts_->trace});
 }
 

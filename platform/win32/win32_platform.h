@@ -10,8 +10,9 @@ namespace platform::win32 {
 
 class Win32Platform {
 public:
-    // Every service, for the updater; each program has its own marker for
-    // Ui::anotherCopyRunning, so that one of each may run in a session.
+    // Every service but the registry, which then does nothing, for the
+    // updater; each program has its own marker for Ui::anotherCopyRunning,
+    // so that one of each may run in a session.
     Win32Platform();
     // Without the web and the process list, which then do nothing: a program
     // that never uses them (the launcher) links none of their code, some
@@ -25,8 +26,8 @@ public:
     platform::Platform& get() { return *platform_; }
 
 private:
-    Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Web> web,
-                  std::unique_ptr<platform::Processes> processes);
+    Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Registry> registry,
+                  std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes);
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -18,6 +18,7 @@
 #include "platform/ui.h"
 #include "platform/win32/end_request.h"
 #include "platform/win32/form_win32.h"
+#include "platform/win32/registry_win32.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -452,7 +453,7 @@ void checkWindowManager(Report& r, Ui& ui) {
 
     // The move loop itself waits for a real button's release: the message is
     // taken before it starts, once seen as it comes.
-    auto* win = dynamic_cast<win32::Win32Form*>(form.get());
+    auto* win = static_cast<win32::Win32Form*>(form.get());  // every form of the backend is one
     int seen = 0;
     WPARAM hit = 0;
     LPARAM at = -1;
@@ -565,6 +566,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkWindowManager(report, ui);
     checkEndRequest(report, ui);
     checkSha256(report, platform);
-    checkRegistry(report, platform.get().registry);
+    win32::Win32Registry registry;  // the platform made here (the updater's) has none
+    checkRegistry(report, registry);
     return report.failed();
 }

@@ -20,7 +20,7 @@ using platform::MsgIcon;
 using platform::TimerDef;
 
 // Definitions field by field: designated initialisers leave members out.
-FormDef formDef(const std::string& name, int width, int height,
+FormDef formDef(std::string_view name, int width, int height,
                 platform::BorderStyle border = platform::BorderStyle::Fixed) {
     FormDef f;
     f.name = name;
@@ -52,7 +52,7 @@ struct Bench {
     explicit Bench(std::vector<TimerDef> timers, std::vector<ControlDef> controls = {}) {
         form = fp.ui().createForm(formDef("frmTest", 3000, 2000), controls, timers);
         for (const auto& t : timers) {
-            std::string name = t.name;
+            std::string name(t.name);
             form->timer(name).onTick = [this, name] { ticks.push_back({name, fp.nowMs()}); };
         }
     }
@@ -295,6 +295,15 @@ TEST(FakeControls, OptionButtonsOfOneNameFormAGroup) {
     EXPECT_EQ(autre.value(), 1);
     EXPECT_EQ(&b.form->control<platform::OptionButton>("opt"), &opt(0));  // -1: the first of the name
     EXPECT_EQ(b.form->findControl("opt", 7), nullptr);
+}
+
+TEST(FakeControls, ControlIsFoundOnlyAsItsOwnKind) {
+    Bench b({}, {controlDef(ControlKind::Button, "btn"), controlDef(ControlKind::OptionButton, "opt")});
+    // An option button is a check box too.
+    EXPECT_EQ(&b.form->control<platform::CheckBox>("opt"), b.form->findControl("opt"));
+    EXPECT_EQ(&b.form->control<platform::Control>("btn"), b.form->findControl("btn"));
+    EXPECT_DEATH(b.form->control<platform::Label>("btn"), "named btn");
+    EXPECT_DEATH(b.form->control<platform::Slider>("opt"), "named opt");
 }
 
 TEST(FakeControls, SliderClampsAndReportsOnlyChanges) {
