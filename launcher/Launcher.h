@@ -6,6 +6,7 @@
 
 #include "launcher/Programme.h"
 #include "launcher/core/frmMain.h"
+#include "launcher/journal/frmJournal.h"
 #include "launcher/windows/frmTempo.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/windows/frmInfo.h"
@@ -22,6 +23,7 @@ struct Launcher : Programme {
     frmTempo tempo;
     frmInfo info;
     frmSplash splash;
+    frmJournal journal;
 
     void quitter() override;
     void demanderFin() override;
@@ -29,6 +31,7 @@ struct Launcher : Programme {
     void autoExecuter(const std::string& path) override;
     void afficheInfo(const std::string& text) override;
     void afficheFrmInfo(bool show) override;
+    void afficheJournal() override;
     platform::Timer* timerLancer() override;
     platform::WindowHandle fenetrePrincipale() override;
 };

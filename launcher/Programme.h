@@ -31,6 +31,7 @@ struct Programme {
     virtual void autoExecuter(const std::string& path) = 0;  // opens an entry's text, as a path or as a command
     virtual void afficheInfo(const std::string& text) = 0;   // a notice
     virtual void afficheFrmInfo(bool show) = 0;              // the notice window in sight or parked below
+    virtual void afficheJournal() = 0;                       // the log-on journal's window
     virtual platform::Timer* timerLancer() = 0;              // the sequencer's timer; null before the start-up
     virtual platform::WindowHandle fenetrePrincipale() = 0;  // the hidden main window, owner of the shell's windows
 };

@@ -24,6 +24,7 @@ constexpr std::array kMenuIcone{
     EntreeMenu{frmMain::kMenuAbout, "A propos", &frmMain::menuAbout_Click},
     EntreeMenu{frmMain::kMenuTempo, "Tempo de démarrage", &frmMain::menuTempo_Click},
     EntreeMenu{frmMain::kMenuLancer, "Liste de démarrage", &frmMain::menuLancer_Click},
+    EntreeMenu{frmMain::kMenuJournal, "Journal de démarrage", &frmMain::menuJournal_Click},
     EntreeMenu{frmMain::kMenuActiver, "Activer Startivella", &frmMain::menuActiver_Click, &frmMain::menuActiverChecked},
     EntreeMenu{frmMain::kMenuQuit, "Quitter", &frmMain::menuQuit_Click},
 };
@@ -135,6 +136,8 @@ void frmMain::menuTempo_Click() { app_.tempo.show(); }
 void frmMain::menuLancer_Click() {
     if (TimerClick) TimerClick->setEnabled(true);
 }
+
+void frmMain::menuJournal_Click() { app_.afficheJournal(); }
 
 void frmMain::menuActiver_Click() {
     desactiver(TimerClick);

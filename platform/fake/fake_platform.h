@@ -75,6 +75,15 @@ struct MenuCall {
     std::string control;  // the control whose context menu it is; empty for a window's
 };
 
+// One drawing call of a canvas's paint handler, as the fake's painter took it.
+struct DrawCall {
+    enum Kind { Fill, Line, Polyline, Text } kind = Fill;
+    int x = 0, y = 0, width = 0, height = 0;  // Fill: the rectangle; Text: the top left and the extent
+    std::vector<platform::Point> points;      // Line (both ends) and Polyline
+    platform::Rgb colour;
+    std::string text;
+};
+
 struct TrayState {
     bool present = false;  // shown in the notification area
     std::string tip;
@@ -345,6 +354,9 @@ public:
     void setVersion(platform::Version v) { version_ = v; }                             // default 1.2.0.25
     void setAnotherCopyRunning(bool running) { anotherCopy_ = running; }
     void setLayeredSupported(bool supported) { layeredSupported_ = supported; }
+    // The DPI the canvases paint at (default 96): their size in pixels, and
+    // the text extents (6 x 13 pixels a character at 96), grow with it.
+    void setDpi(int dpi) { dpi_ = dpi; }
     // Scripted answers, taken in order; each box or menu stays open for
     // afterMs of virtual time (events dispatched meanwhile) before it answers.
     // Without a scripted answer a box answers with its first button at once
@@ -390,6 +402,13 @@ public:
     // a key it leaves, Enter presses the window's default button and Escape
     // asks a window that allows it to close.
     void key(platform::Control& control, int key);
+    // A canvas painted as the system asks: what its handler drew.
+    std::vector<DrawCall> paint(platform::Canvas& canvas);
+    // The mouse over a canvas (pixels), leaving it, and the left button on it
+    // (the canvas takes the focus first).
+    void hover(platform::Canvas& canvas, int x, int y);
+    void leave(platform::Canvas& canvas);
+    void press(platform::Canvas& canvas, int x, int y);
     // Tab (Shift+Tab when backwards) in the window: the focus goes on to the next stop.
     void tab(platform::Form& form, bool backwards = false);
     // Windows ends the session: every live window's onEndSession runs.
@@ -415,6 +434,7 @@ private:
     bool anotherCopy_ = false;
     bool elevated_ = false;
     bool layeredSupported_ = true;
+    int dpi_ = 96;
     bool ended_ = false;
     int exitCode_ = 0;
     std::deque<std::pair<platform::MsgAnswer, int>> answers_;

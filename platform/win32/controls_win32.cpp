@@ -511,6 +511,8 @@ std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def,
             return std::make_unique<Win32Slider>(form, def, id);
         case ControlKind::Image:
             return std::make_unique<Win32Image>(form, def, id);
+        case ControlKind::Canvas:
+            return makeCanvas(form, def, id);
     }
     return nullptr;
 }
