@@ -3,7 +3,13 @@
 namespace startivella {
 
 Launcher::Launcher(platform::Platform& platform)
-    : Programme(platform), main(*this), lancer(*this), tempo(*this), info(*this), splash(*this) {}
+    : Programme(platform),
+      enregistreur(platform, lancement.liste),
+      main(*this),
+      lancer(*this),
+      tempo(*this),
+      info(*this),
+      splash(*this) {}
 
 void Launcher::quitter() { main.Quitter(); }
 void Launcher::demanderFin() { main.menuQuit_Click(); }

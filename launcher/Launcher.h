@@ -6,6 +6,7 @@
 
 #include "launcher/Programme.h"
 #include "launcher/core/frmMain.h"
+#include "launcher/journal/Enregistreur.h"
 #include "launcher/windows/frmTempo.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/windows/frmInfo.h"
@@ -17,6 +18,7 @@ namespace startivella {
 struct Launcher : Programme {
     explicit Launcher(platform::Platform& platform);
 
+    journal::Enregistreur enregistreur;  // before the windows, which tell it what they do
     frmMain main;
     frmLancer lancer;
     frmTempo tempo;
@@ -31,6 +33,7 @@ struct Launcher : Programme {
     void afficheFrmInfo(bool show) override;
     platform::Timer* timerLancer() override;
     platform::WindowHandle fenetrePrincipale() override;
+    journal::Enregistreur& journal() override { return enregistreur; }
 };
 
 // The whole life of the launcher process: start-up, then the event loop
