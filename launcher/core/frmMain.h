@@ -31,7 +31,7 @@ public:
     void ApplicIcone(int& state);
     std::string ouvrirFichier();
     void garderTransferts();
-    void autoExecuter(const std::string& path);
+    void autoExecuter(const std::string& path, std::int32_t rang = -1);
 
     // The tray menu's commands, in display order: a command's id is its row.
     enum CommandeMenu : int { kMenuAbout, kMenuTempo, kMenuLancer, kMenuJournal, kMenuActiver, kMenuQuit };

@@ -74,6 +74,7 @@ void frmMain::ApplicIcone(int& state) {
         tip_ = texteVersion;
         iconeAAjouter = false;
         tray_->add(tip_, state + 1);
+        app_.enregistreur.marque(journal::Genre::Icone);
         return;
     }
     if (state == kEtatActif) {
@@ -154,6 +155,8 @@ void frmMain::menuActiver_Click() {
         int etat = kEtatActif;
         ApplicIcone(etat);
     }
+    app_.enregistreur.marque(menuActiverChecked ? journal::Genre::Reprise : journal::Genre::Arret,
+                             "Activer Startivella");
     if (TimerLancer) TimerLancer->setEnabled(menuActiverChecked);
 }
 
@@ -196,6 +199,7 @@ void frmMain::terminer() {
     desactiver(TimerEnd);
     if (!app_.lancer.enregistrerAvantFin()) return;
     if (tray_) tray_->remove();
+    app_.enregistreur.marque(journal::Genre::Fin, "Fin du programme");
     app_.p.ui.endProgram(0);
 }
 

@@ -151,8 +151,8 @@ void frmJournal::wire() {
 
 void frmJournal::show() {
     std::vector<Passage> lus;
-    for (const std::string& chemin : journal::JournalFichier::passages(app_.p))
-        if (auto r = journal::JournalFichier::lire(app_.p, chemin)) lus.push_back(std::move(*r));
+    for (const std::string& chemin : JournalFichier::passages(app_.p))
+        if (auto r = JournalFichier::lire(app_.p, chemin)) lus.push_back(std::move(*r));
     montrer(std::move(lus));
 }
 

@@ -33,6 +33,7 @@ struct Entree {
 struct AOuvrir {
     std::string chemin;
     std::int32_t delai = 0;
+    std::int32_t journal = -1;  // its row in the run's journal; -1: none yet
 };
 
 struct Liste {

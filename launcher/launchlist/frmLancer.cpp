@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/windowutil/windowutil.h"
+#include "launcher/journal/Enregistreur.h"
 #include "launcher/Programme.h"
 #include "launcher/launchlist/Commande.h"
 
@@ -594,6 +595,7 @@ void frmLancer::cmdTest_Click() {
     liste.delaiMin.reset();
     for (const ListeLancement::Entree& e : liste.entrees) liste.aOuvrir.push_back({e.chemin, e.delai});
     remplirAOuvrir();
+    app_.journal().test();
     app_.timerLancer()->setInterval(5000);
     app_.timerLancer()->setEnabled(true);
 }
@@ -606,6 +608,7 @@ void frmLancer::cmdCont_Click() {
             "suite à un arrêt dans le lancement ?",
         "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
     if (reponse != platform::MsgAnswer::Yes) return;
+    app_.journal().marque(journal::Genre::Reprise, "Reprise");
     app_.timerLancer()->setEnabled(true);
 }
 

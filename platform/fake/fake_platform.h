@@ -122,6 +122,8 @@ class FakeFiles final : public platform::Files {
 public:
     std::optional<std::string> read(const std::string& path) override;
     bool writeReplace(const std::string& path, std::string_view bytes) override;
+    bool append(const std::string& path, std::string_view bytes) override;
+    bool createFolder(const std::string& path) override;
     bool exists(const std::string& path) override;
     bool remove(const std::string& path) override;
     std::vector<platform::DirEntry> list(const std::string& folder, unsigned attributeMask) override;
@@ -539,6 +541,41 @@ private:
     std::vector<std::string> lines_;
 };
 
+// The machine's counters run with virtual time, at the loads the test
+// scripts: each load holds from the moment it is set until the next one.
+// Until then the processors are idle; the disk has no counters, as when
+// they are off, unless a load is set for it; the user logged on 20 seconds
+// before virtual time 0.
+class FakeMachine final : public platform::Machine {
+public:
+    std::optional<platform::BusyTimes> processorTimes() override;
+    std::optional<platform::BusyTimes> diskTimes() override;
+    std::optional<std::int64_t> sinceLogon() override;
+
+    // From now on, that much of the time is busy (0 to 100 %).
+    void setProcessorLoad(int percent);
+    void setDiskLoad(int percent);
+    void failProcessorTimes(bool fail = true) { processorFails_ = fail; }
+    // The log-on that many milliseconds before virtual time 0; nullopt: the
+    // system does not say.
+    void setLogonBeforeStart(std::optional<std::int64_t> ms) { logonBefore_ = ms; }
+    int processorReads() const { return processorReads_; }
+
+private:
+    friend class FakePlatform;
+    explicit FakeMachine(FakePlatform& owner) : owner_(owner) {}
+    struct Load {
+        std::int64_t fromMs = 0;
+        int percent = 0;
+    };
+    platform::BusyTimes integrate(const std::vector<Load>& loads) const;
+    FakePlatform& owner_;
+    std::vector<Load> processor_{{0, 0}}, disk_;
+    bool processorFails_ = false;
+    std::optional<std::int64_t> logonBefore_ = 20000;
+    int processorReads_ = 0;
+};
+
 class FakePlatform {
 public:
     FakePlatform();
@@ -555,6 +592,7 @@ public:
     FakeWeb& web() { return web_; }
     FakeProcesses& processes() { return processes_; }
     FakeTrace& trace() { return trace_; }
+    FakeMachine& machine() { return machine_; }
 
     // Virtual time in seconds and in whole milliseconds.
     double now() const { return static_cast<double>(nowMs_) / 1000.0; }
@@ -580,6 +618,7 @@ private:
     friend class FakeTray;
     friend class FakeTimer;
     friend class FakeTrace;
+    friend class FakeMachine;
     struct Scheduler;
 
     // Fires the timers and events due when it is called, once each, then
@@ -609,6 +648,7 @@ private:
     FakeWeb web_{*this};
     FakeProcesses processes_;
     FakeTrace trace_{*this};
+    FakeMachine machine_{*this};
     platform::Platform platform_;
 };
 

@@ -240,7 +240,7 @@ TEST(Tray, EachMenuItemRunsItsHandler) {
         {kAPropos, [](Lancement& r) { return r.app.splash.loaded() && r.app.splash.form()->visible(); }},
         {kTempoMenu, [](Lancement& r) { return r.app.tempo.loaded() && r.app.tempo.form()->visible(); }},
         {kListe, [](Lancement& r) { return r.editeurVisible() && r.app.editeurAffiche; }},
-        {kJournal, [](Lancement& r) { return r.app.journal.loaded() && r.app.journal.form()->visible(); }},
+        {kJournal, [](Lancement& r) { return r.app.vueJournal.loaded() && r.app.vueJournal.form()->visible(); }},
         {kActiver, [](Lancement& r) { return !r.app.main.menuActiverChecked; }},
         {kQuitter,
          [](Lancement& r) {

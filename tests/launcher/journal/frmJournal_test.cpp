@@ -40,7 +40,7 @@ struct Journal : testing::LauncherFixture {
         ecrireListe(liste);
         EXPECT_TRUE(demarrer());
     }
-    frmJournal& j() { return app.journal; }
+    frmJournal& j() { return app.vueJournal; }
     std::vector<DrawCall> dessin() { return fake.ui().paint(*j().picFrise); }
     // The middle of an entry's row, once painted.
     int milieu(int ligne) { return j().trace.haut + (ligne - j().trace.premiere) * j().trace.hauteurLigne + 2; }
@@ -211,7 +211,7 @@ TEST(JournalWindow, TheEditorsContextMenuOpensIt) {
     e.fake.ui().rightClick(*e.app.lancer.ListSimple, 0);
     ASSERT_FALSE(e.fake.ui().menus().empty());
     EXPECT_EQ(e.fake.ui().menus().back().entries.at(1).caption, "Journal de démarrage");
-    EXPECT_TRUE(e.app.journal.loaded() && e.app.journal.form()->visible());
+    EXPECT_TRUE(e.app.vueJournal.loaded() && e.app.vueJournal.form()->visible());
 }
 
 }  // namespace
