@@ -275,8 +275,9 @@ public:
     virtual int height() const = 0;
     virtual int dpi() const = 0;  // 96 at 100 %
     virtual void fillRect(int x, int y, int width, int height, Rgb colour) = 0;
-    virtual void line(Point from, Point to, Rgb colour) = 0;  // one pixel wide, both ends drawn
-    virtual void polyline(std::span<const Point> points, Rgb colour) = 0;
+    // Lines of that many pixels; a one-pixel line has both its ends drawn.
+    virtual void line(Point from, Point to, Rgb colour, int thickness = 1) = 0;
+    virtual void polyline(std::span<const Point> points, Rgb colour, int thickness = 1) = 0;
     virtual void text(int x, int y, std::string_view text, Rgb colour) = 0;  // x, y: the top left
     virtual Point textExtent(std::string_view text) = 0;                    // width and height
 };

@@ -31,36 +31,37 @@ constexpr Rgb kIcone{120, 60, 180}, kArret{230, 120, 0};
 const platform::FormDef kForm{
     .name = "frmJournal",
     .caption = "Startivella - Journal de démarrage",
-    .clientWidth = 10800,
-    .clientHeight = 6480,
+    .clientWidth = 8640,
+    .clientHeight = 5040,
     .border = platform::BorderStyle::Fixed,
     .icon = "APPICON",
     .escapeCloses = true,
 };
 
-// Tab goes from the runs to the timeline and back.
+// Small enough for a 1280 x 800 screen at 200 %. Tab goes from the runs to
+// the timeline and back.
 constexpr std::array kControls{
     ControlDef{.kind = ControlKind::Label,
                .name = "lblPassages",
                .caption = "Démarrages :",
                .left = 120,
                .top = 120,
-               .width = 2400,
+               .width = 2280,
                .height = 255},
-    ControlDef{.kind = ControlKind::ListBox, .name = "lstPassages", .left = 120, .top = 420, .width = 2400, .height = 5940},
-    ControlDef{.kind = ControlKind::Label, .name = "lblBilan", .left = 2640, .top = 120, .width = 8040, .height = 600},
+    ControlDef{.kind = ControlKind::ListBox, .name = "lstPassages", .left = 120, .top = 420, .width = 2280, .height = 4500},
+    ControlDef{.kind = ControlKind::Label, .name = "lblBilan", .left = 2520, .top = 120, .width = 6000, .height = 600},
     ControlDef{.kind = ControlKind::Canvas,
                .name = "picFrise",
-               .left = 2640,
+               .left = 2520,
                .top = 780,
-               .width = 8040,
-               .height = 5160,
+               .width = 6000,
+               .height = 3720,
                .back = kFond},
     ControlDef{.kind = ControlKind::Label,
                .name = "lblDetail",
-               .left = 2640,
-               .top = 6030,
-               .width = 8040,
+               .left = 2520,
+               .top = 4590,
+               .width = 6000,
                .height = 330,
                .wordWrap = false},
 };
@@ -159,7 +160,13 @@ void frmJournal::show() {
 void frmJournal::montrer(std::vector<Passage> lus) {
     passages = std::move(lus);
     ligne = -1;
-    load();
+    // Opened in the middle of the work area; after that, where the user left it.
+    if (!loaded()) {
+        load();
+        const platform::Rect zone = app_.p.ui.workArea();
+        form()->setLeft(zone.left + std::max(0, (zone.width - form()->width()) / 2));
+        form()->setTop(zone.top + std::max(0, (zone.height - form()->height()) / 2));
+    }
     while (lstPassages->count() > 0) lstPassages->removeItem(0);
     for (const Passage& r : passages) lstPassages->addItem(dateLisible(r.debut));
     if (passages.empty()) {
@@ -304,7 +311,7 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
             // The keyboard's row, outlined while the timeline has the focus.
             if (picFrise->hasFocus()) {
                 const Point coins[] = {{0, y}, {p.width() - 1, y}, {p.width() - 1, y + h - 1}, {0, y + h - 1}, {0, y}};
-                p.polyline(coins, kTexte);
+                p.polyline(coins, kTexte, px(1));
             }
         }
         const Rgb couleur = o.echec() ? kEchec : kOuvert;
@@ -323,11 +330,11 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
 
     // The run's own moments, across the rows.
     const int bas = t.haut + std::min(n, t.lignesVisibles) * t.hauteurLigne;
-    if (r->icone) p.line({t.x(*r->icone), t.haut}, {t.x(*r->icone), bas}, kIcone);
+    if (r->icone) p.line({t.x(*r->icone), t.haut}, {t.x(*r->icone), bas}, kIcone, px(1));
     for (const journal::Marque& m : r->marques) {
         if (m.genre == journal::Genre::Icone || m.genre == journal::Genre::Test) continue;
         const Rgb c = m.genre == journal::Genre::Fin ? kDelai : kArret;
-        p.line({t.x(m.t), t.haut}, {t.x(m.t), bas}, c);
+        p.line({t.x(m.t), t.haut}, {t.x(m.t), bas}, c, px(1));
     }
 
     // The machine's load under the rows, one point a second.
@@ -340,7 +347,7 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
             points.push_back({t.x(static_cast<Instant>(s) * 1000),
                               t.courbeBas - (t.courbeBas - t.courbeHaut) * std::min<int>(charges[s], 100) / 100});
         if (points.size() == 1) points.push_back({points[0].x + 1, points[0].y});
-        p.polyline(points, c);
+        p.polyline(points, c, px(2));
     };
     if (!r->processeur.empty()) courbe(r->processeur, kProcesseur);
     if (!r->disque.empty()) {
@@ -349,11 +356,11 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
     }
 
     // The time axis.
-    p.line({t.x0, t.axe}, {t.x1, t.axe}, kGrille);
+    p.line({t.x0, t.axe}, {t.x1, t.axe}, kGrille, px(1));
     const Instant pas = pasDe(t.etendue);
     for (Instant s = 0; s <= t.etendue; s += pas) {
         const int x = t.x(s);
-        p.line({x, t.axe}, {x, t.axe + px(3)}, kGrille);
+        p.line({x, t.axe}, {x, t.axe + px(3)}, kGrille, px(1));
         const std::string etiquette = secondes(s, app_.p.ui.decimalSeparator());
         const int l = p.textExtent(etiquette).x;
         p.text(std::clamp(x - l / 2, 0, p.width() - l), t.axe + px(4), etiquette, kTexte);

@@ -242,12 +242,14 @@ public:
     void fillRect(int x, int y, int w, int h, platform::Rgb colour) override {
         calls.push_back({.kind = DrawCall::Fill, .x = x, .y = y, .width = w, .height = h, .colour = colour});
     }
-    void line(platform::Point from, platform::Point to, platform::Rgb colour) override {
-        calls.push_back({.kind = DrawCall::Line, .points = {from, to}, .colour = colour});
+    void line(platform::Point from, platform::Point to, platform::Rgb colour, int thickness) override {
+        calls.push_back({.kind = DrawCall::Line, .width = thickness, .points = {from, to}, .colour = colour});
     }
-    void polyline(std::span<const platform::Point> points, platform::Rgb colour) override {
-        calls.push_back(
-            {.kind = DrawCall::Polyline, .points = {points.begin(), points.end()}, .colour = colour});
+    void polyline(std::span<const platform::Point> points, platform::Rgb colour, int thickness) override {
+        calls.push_back({.kind = DrawCall::Polyline,
+                         .width = thickness,
+                         .points = {points.begin(), points.end()},
+                         .colour = colour});
     }
     void text(int x, int y, std::string_view t, platform::Rgb colour) override {
         const platform::Point size = textExtent(t);

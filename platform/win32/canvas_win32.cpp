@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/win32/text.h"
@@ -30,14 +31,14 @@ public:
         SetBkColor(dc_, toColorRef(colour));
         ExtTextOutW(dc_, 0, 0, ETO_OPAQUE, &rc, nullptr, 0, nullptr);
     }
-    void line(Point from, Point to, Rgb colour) override {
+    void line(Point from, Point to, Rgb colour, int thickness) override {
         const Point points[] = {from, to};
-        polyline(points, colour);
-        SetPixelV(dc_, to.x, to.y, toColorRef(colour));
+        polyline(points, colour, thickness);
+        if (thickness <= 1) SetPixelV(dc_, to.x, to.y, toColorRef(colour));
     }
-    void polyline(std::span<const Point> points, Rgb colour) override {
+    void polyline(std::span<const Point> points, Rgb colour, int thickness) override {
         if (points.size() < 2) return;
-        UniquePen pen(CreatePen(PS_SOLID, 1, toColorRef(colour)));
+        UniquePen pen(CreatePen(PS_SOLID, std::max(1, thickness), toColorRef(colour)));
         ScopedSelect select(dc_, pen.get());
         std::vector<POINT> p;
         p.reserve(points.size());

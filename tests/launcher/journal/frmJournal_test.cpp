@@ -73,6 +73,10 @@ TEST(JournalWindow, AFailedEntryIsDrawnRedAndItsReasonIsTheHoverText) {
         const auto calls = r.dessin();
         const auto& t = r.j().trace;
         EXPECT_GE(t.hauteurLigne, 16 * dpi / 96);
+        for (const DrawCall& c : calls)
+            if (c.kind == DrawCall::Polyline && c.colour == frmJournal::kProcesseur) {
+                EXPECT_EQ(c.width, 2 * dpi / 96);
+            }
 
         const auto ouverte = dansLaLigne(calls, t, 0, DrawCall::Fill);
         const auto echouee = dansLaLigne(calls, t, 1, DrawCall::Fill);
@@ -131,7 +135,12 @@ TEST(JournalWindow, RunsAreListedNewestFirstAndEachShowsItsBilan) {
     EXPECT_EQ(liste.itemText(0), "18/12/2026 à 08:01:02");
     EXPECT_EQ(liste.itemText(1), "17/12/2026 à 07:59:00");
     EXPECT_EQ(liste.listIndex(), 0);
-    EXPECT_TRUE(r.j().form()->visible());
+    // In the middle of the work area.
+    const platform::Form& f = *r.j().form();
+    const platform::Rect zone = r.fake.ui().workArea();
+    EXPECT_TRUE(f.visible());
+    EXPECT_EQ(f.left(), (zone.width - f.width()) / 2);
+    EXPECT_EQ(f.top(), (zone.height - f.height()) / 2);
     const auto bilan = [](const Passage& p) {
         std::string texte;
         for (const std::string& l : journal::lignesBilan(p)) texte += (texte.empty() ? "" : "\n") + l;
