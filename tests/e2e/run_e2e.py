@@ -397,7 +397,7 @@ def test_tray_quit(ctx):
         if not menu:
             return
         x, y, w, h = menu
-        check("tray: the menu has its five rows", 60 <= h <= 160, f"{w}x{h}")
+        check("tray: the menu has its six rows", 60 <= h <= 160, f"{w}x{h}")
         shot = s.screenshot("menu")
         save_crop(shot, (x - 20, y - 20, SCREEN_W - x + 20, SCREEN_H - y + 20), s.dir / "menu.png")
         s.click_item(menu, 5)   # "Quitter"

@@ -100,7 +100,7 @@ def journal_at(ctx, prefix, label):
     shot = s.window_shot(wid, "journal", keep_as="journal.png" if prefix.dpi == 96 else None)
     x, y, w, h = s.geometry(wid)
     red = red_box(shot, (x, y, w, h))
-    check(f"{label}: the failed entry is drawn in red", red is not None and red[2] >= s.px(300) // 15, f"{red}")
+    check(f"{label}: the failed entry is drawn in red", red is not None and red[2] >= s.px(300), f"{red}")
     if not red:
         return
     windows = len(s.launcher_windows())
