@@ -4,7 +4,8 @@
 A log-on run opens two recorders and a program that does not exist, then
 ends; its journal file is read. A second log-on run, which stays, opens the
 journal window from the tray menu: the finished run is chosen, the failure
-looked for in red and its reason as the tip of its row. At 100 % and 200 %
+looked for in red and its reason as the tip of its row, the timeline's row
+moved with the arrow keys, the window closed with Escape. At 100 % and 200 %
 scaling, each in a Wine prefix of its own. The checks print PASS/FAIL lines;
 the last line is the tally.
 """
@@ -22,6 +23,7 @@ from harness import HERE, ROOT, Display, arguments, build_exe, check, chosen, co
 
 TITLE = "^Startivella - Journal de démarrage$"
 RED = "210,0,0"   # a failure's bar and name
+SHADE = "204,228,247"  # the timeline's current row
 MENU_JOURNAL = 3  # "Journal de démarrage", after "Liste de démarrage"
 
 
@@ -45,11 +47,11 @@ class Session(editor.Session):
         return f.read_text().split() if f.exists() else []
 
 
-def red_box(shot, box):
-    """The box (x, y, w, h) on the screen around the red pixels inside box, or None."""
+def colour_box(shot, box, rgb):
+    """The box (x, y, w, h) on the screen around the pixels of that colour inside box, or None."""
     x, y, w, h = box
     r = subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fill", "black", "+opaque",
-                        f"rgb({RED})", "-format", "%@", "info:"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                        f"rgb({rgb})", "-format", "%@", "info:"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                        text=True)
     try:
         size, bx, by = r.stdout.strip().replace("+", " ").split()
@@ -59,6 +61,13 @@ def red_box(shot, box):
     if bw >= w and bh >= h:
         return None   # nothing red: the trim keeps the whole picture
     return x + int(bx), y + int(by), bw, bh
+
+
+def current_row(s, wid, label):
+    """The top of the timeline's shaded row, on the screen."""
+    s.wait_drawn(wid)
+    box = colour_box(s.screenshot(label), s.geometry(wid), SHADE)
+    return box[1] if box else None
 
 
 def journal_at(ctx, prefix, label):
@@ -99,7 +108,7 @@ def journal_at(ctx, prefix, label):
     s.pointer_away()
     shot = s.window_shot(wid, "journal", keep_as="journal.png" if prefix.dpi == 96 else None)
     x, y, w, h = s.geometry(wid)
-    red = red_box(shot, (x, y, w, h))
+    red = colour_box(shot, (x, y, w, h), RED)
     check(f"{label}: the failed entry is drawn in red", red is not None and red[2] >= s.px(300), f"{red}")
     if not red:
         return
@@ -111,6 +120,16 @@ def journal_at(ctx, prefix, label):
     time.sleep(0.5)
     s.screenshot("tip")
     check(f"{label}: the failed row's reason shows as its tip", tip)
+
+    # Tab to the timeline, whose arrows move the current row (the one hovered last).
+    s.pointer_away()
+    s.key("Tab", window=wid)
+    s.key("Down", window=wid)
+    below = current_row(s, wid, "down")
+    s.key("Up", "Up", window=wid)
+    above = current_row(s, wid, "up")
+    check(f"{label}: the arrows move the timeline's row", below is not None and above is not None and
+          above < red[1] < below, f"{above} < {red[1]} < {below}")
     s.key("Escape", window=wid)
     check(f"{label}: Escape closes the journal", s.wait_gone(TITLE, 10))
 
