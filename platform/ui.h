@@ -279,7 +279,7 @@ public:
     virtual void line(Point from, Point to, Rgb colour, int thickness = 1) = 0;
     virtual void polyline(std::span<const Point> points, Rgb colour, int thickness = 1) = 0;
     virtual void text(int x, int y, std::string_view text, Rgb colour) = 0;  // x, y: the top left
-    virtual Point textExtent(std::string_view text) = 0;                    // width and height
+    virtual Point textExtent(std::string_view text) = 0;                     // width and height
 };
 
 // A control the program draws itself, from its onPaint handler, whenever

@@ -48,7 +48,8 @@ constexpr std::array kControls{
                .top = 120,
                .width = 2280,
                .height = 255},
-    ControlDef{.kind = ControlKind::ListBox, .name = "lstPassages", .left = 120, .top = 420, .width = 2280, .height = 4500},
+    ControlDef{
+        .kind = ControlKind::ListBox, .name = "lstPassages", .left = 120, .top = 420, .width = 2280, .height = 4500},
     ControlDef{.kind = ControlKind::Label, .name = "lblBilan", .left = 2520, .top = 120, .width = 6000, .height = 600},
     ControlDef{.kind = ControlKind::Canvas,
                .name = "picFrise",

@@ -39,12 +39,12 @@ public:
     // Where the timeline's rows and plot stand, in the canvas's pixels.
     struct Trace {
         int dpi = 96;
-        int hauteurLigne = 18, haut = 4;         // rows from haut, each hauteurLigne high
-        int lignesVisibles = 0, premiere = 0;    // the rows that fit, from the first shown
-        int x0 = 0, x1 = 0;                      // the time plot, left to right
-        int courbeHaut = 0, courbeBas = 0;       // the processor's band
-        int axe = 0;                             // the time axis's line
-        journal::Instant etendue = 1000;         // the time at x1
+        int hauteurLigne = 18, haut = 4;       // rows from haut, each hauteurLigne high
+        int lignesVisibles = 0, premiere = 0;  // the rows that fit, from the first shown
+        int x0 = 0, x1 = 0;                    // the time plot, left to right
+        int courbeHaut = 0, courbeBas = 0;     // the processor's band
+        int axe = 0;                           // the time axis's line
+        journal::Instant etendue = 1000;       // the time at x1
         int x(journal::Instant t) const;
         std::optional<int> ligneA(int y) const;  // the row at that height
     };

@@ -78,8 +78,9 @@ struct MenuCall {
 // One drawing call of a canvas's paint handler, as the fake's painter took it.
 struct DrawCall {
     enum Kind { Fill, Line, Polyline, Text } kind = Fill;
-    int x = 0, y = 0, width = 0, height = 0;  // Fill: the rectangle; Text: the top left and the extent; lines: width is the thickness
-    std::vector<platform::Point> points;      // Line (both ends) and Polyline
+    // Fill: the rectangle; Text: the top left and the extent; Line and Polyline: width is the thickness.
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<platform::Point> points;  // Line (both ends) and Polyline
     platform::Rgb colour;
     std::string text;
 };

@@ -221,8 +221,7 @@ private:
 
 class FakeCanvas final : public FakeControl<platform::Canvas> {
 public:
-    FakeCanvas(FakeForm& form, const platform::ControlDef& def, const int& dpi)
-        : FakeControl(form, def), dpi_(dpi) {}
+    FakeCanvas(FakeForm& form, const platform::ControlDef& def, const int& dpi) : FakeControl(form, def), dpi_(dpi) {}
     void redraw() override { ++redraws; }
     bool hasFocus() const override { return FakeFormAccess::hasFocus(form_, this); }
     int dpiNow() const { return dpi_; }
@@ -740,8 +739,9 @@ void FakeUi::key(platform::Control& control, int key) {
 
 std::vector<DrawCall> FakeUi::paint(platform::Canvas& canvas) {
     const int dpi = dynamic_cast<FakeCanvas&>(canvas).dpiNow();
-    // The size in pixels as the Win32 backend places a control: twips at the DPI.
-    RecordingPainter painter(canvas.width() * dpi / 1440, canvas.height() * dpi / 1440, dpi);
+    // The size in pixels as the Win32 backend places a control: twips at the DPI, rounded.
+    const auto px = [dpi](int twips) { return (twips * dpi + 720) / 1440; };
+    RecordingPainter painter(px(canvas.width()), px(canvas.height()), dpi);
     platform::Canvas* c = &canvas;
     owner_.userEvent([c, &painter] { callCopy(c->onPaint, std::ref(painter)); });
     return std::move(painter.calls);

@@ -21,8 +21,7 @@ constexpr int kLeftUp = 514;
 
 // The menu's commands.
 constexpr int kAPropos = frmMain::kMenuAbout, kTempoMenu = frmMain::kMenuTempo, kListe = frmMain::kMenuLancer,
-              kJournal = frmMain::kMenuJournal,
-              kActiver = frmMain::kMenuActiver, kQuitter = frmMain::kMenuQuit;
+              kJournal = frmMain::kMenuJournal, kActiver = frmMain::kMenuActiver, kQuitter = frmMain::kMenuQuit;
 
 // A log-on run whose icon comes up after one second. The list holds by
 // default one entry due in an hour, so the run does not end by itself.
@@ -215,8 +214,9 @@ TEST(Tray, AnyNotificationCancelsTheAboutWindowStillToCome) {
 TEST(Tray, RightClickPopsUpTheMenuWithTheCheckMark) {
     Lancement r;
     ASSERT_TRUE(r.demarrer());
-    const std::vector<std::string> captions{"A propos", "Tempo de démarrage", "Liste de démarrage",
-                                            "Journal de démarrage", "Activer Startivella", "Quitter"};
+    const std::vector<std::string> captions{
+        "A propos", "Tempo de démarrage", "Liste de démarrage", "Journal de démarrage", "Activer Startivella",
+        "Quitter"};
     for (const bool coche : {true, false}) {
         r.fake.ui().chooseNext(-1);
         r.fake.shell().trayEvent(kTrayRightDown);

@@ -23,10 +23,19 @@ Passage passage(const std::string& debut) {
     p.icone = 1000;
     p.fin = 6000;
     p.entrees = {
-        Ouverture{.texte = "C:\\Outils\\agenda.exe", .delai = 2, .annonce = 1500, .ouverture = 2100,
-                  .programme = "C:\\Outils\\agenda.exe", .resultat = 42},
-        Ouverture{.texte = "C:\\absent.exe", .delai = 4, .annonce = 3500, .ouverture = 4050,
-                  .programme = "C:\\absent.exe", .resultat = 2, .raison = kIntrouvable},
+        Ouverture{.texte = "C:\\Outils\\agenda.exe",
+                  .delai = 2,
+                  .annonce = 1500,
+                  .ouverture = 2100,
+                  .programme = "C:\\Outils\\agenda.exe",
+                  .resultat = 42},
+        Ouverture{.texte = "C:\\absent.exe",
+                  .delai = 4,
+                  .annonce = 3500,
+                  .ouverture = 4050,
+                  .programme = "C:\\absent.exe",
+                  .resultat = 2,
+                  .raison = kIntrouvable},
         Ouverture{.texte = "C:\\tard.exe", .delai = 9},
     };
     p.processeur = {100, 90, 80, 30, 100, 20, 10};
@@ -47,7 +56,8 @@ struct Journal : testing::LauncherFixture {
 };
 
 // The calls whose rectangle, text or first point starts within that row's band.
-std::vector<DrawCall> dansLaLigne(const std::vector<DrawCall>& calls, const frmJournal::Trace& t, int ligne, DrawCall::Kind kind) {
+std::vector<DrawCall> dansLaLigne(const std::vector<DrawCall>& calls, const frmJournal::Trace& t, int ligne,
+                                  DrawCall::Kind kind) {
     std::vector<DrawCall> out;
     const int haut = t.haut + (ligne - t.premiere) * t.hauteurLigne;
     for (const DrawCall& c : calls) {
@@ -160,8 +170,8 @@ TEST(JournalWindow, ArrowsMoveBetweenRowsAndShowTheirDetails) {
     Journal r;
     Passage p = passage("2026-12-18 08:01:02");
     for (int i = 0; i < 40; ++i)
-        p.entrees.push_back({.texte = "C:\\n" + std::to_string(i) + ".exe", .delai = 10, .ouverture = 10000,
-                             .resultat = 42});
+        p.entrees.push_back(
+            {.texte = "C:\\n" + std::to_string(i) + ".exe", .delai = 10, .ouverture = 10000, .resultat = 42});
     r.j().montrer({p});
     auto& form = *r.fake.ui().form("frmJournal");
     r.j().lstPassages->setFocus();
