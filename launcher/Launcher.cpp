@@ -3,7 +3,14 @@
 namespace startivella {
 
 Launcher::Launcher(platform::Platform& platform)
-    : Programme(platform), main(*this), lancer(*this), tempo(*this), info(*this), splash(*this) {}
+    : Programme(platform),
+      enregistreur(platform, lancement.liste),
+      main(*this),
+      lancer(*this),
+      tempo(*this),
+      info(*this),
+      splash(*this),
+      vueJournal(*this) {}
 
 void Launcher::quitter() { main.Quitter(); }
 void Launcher::demanderFin() { main.menuQuit_Click(); }
@@ -11,6 +18,7 @@ std::string Launcher::ouvrirFichier() { return main.ouvrirFichier(); }
 void Launcher::autoExecuter(const std::string& path) { main.autoExecuter(path); }
 void Launcher::afficheInfo(const std::string& text) { main.afficheInfo(text); }
 void Launcher::afficheFrmInfo(bool show) { main.afficheFrmInfo(show); }
+void Launcher::afficheJournal() { vueJournal.show(); }
 platform::Timer* Launcher::timerLancer() { return main.TimerLancer.get(); }
 platform::WindowHandle Launcher::fenetrePrincipale() { return main.loaded() ? main.form().handle() : 0; }
 

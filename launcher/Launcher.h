@@ -6,6 +6,8 @@
 
 #include "launcher/Programme.h"
 #include "launcher/core/frmMain.h"
+#include "launcher/journal/Enregistreur.h"
+#include "launcher/journal/frmJournal.h"
 #include "launcher/windows/frmTempo.h"
 #include "launcher/launchlist/frmLancer.h"
 #include "launcher/windows/frmInfo.h"
@@ -17,11 +19,13 @@ namespace startivella {
 struct Launcher : Programme {
     explicit Launcher(platform::Platform& platform);
 
+    journal::Enregistreur enregistreur;  // before the windows, which tell it what they do
     frmMain main;
     frmLancer lancer;
     frmTempo tempo;
     frmInfo info;
     frmSplash splash;
+    frmJournal vueJournal;
 
     void quitter() override;
     void demanderFin() override;
@@ -29,8 +33,10 @@ struct Launcher : Programme {
     void autoExecuter(const std::string& path) override;
     void afficheInfo(const std::string& text) override;
     void afficheFrmInfo(bool show) override;
+    void afficheJournal() override;
     platform::Timer* timerLancer() override;
     platform::WindowHandle fenetrePrincipale() override;
+    journal::Enregistreur& journal() override { return enregistreur; }
 };
 
 // The whole life of the launcher process: start-up, then the event loop

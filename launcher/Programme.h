@@ -10,6 +10,10 @@
 
 namespace startivella {
 
+namespace journal {
+class Enregistreur;
+}
+
 struct Programme {
     explicit Programme(platform::Platform& platform) : p(platform), lancement(platform) {}
     Programme(const Programme&) = delete;
@@ -31,8 +35,10 @@ struct Programme {
     virtual void autoExecuter(const std::string& path) = 0;  // opens an entry's text, as a path or as a command
     virtual void afficheInfo(const std::string& text) = 0;   // a notice
     virtual void afficheFrmInfo(bool show) = 0;              // the notice window in sight or parked below
+    virtual void afficheJournal() = 0;                       // the log-on journal's window
     virtual platform::Timer* timerLancer() = 0;              // the sequencer's timer; null before the start-up
     virtual platform::WindowHandle fenetrePrincipale() = 0;  // the hidden main window, owner of the shell's windows
+    virtual journal::Enregistreur& journal() = 0;            // the run's log-on journal
 };
 
 // The version as the windows show it: major.minor.revision ("1.2.25" for 1.2.0.25).

@@ -57,6 +57,12 @@ public:
     // which is flushed and then put in the old one's place. On false the old
     // file is as it was.
     virtual bool writeReplace(const std::string& path, std::string_view bytes) = 0;
+    // Adds the bytes at the end of the file, made when missing (its folder
+    // must exist), then closes it: nothing stays open between two calls.
+    // On false part of the bytes may have gone in.
+    virtual bool append(const std::string& path, std::string_view bytes) = 0;
+    // Makes the folder (its parent must exist); true when it is there.
+    virtual bool createFolder(const std::string& path) = 0;
     virtual bool exists(const std::string& path) = 0;
     virtual bool remove(const std::string& path) = 0;
     // The entries of a folder whose attributes fit the mask (hidden, system

@@ -3,6 +3,7 @@
 
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/processes.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
@@ -21,6 +22,7 @@ struct Platform {
     Web& web;
     Processes& processes;
     Trace& trace;
+    Machine& machine;
 };
 
 }  // namespace platform

@@ -49,7 +49,7 @@ struct FontDef {
     bool bold = false;
 };
 
-enum class ControlKind { Label, Button, TextBox, ListBox, CheckBox, OptionButton, Slider, Image };
+enum class ControlKind { Label, Button, TextBox, ListBox, CheckBox, OptionButton, Slider, Image, Canvas };
 enum class Align { Left, Center, Right };
 
 struct SliderDef {
@@ -112,6 +112,7 @@ enum MouseButtons : int { LeftButton = 1, RightButton = 2, MiddleButton = 4 };
 
 // Virtual-key codes of the keys the logic looks at.
 inline constexpr int kKeyReturn = 0x0D, kKeyEscape = 0x1B, kKeyDelete = 0x2E;
+inline constexpr int kKeyHome = 0x24, kKeyUp = 0x26, kKeyDown = 0x28, kKeyEnd = 0x23;
 
 class Control {
 public:
@@ -278,6 +279,49 @@ public:
 protected:
     using Control::Control;
     virtual void store(int v) = 0;
+};
+
+struct Point {
+    int x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// What a canvas's paint handler draws with. Coordinates are device pixels
+// from the canvas's top left, so that a drawing stays crisp at any DPI: the
+// handler scales its own sizes by dpi(). Text is in the canvas's font.
+class Painter {
+public:
+    virtual ~Painter() = default;
+    virtual int width() const = 0;  // pixels
+    virtual int height() const = 0;
+    virtual int dpi() const = 0;  // 96 at 100 %
+    virtual void fillRect(int x, int y, int width, int height, Rgb colour) = 0;
+    // Lines of that many pixels; a one-pixel line has both its ends drawn.
+    virtual void line(Point from, Point to, Rgb colour, int thickness = 1) = 0;
+    virtual void polyline(std::span<const Point> points, Rgb colour, int thickness = 1) = 0;
+    virtual void text(int x, int y, std::string_view text, Rgb colour) = 0;  // x, y: the top left
+    virtual Point textExtent(std::string_view text) = 0;                     // width and height
+};
+
+// A control the program draws itself, from its onPaint handler, whenever
+// the system asks (double-buffered: no flicker). The mouse positions are
+// pixels, as the painter's. The tool tip follows what the program sets
+// while the mouse is over the canvas (the row under it, say).
+class Canvas : public Control {
+public:
+    // Asks for a new painting; it comes from the event loop.
+    virtual void redraw() = 0;
+    virtual bool hasFocus() const = 0;
+    std::function<void(Painter&)> onPaint;
+    std::function<void(int x, int y)> onMouseMove;
+    std::function<void()> onMouseLeave;
+    std::function<void(int x, int y)> onMouseDown;  // the left button; the canvas takes the focus first
+    // onKeyDown sees the arrow keys, Home and End too. The canvas is painted
+    // again when it gains or loses the focus.
+    static constexpr bool is(ControlKind k) { return k == ControlKind::Canvas; }
+
+protected:
+    using Control::Control;
 };
 
 // A timer of a window. Enabling a disabled timer starts its count; changing the

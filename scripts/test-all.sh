@@ -116,6 +116,7 @@ e2e_suite "the list editor" "list editor" tests/e2e/run_editor_e2e.py build/e2e-
 e2e_suite "the update path" "update path" tests/e2e/run_updater_e2e.py build/e2e-updater yes
 e2e_suite "the start-up sources" "start-up sources" tests/e2e/run_startup_e2e.py build/e2e-startup no
 e2e_suite "the setup" "setup" tests/e2e/run_setup_e2e.py build/e2e-setup yes
+e2e_suite "the log-on journal" "journal" tests/e2e/run_journal_e2e.py build/e2e-journal no
 
 # The Wine benchmark in its short form, one run of each list size: its table
 # is printed and no time is judged; it fails only when it breaks or measures nothing.

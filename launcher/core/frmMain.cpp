@@ -100,6 +100,7 @@ void frmMain::Form_Load() {
         app_.lancer.show();
         app_.editeurAffiche = true;
     } else {
+        app_.enregistreur.commencer();
         TimerLancer->setEnabled(true);
         TimerSplash->setEnabled(true);
         app_.editeurAffiche = false;
@@ -139,7 +140,9 @@ void frmMain::garderTransferts() {
         return std::none_of(entrees.begin(), entrees.end(), [&](const auto& e) { return e.chemin == t.commande; });
     });
     if (traces->empty()) return;
-    const std::vector<std::string> echecs = Restitution::garder(app_.p, *traces);
+    std::vector<std::string> desactives;
+    const std::vector<std::string> echecs = Restitution::garder(app_.p, *traces, &desactives);
+    app_.enregistreur.garde(desactives, echecs);
     if (echecs.empty()) return;
     const std::string chemin = Restitution::cheminDoublons(files);
     std::string noms = files.read(chemin).value_or(std::string());

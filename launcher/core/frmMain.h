@@ -31,10 +31,10 @@ public:
     void ApplicIcone(int& state);
     std::string ouvrirFichier();
     void garderTransferts();
-    void autoExecuter(const std::string& path);
+    void autoExecuter(const std::string& path, std::int32_t rang = -1);
 
     // The tray menu's commands, in display order: a command's id is its row.
-    enum CommandeMenu : int { kMenuAbout, kMenuTempo, kMenuLancer, kMenuActiver, kMenuQuit };
+    enum CommandeMenu : int { kMenuAbout, kMenuTempo, kMenuLancer, kMenuJournal, kMenuActiver, kMenuQuit };
 
     // Timers (made from the window's definition at load).
     platform::Bound<platform::Timer> TimerLancer{*this, "TimerLancer"};  // 1000 ms: the launch sequencer
@@ -59,6 +59,7 @@ public:
     void menuAbout_Click();
     void menuTempo_Click();
     void menuLancer_Click();
+    void menuJournal_Click();
     void menuActiver_Click();
 
 protected:

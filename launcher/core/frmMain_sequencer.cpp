@@ -21,6 +21,7 @@ void frmMain::TimerLancer_Timer() {
     auto& liste = app_.lancement.liste;
     auto& aOuvrir = liste.aOuvrir;
     const double ecoule = app_.p.clock.now() - *heureDepart;
+    app_.enregistreur.tic(*heureDepart + ecoule);
     // Before the smallest delay's announcement nothing is shown nor opened: a
     // long list costs a tick no more than a short one.
     if (!aOuvrir.empty() && liste.delaiMin && ecoule + kPreavis <= *liste.delaiMin) return;
@@ -35,6 +36,7 @@ void frmMain::TimerLancer_Timer() {
         plusPetit = std::min(plusPetit, delai);
         if (ecoule + kPreavis > delai) {
             annonce = true;
+            app_.enregistreur.annonce(aOuvrir[k].journal, *heureDepart + ecoule);
             // A command's name is its program's, not its last argument's.
             const std::string& texte = ListeLancement::chemin(liste, aOuvrir[k]);
             const std::string ligne =
@@ -45,9 +47,10 @@ void frmMain::TimerLancer_Timer() {
         if (ecoule > delai) {
             // Off the list before the shell call: the shell may dispatch
             // messages while it opens the entry, this very tick among them.
+            const std::int32_t rang = app_.enregistreur.ouvrir(aOuvrir[k].journal, *heureDepart + ecoule);
             std::string chemin = ListeLancement::sortir(liste, k);
             app_.lancement.signaler(ListeProgramme::Partie::AOuvrir);
-            autoExecuter(chemin);
+            autoExecuter(chemin, rang);
             return;
         }
     }
@@ -55,14 +58,17 @@ void frmMain::TimerLancer_Timer() {
     if (!annonce && !vide) liste.delaiMin = plusPetit;
     if (vide) {
         TimerLancer->setEnabled(false);
+        app_.enregistreur.marque(journal::Genre::Fin, "Tous les programmes ont été lancés.");
         afficheInfo(std::string("Tous les programmes") + "\n" + "ont été lancés.");
         Quitter();
     }
 }
 
-// An entry that cannot be opened is dropped like any other: only the trace says so.
-void frmMain::autoExecuter(const std::string& path) {
+// An entry that cannot be opened is dropped like any other: only the trace
+// and the journal (for the sequencer's entries, of a row) say so.
+void frmMain::autoExecuter(const std::string& path, std::int32_t rang) {
     const std::intptr_t resultat = Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path);
+    app_.enregistreur.resultat(rang, path, resultat);
     if (resultat <= kShellReussite)
         app_.p.trace.line("lancement", "non ouvert (code " + std::to_string(resultat) + ") : " + path);
 }

@@ -24,6 +24,7 @@ constexpr std::array kMenuIcone{
     EntreeMenu{frmMain::kMenuAbout, "A propos", &frmMain::menuAbout_Click},
     EntreeMenu{frmMain::kMenuTempo, "Tempo de démarrage", &frmMain::menuTempo_Click},
     EntreeMenu{frmMain::kMenuLancer, "Liste de démarrage", &frmMain::menuLancer_Click},
+    EntreeMenu{frmMain::kMenuJournal, "Journal de démarrage", &frmMain::menuJournal_Click},
     EntreeMenu{frmMain::kMenuActiver, "Activer Startivella", &frmMain::menuActiver_Click, &frmMain::menuActiverChecked},
     EntreeMenu{frmMain::kMenuQuit, "Quitter", &frmMain::menuQuit_Click},
 };
@@ -73,6 +74,7 @@ void frmMain::ApplicIcone(int& state) {
         tip_ = texteVersion;
         iconeAAjouter = false;
         tray_->add(tip_, state + 1);
+        app_.enregistreur.marque(journal::Genre::Icone);
         return;
     }
     if (state == kEtatActif) {
@@ -136,6 +138,8 @@ void frmMain::menuLancer_Click() {
     if (TimerClick) TimerClick->setEnabled(true);
 }
 
+void frmMain::menuJournal_Click() { app_.afficheJournal(); }
+
 void frmMain::menuActiver_Click() {
     desactiver(TimerClick);
     if (menuActiverChecked) {
@@ -151,6 +155,8 @@ void frmMain::menuActiver_Click() {
         int etat = kEtatActif;
         ApplicIcone(etat);
     }
+    app_.enregistreur.marque(menuActiverChecked ? journal::Genre::Reprise : journal::Genre::Arret,
+                             "Activer Startivella");
     if (TimerLancer) TimerLancer->setEnabled(menuActiverChecked);
 }
 
@@ -193,6 +199,7 @@ void frmMain::terminer() {
     desactiver(TimerEnd);
     if (!app_.lancer.enregistrerAvantFin()) return;
     if (tray_) tray_->remove();
+    app_.enregistreur.marque(journal::Genre::Fin, "Fin du programme");
     app_.p.ui.endProgram(0);
 }
 

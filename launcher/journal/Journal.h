@@ -63,6 +63,15 @@ struct Bilan {
     std::vector<std::size_t> surProcesseurPlein;  // opened while the processor was still saturated
 };
 
+// An entry opened on a saturated processor: the machine was at least
+// kChargeSaturee % busy on average over the kSecondesAvant whole seconds
+// before its opening, and another entry had opened less than kEcartMax ms
+// earlier (so the load was most likely that one's start). Only entries the
+// shell opened count, on either side.
+inline constexpr int kChargeSaturee = 90;
+inline constexpr int kSecondesAvant = 2;
+inline constexpr Instant kEcartMax = 10000;
+
 Bilan bilan(const Passage& p);
 
 // One or two short French lines for the window, from the bilan.

@@ -40,6 +40,7 @@ struct AOuvrir {
     // the path of an entry removed before it opened.
     std::uint32_t entree = 0;
     std::int32_t delai = 0;
+    std::int32_t journal = -1;  // its row in the run's journal; -1: none yet
 };
 
 struct Liste {

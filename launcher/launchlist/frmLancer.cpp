@@ -5,6 +5,7 @@
 #include <array>
 
 #include "common/windowutil/windowutil.h"
+#include "launcher/journal/Enregistreur.h"
 #include "launcher/Programme.h"
 #include "launcher/launchlist/Commande.h"
 
@@ -592,6 +593,7 @@ void frmLancer::cmdTest_Click() {
     // Every entry, active or not, in one go: no tick can run in the middle.
     ListeLancement::toutAOuvrir(liste);
     remplirAOuvrir();
+    app_.journal().test();
     app_.timerLancer()->setInterval(5000);
     app_.timerLancer()->setEnabled(true);
 }
@@ -604,6 +606,7 @@ void frmLancer::cmdCont_Click() {
             "suite à un arrêt dans le lancement ?",
         "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
     if (reponse != platform::MsgAnswer::Yes) return;
+    app_.journal().marque(journal::Genre::Reprise, "Reprise");
     app_.timerLancer()->setEnabled(true);
 }
 

@@ -266,7 +266,8 @@ bool aDesactiver(const Trace& t, const std::optional<std::string>& commandeActue
            !estDesactive(drapeau);
 }
 
-std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>& traces) {
+std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>& traces,
+                                std::vector<std::string>* desactives) {
     std::vector<std::string> echecs;
     for (const Trace& t : traces) {
         if (t.sorte != Trace::Sorte::Registre) continue;
@@ -276,6 +277,8 @@ std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>&
         if (!p.registry.regWriteRaw(cheminDrapeauDe(t), platform::RegView::Native, drapeauDesactive(p.clock.localNow()))
                  .ok())
             echecs.push_back(t.nom);
+        else if (desactives)
+            desactives->push_back(t.nom);
     }
     return echecs;
 }

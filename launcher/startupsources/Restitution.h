@@ -79,8 +79,10 @@ bool memeProgramme(std::string_view a, std::string_view b);
 bool aDesactiver(const Trace& trace, const std::optional<std::string>& commandeActuelle,
                  const std::optional<platform::RegRawValue>& drapeau);
 // At a log-on run: every transferred value back for its program gets
-// Windows' flag. The names of those whose flag could not be written.
-std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>& traces);
+// Windows' flag. The names of those whose flag could not be written; those
+// whose flag was written go to desactives when given.
+std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>& traces,
+                                std::vector<std::string>* desactives = nullptr);
 
 // Where the guard leaves, for the next editor, the names it could not
 // disable (the user's folder: the program folder is not the user's to write).

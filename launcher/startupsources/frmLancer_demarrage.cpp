@@ -345,7 +345,10 @@ void frmLancer::ListSimple_ContextMenu() {
     const auto traces = Restitution::lire(app_.p.files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
     const bool transfere = traces && Restitution::trouver(*traces, liste.entrees[*i].chemin);
     const std::string chemin = liste.entrees[*i].chemin;
-    if (app_.p.ui.popupMenuFor(*ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere}}) != 0) return;
+    const int choix = app_.p.ui.popupMenuFor(
+        *ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere}, {.caption = "Journal de démarrage"}});
+    if (choix == 1) app_.afficheJournal();
+    if (choix != 0) return;
     // The menu let other events run: the entry the user chose it for, still there.
     if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
     rendreAWindows(*i);

@@ -7,6 +7,7 @@
 
 #include "common/windowutil/windowutil.h"
 #include "launcher/Programme.h"
+#include "launcher/journal/Enregistreur.h"
 
 namespace startivella {
 
@@ -91,6 +92,7 @@ void frmInfo::arreterLancement() {
     platform::Timer* lancer = app_.timerLancer();
     if (!lancer || !lancer->enabled()) return;
     lancer->setEnabled(false);
+    app_.journal().marque(journal::Genre::Arret, "Clic sur la notice");
     app_.afficheInfo(std::string("La liste de démarrage") + "\r" + "a été stoppée !");
 }
 

@@ -117,6 +117,39 @@ platform::LocalDateTime FakeClock::localNow() const {
     return t;
 }
 
+// --- FakeMachine ---
+
+// A millisecond is 10000 of the counters' units.
+platform::BusyTimes FakeMachine::integrate(const std::vector<Load>& loads) const {
+    platform::BusyTimes t;
+    for (std::size_t i = 0; i < loads.size(); ++i) {
+        const std::int64_t end = i + 1 < loads.size() ? loads[i + 1].fromMs : owner_.nowMs_;
+        const auto ms = static_cast<std::uint64_t>(std::max<std::int64_t>(0, end - loads[i].fromMs));
+        t.total += ms * 10000;
+        t.idle += ms * 100 * static_cast<std::uint64_t>(100 - loads[i].percent);
+    }
+    return t;
+}
+
+std::optional<platform::BusyTimes> FakeMachine::processorTimes() {
+    ++processorReads_;
+    if (processorFails_) return std::nullopt;
+    return integrate(processor_);
+}
+
+std::optional<platform::BusyTimes> FakeMachine::diskTimes() {
+    if (disk_.empty()) return std::nullopt;
+    return integrate(disk_);
+}
+
+std::optional<std::int64_t> FakeMachine::sinceLogon() {
+    if (!logonBefore_) return std::nullopt;
+    return *logonBefore_ + owner_.nowMs_;
+}
+
+void FakeMachine::setProcessorLoad(int percent) { processor_.push_back({owner_.nowMs_, std::clamp(percent, 0, 100)}); }
+void FakeMachine::setDiskLoad(int percent) { disk_.push_back({owner_.nowMs_, std::clamp(percent, 0, 100)}); }
+
 // --- FakePlatform ---
 
 FakePlatform::FakePlatform()
@@ -124,7 +157,7 @@ FakePlatform::FakePlatform()
       ui_(*this),
       clock_(*this),
       shell_(*this),
-      platform_{ui_, clock_, shell_, registry_, files_, web_, processes_, trace_} {}
+      platform_{ui_, clock_, shell_, registry_, files_, web_, processes_, trace_, machine_} {}
 
 FakePlatform::~FakePlatform() = default;
 

@@ -75,6 +75,16 @@ struct MenuCall {
     std::string control;  // the control whose context menu it is; empty for a window's
 };
 
+// One drawing call of a canvas's paint handler, as the fake's painter took it.
+struct DrawCall {
+    enum Kind { Fill, Line, Polyline, Text } kind = Fill;
+    // Fill: the rectangle; Text: the top left and the extent; Line and Polyline: width is the thickness.
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<platform::Point> points;  // Line (both ends) and Polyline
+    platform::Rgb colour;
+    std::string text;
+};
+
 struct TrayState {
     bool present = false;  // shown in the notification area
     std::string tip;
@@ -113,6 +123,8 @@ class FakeFiles final : public platform::Files {
 public:
     std::optional<std::string> read(const std::string& path) override;
     bool writeReplace(const std::string& path, std::string_view bytes) override;
+    bool append(const std::string& path, std::string_view bytes) override;
+    bool createFolder(const std::string& path) override;
     bool exists(const std::string& path) override;
     bool remove(const std::string& path) override;
     std::vector<platform::DirEntry> list(const std::string& folder, unsigned attributeMask) override;
@@ -345,6 +357,9 @@ public:
     void setVersion(platform::Version v) { version_ = v; }                             // default 1.2.0.25
     void setAnotherCopyRunning(bool running) { anotherCopy_ = running; }
     void setLayeredSupported(bool supported) { layeredSupported_ = supported; }
+    // The DPI the canvases paint at (default 96): their size in pixels, and
+    // the text extents (6 x 13 pixels a character at 96), grow with it.
+    void setDpi(int dpi) { dpi_ = dpi; }
     // Scripted answers, taken in order; each box or menu stays open for
     // afterMs of virtual time (events dispatched meanwhile) before it answers.
     // Without a scripted answer a box answers with its first button at once
@@ -390,6 +405,13 @@ public:
     // a key it leaves, Enter presses the window's default button and Escape
     // asks a window that allows it to close.
     void key(platform::Control& control, int key);
+    // A canvas painted as the system asks: what its handler drew.
+    std::vector<DrawCall> paint(platform::Canvas& canvas);
+    // The mouse over a canvas (pixels), leaving it, and the left button on it
+    // (the canvas takes the focus first).
+    void hover(platform::Canvas& canvas, int x, int y);
+    void leave(platform::Canvas& canvas);
+    void press(platform::Canvas& canvas, int x, int y);
     // Tab (Shift+Tab when backwards) in the window: the focus goes on to the next stop.
     void tab(platform::Form& form, bool backwards = false);
     // Windows ends the session: every live window's onEndSession runs.
@@ -415,6 +437,7 @@ private:
     bool anotherCopy_ = false;
     bool elevated_ = false;
     bool layeredSupported_ = true;
+    int dpi_ = 96;
     bool ended_ = false;
     int exitCode_ = 0;
     std::deque<std::pair<platform::MsgAnswer, int>> answers_;
@@ -519,6 +542,41 @@ private:
     std::vector<std::string> lines_;
 };
 
+// The machine's counters run with virtual time, at the loads the test
+// scripts: each load holds from the moment it is set until the next one.
+// Until then the processors are idle; the disk has no counters, as when
+// they are off, unless a load is set for it; the user logged on 20 seconds
+// before virtual time 0.
+class FakeMachine final : public platform::Machine {
+public:
+    std::optional<platform::BusyTimes> processorTimes() override;
+    std::optional<platform::BusyTimes> diskTimes() override;
+    std::optional<std::int64_t> sinceLogon() override;
+
+    // From now on, that much of the time is busy (0 to 100 %).
+    void setProcessorLoad(int percent);
+    void setDiskLoad(int percent);
+    void failProcessorTimes(bool fail = true) { processorFails_ = fail; }
+    // The log-on that many milliseconds before virtual time 0; nullopt: the
+    // system does not say.
+    void setLogonBeforeStart(std::optional<std::int64_t> ms) { logonBefore_ = ms; }
+    int processorReads() const { return processorReads_; }
+
+private:
+    friend class FakePlatform;
+    explicit FakeMachine(FakePlatform& owner) : owner_(owner) {}
+    struct Load {
+        std::int64_t fromMs = 0;
+        int percent = 0;
+    };
+    platform::BusyTimes integrate(const std::vector<Load>& loads) const;
+    FakePlatform& owner_;
+    std::vector<Load> processor_{{0, 0}}, disk_;
+    bool processorFails_ = false;
+    std::optional<std::int64_t> logonBefore_ = 20000;
+    int processorReads_ = 0;
+};
+
 class FakePlatform {
 public:
     FakePlatform();
@@ -535,6 +593,7 @@ public:
     FakeWeb& web() { return web_; }
     FakeProcesses& processes() { return processes_; }
     FakeTrace& trace() { return trace_; }
+    FakeMachine& machine() { return machine_; }
 
     // Virtual time in seconds and in whole milliseconds.
     double now() const { return static_cast<double>(nowMs_) / 1000.0; }
@@ -560,6 +619,7 @@ private:
     friend class FakeTray;
     friend class FakeTimer;
     friend class FakeTrace;
+    friend class FakeMachine;
     struct Scheduler;
 
     // Fires the timers and events due when it is called, once each, then
@@ -589,6 +649,7 @@ private:
     FakeWeb web_{*this};
     FakeProcesses processes_;
     FakeTrace trace_{*this};
+    FakeMachine machine_{*this};
     platform::Platform platform_;
 };
 

@@ -101,6 +101,38 @@ bool FakeFiles::writeReplace(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+bool FakeFiles::append(const std::string& path, std::string_view bytes) {
+    ++writes_;
+    const std::string key = asciiLower(path);
+    if (refused(path)) return false;
+    if (!folders_.count(asciiLower(parentOf(path)))) {
+        lastError_ = {3, "Le chemin d'accès spécifié est introuvable."};
+        return false;
+    }
+    if (diskFull_) {
+        lastError_ = {platform::kErrorDiskFull, "Espace insuffisant sur le disque."};
+        return false;
+    }
+    auto it = files_.find(key);
+    if (it == files_.end())
+        put(path, std::string(bytes));
+    else
+        it->second.bytes.append(bytes);
+    return true;
+}
+
+bool FakeFiles::createFolder(const std::string& path) {
+    const std::string key = asciiLower(withoutFinalBackslash(path));
+    if (folders_.count(key)) return true;
+    if (refused(withoutFinalBackslash(path))) return false;
+    if (files_.count(key) || !folders_.count(asciiLower(parentOf(withoutFinalBackslash(path))))) {
+        lastError_ = {files_.count(key) ? 183u : 3u, "Impossible de créer le dossier."};
+        return false;
+    }
+    makeFolder(path);
+    return true;
+}
+
 // A folder the user may not write, or a file another program holds open.
 bool FakeFiles::refused(const std::string& path) {
     if (unwritableFolders_.count(asciiLower(parentOf(path)))) {

@@ -219,7 +219,59 @@ private:
     int value_;
 };
 
-std::unique_ptr<platform::Control> makeControl(FakeForm& form, const platform::ControlDef& def) {
+class FakeCanvas final : public FakeControl<platform::Canvas> {
+public:
+    FakeCanvas(FakeForm& form, const platform::ControlDef& def, const int& dpi) : FakeControl(form, def), dpi_(dpi) {}
+    void redraw() override { ++redraws; }
+    bool hasFocus() const override { return FakeFormAccess::hasFocus(form_, this); }
+    int dpiNow() const { return dpi_; }
+    int redraws = 0;
+
+private:
+    const int& dpi_;
+};
+
+// Records every call; text is 6 x 13 pixels a character (a code point) at 96 dpi.
+class RecordingPainter final : public platform::Painter {
+public:
+    RecordingPainter(int width, int height, int dpi) : width_(width), height_(height), dpi_(dpi) {}
+    int width() const override { return width_; }
+    int height() const override { return height_; }
+    int dpi() const override { return dpi_; }
+    void fillRect(int x, int y, int w, int h, platform::Rgb colour) override {
+        calls.push_back({.kind = DrawCall::Fill, .x = x, .y = y, .width = w, .height = h, .colour = colour});
+    }
+    void line(platform::Point from, platform::Point to, platform::Rgb colour, int thickness) override {
+        calls.push_back({.kind = DrawCall::Line, .width = thickness, .points = {from, to}, .colour = colour});
+    }
+    void polyline(std::span<const platform::Point> points, platform::Rgb colour, int thickness) override {
+        calls.push_back({.kind = DrawCall::Polyline,
+                         .width = thickness,
+                         .points = {points.begin(), points.end()},
+                         .colour = colour});
+    }
+    void text(int x, int y, std::string_view t, platform::Rgb colour) override {
+        const platform::Point size = textExtent(t);
+        calls.push_back({.kind = DrawCall::Text,
+                         .x = x,
+                         .y = y,
+                         .width = size.x,
+                         .height = size.y,
+                         .colour = colour,
+                         .text = std::string(t)});
+    }
+    platform::Point textExtent(std::string_view t) override {
+        int n = 0;
+        for (char c : t) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return {n * 6 * dpi_ / 96, 13 * dpi_ / 96};
+    }
+    std::vector<DrawCall> calls;
+
+private:
+    int width_, height_, dpi_;
+};
+
+std::unique_ptr<platform::Control> makeControl(FakeForm& form, const platform::ControlDef& def, const int& dpi) {
     using K = platform::ControlKind;
     switch (def.kind) {
         case K::Label:
@@ -238,6 +290,8 @@ std::unique_ptr<platform::Control> makeControl(FakeForm& form, const platform::C
             return std::make_unique<FakeOptionButton>(form, def);
         case K::Slider:
             return std::make_unique<FakeSlider>(form, def);
+        case K::Canvas:
+            return std::make_unique<FakeCanvas>(form, def, dpi);
     }
     return std::make_unique<FakeLabel>(form, def);
 }
@@ -335,7 +389,7 @@ std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
     auto form = std::make_unique<FakeForm>(FakeForm::Made{}, *this, def, h);
     for (const auto& c : controls) {
         form->impl_->defs.push_back(c);
-        form->impl_->controls.push_back(makeControl(*form, c));
+        form->impl_->controls.push_back(makeControl(*form, c, dpi_));
     }
     for (const auto& t : timers)
         form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, std::string(t.name), t.interval, t.enabled));
@@ -573,11 +627,11 @@ bool FakeForm::setOpacity(std::uint8_t alpha) {
 // --- FakeUi: the user ---
 
 namespace {
-template <class F>
-void callCopy(const F& f) {
+template <class F, class... Args>
+void callCopy(const F& f, Args&&... args) {
     if (!f) return;
     F copy = f;  // the handler may destroy the control that holds it
-    copy();
+    copy(std::forward<Args>(args)...);
 }
 }  // namespace
 
@@ -680,6 +734,34 @@ void FakeUi::key(platform::Control& control, int key) {
         } else if (key == platform::kKeyEscape && f->def().escapeCloses) {
             callCopy(f->onCloseRequest);
         }
+    });
+}
+
+std::vector<DrawCall> FakeUi::paint(platform::Canvas& canvas) {
+    const int dpi = dynamic_cast<FakeCanvas&>(canvas).dpiNow();
+    // The size in pixels as the Win32 backend places a control: twips at the DPI, rounded.
+    const auto px = [dpi](int twips) { return (twips * dpi + 720) / 1440; };
+    RecordingPainter painter(px(canvas.width()), px(canvas.height()), dpi);
+    platform::Canvas* c = &canvas;
+    owner_.userEvent([c, &painter] { callCopy(c->onPaint, std::ref(painter)); });
+    return std::move(painter.calls);
+}
+
+void FakeUi::hover(platform::Canvas& canvas, int x, int y) {
+    platform::Canvas* c = &canvas;
+    owner_.userEvent([c, x, y] { callCopy(c->onMouseMove, x, y); });
+}
+
+void FakeUi::leave(platform::Canvas& canvas) {
+    platform::Canvas* c = &canvas;
+    owner_.userEvent([c] { callCopy(c->onMouseLeave); });
+}
+
+void FakeUi::press(platform::Canvas& canvas, int x, int y) {
+    platform::Canvas* c = &canvas;
+    owner_.userEvent([c, x, y] {
+        c->setFocus();
+        callCopy(c->onMouseDown, x, y);
     });
 }
 

@@ -509,6 +509,8 @@ const ControlCore& coreOf(const Control& control) {
             return static_cast<const ControlImpl<OptionButton>&>(control);
         case ControlKind::Slider:
             return static_cast<const ControlImpl<Slider>&>(control);
+        case ControlKind::Canvas:
+            return static_cast<const ControlImpl<Canvas>&>(control);
         case ControlKind::Image:
             break;
     }
@@ -533,6 +535,8 @@ std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def,
             return std::make_unique<Win32Slider>(form, def, id);
         case ControlKind::Image:
             return std::make_unique<Win32Image>(form, def, id);
+        case ControlKind::Canvas:
+            return makeCanvas(form, def, id);
     }
     return nullptr;
 }

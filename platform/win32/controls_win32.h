@@ -118,5 +118,6 @@ const ControlCore& coreOf(const Control& control);
 // One control of the kind its definition names.
 std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault);
 std::unique_ptr<ControlCore> makeListBox(Win32Form& form, const ControlDef& def, int id);
+std::unique_ptr<ControlCore> makeCanvas(Win32Form& form, const ControlDef& def, int id);
 
 }  // namespace platform::win32

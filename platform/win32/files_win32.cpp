@@ -155,6 +155,26 @@ bool Win32Files::fail(unsigned long code) {
     return false;
 }
 
+bool Win32Files::append(const std::string& path, std::string_view bytes) {
+    // Shared for reading and deleting: a reader of the file never stops the
+    // next append, and the rotation may delete a file another copy writes.
+    UniqueFile f(CreateFileW(widen(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return fail(lastCode());
+    if (const DWORD code = writeAll(f.get(), bytes)) return fail(code);
+    return true;
+}
+
+bool Win32Files::createFolder(const std::string& path) {
+    if (CreateDirectoryW(widen(path).c_str(), nullptr)) return true;
+    const DWORD code = GetLastError();
+    const DWORD attributes = GetFileAttributesW(widen(path).c_str());
+    if (code == ERROR_ALREADY_EXISTS && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    return fail(code);
+}
+
 bool Win32Files::exists(const std::string& path) {
     return GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

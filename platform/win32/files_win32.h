@@ -9,6 +9,8 @@ class Win32Files final : public platform::Files {
 public:
     std::optional<std::string> read(const std::string& path) override;
     bool writeReplace(const std::string& path, std::string_view bytes) override;
+    bool append(const std::string& path, std::string_view bytes) override;
+    bool createFolder(const std::string& path) override;
     bool exists(const std::string& path) override;
     bool remove(const std::string& path) override;
     std::vector<DirEntry> list(const std::string& folder, unsigned attributeMask) override;

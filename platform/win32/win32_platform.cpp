@@ -8,6 +8,7 @@
 
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/files_win32.h"
+#include "platform/win32/machine_win32.h"
 #include "platform/win32/registry_win32.h"
 #include "platform/win32/shell_win32.h"
 #include "platform/win32/trace_win32.h"
@@ -81,6 +82,7 @@ struct Win32Platform::Parts {
     Win32Shell shell{trace};
     std::unique_ptr<platform::Registry> registry;
     Win32Files files;
+    Win32Machine machine;
     std::unique_ptr<platform::Web> web;
     std::unique_ptr<platform::Processes> processes;
 };
@@ -96,9 +98,9 @@ Win32Platform::Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform
     parts_->registry = std::move(registry);
     parts_->web = std::move(web);
     parts_->processes = std::move(processes);
-    platform_ = std::make_unique<platform::Platform>(platform::Platform{parts_->ui, parts_->clock, parts_->shell,
-                                                                        *parts_->registry, parts_->files, *parts_->web,
-                                                                        *parts_->processes, parts_->trace});
+    platform_ = std::make_unique<platform::Platform>(
+        platform::Platform{parts_->ui, parts_->clock, parts_->shell, *parts_->registry, parts_->files, *parts_->web,
+                           *parts_->processes, parts_->trace, parts_->machine});
 }
 
 Win32Platform::~Win32Platform() = default;

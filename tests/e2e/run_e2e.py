@@ -21,6 +21,8 @@ from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, build_exe, check, 
 
 # Where the tray icon sits on a 1280x800 desktop.
 TRAY_ICON = (1269, 789)
+# The tray menu's items, one a row.
+MENU_ROWS = 6
 
 # What the launcher places in twips: the notice at width - 2400 / height - 960,
 # the About window at width - 2350 / height - 1450 (15 twips per pixel).
@@ -131,7 +133,7 @@ class Session(Desktop):
         wait_for(lambda: not self.about_shown(), 10, 0.3)
 
     def tray_menu(self):
-        """The pop-up menu's place, once it is on screen: an unnamed window of five rows."""
+        """The pop-up menu's place, once it is on screen: an unnamed window of MENU_ROWS rows."""
         for name, x, y, w, h in self.launcher_windows():
             if not name and h >= 60 and 0 <= x < SCREEN_W and 0 <= y < SCREEN_H:
                 return x, y, w, h
@@ -152,7 +154,7 @@ class Session(Desktop):
         """Clicks the menu's item of that index: the pointer, not the keyboard, since
         keys do not reach the menu of a hidden window under Xvfb."""
         x, y, w, h = menu
-        row = (h - 6) / 5
+        row = (h - 6) / MENU_ROWS
         time.sleep(0.3)
         self.xdotool("mousemove", str(x + w // 2), str(int(y + 3 + row * item + row / 2)))
         time.sleep(0.3)
@@ -395,10 +397,10 @@ def test_tray_quit(ctx):
         if not menu:
             return
         x, y, w, h = menu
-        check("tray: the menu has its five rows", 60 <= h <= 160, f"{w}x{h}")
+        check("tray: the menu has its six rows", 60 <= h <= 160, f"{w}x{h}")
         shot = s.screenshot("menu")
         save_crop(shot, (x - 20, y - 20, SCREEN_W - x + 20, SCREEN_H - y + 20), s.dir / "menu.png")
-        s.click_item(menu, 4)   # "Quitter"
+        s.click_item(menu, 5)   # "Quitter"
         box = wait_for(lambda: s.find_window("^Startivella : Fin du programme$"), 5)
         check("tray: \"Quitter\" asks \"Startivella : Fin du programme\"", box)
         if box:

@@ -244,8 +244,8 @@ struct Installation : Notice {
     }
     void clic() { fake.ui().click(*form1->labMess); }
     ShellTemoin temoin{fake.shell(), fake.processes()};
-    platform::Platform plateforme{fake.ui(),    fake.clock(), temoin,           fake.registry(),
-                                  fake.files(), fake.web(),   fake.processes(), fake.trace()};
+    platform::Platform plateforme{fake.ui(),  fake.clock(),     temoin,       fake.registry(), fake.files(),
+                                  fake.web(), fake.processes(), fake.trace(), fake.machine()};
     std::vector<fake::ShellCall> setups() {
         std::vector<fake::ShellCall> out;
         for (const auto& c : fake.shell().calls())

@@ -21,7 +21,7 @@ constexpr int kLeftUp = 514;
 
 // The menu's commands.
 constexpr int kAPropos = frmMain::kMenuAbout, kTempoMenu = frmMain::kMenuTempo, kListe = frmMain::kMenuLancer,
-              kActiver = frmMain::kMenuActiver, kQuitter = frmMain::kMenuQuit;
+              kJournal = frmMain::kMenuJournal, kActiver = frmMain::kMenuActiver, kQuitter = frmMain::kMenuQuit;
 
 // A log-on run whose icon comes up after one second. The list holds by
 // default one entry due in an hour, so the run does not end by itself.
@@ -214,8 +214,9 @@ TEST(Tray, AnyNotificationCancelsTheAboutWindowStillToCome) {
 TEST(Tray, RightClickPopsUpTheMenuWithTheCheckMark) {
     Lancement r;
     ASSERT_TRUE(r.demarrer());
-    const std::vector<std::string> captions{"A propos", "Tempo de démarrage", "Liste de démarrage",
-                                            "Activer Startivella", "Quitter"};
+    const std::vector<std::string> captions{
+        "A propos", "Tempo de démarrage", "Liste de démarrage", "Journal de démarrage", "Activer Startivella",
+        "Quitter"};
     for (const bool coche : {true, false}) {
         r.fake.ui().chooseNext(-1);
         r.fake.shell().trayEvent(kTrayRightDown);
@@ -239,6 +240,7 @@ TEST(Tray, EachMenuItemRunsItsHandler) {
         {kAPropos, [](Lancement& r) { return r.app.splash.loaded() && r.app.splash.form()->visible(); }},
         {kTempoMenu, [](Lancement& r) { return r.app.tempo.loaded() && r.app.tempo.form()->visible(); }},
         {kListe, [](Lancement& r) { return r.editeurVisible() && r.app.editeurAffiche; }},
+        {kJournal, [](Lancement& r) { return r.app.vueJournal.loaded() && r.app.vueJournal.form()->visible(); }},
         {kActiver, [](Lancement& r) { return !r.app.main.menuActiverChecked; }},
         {kQuitter,
          [](Lancement& r) {

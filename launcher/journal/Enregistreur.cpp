@@ -1,0 +1,230 @@
+#include "launcher/journal/Enregistreur.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+
+#include "launcher/launchlist/Commande.h"
+
+namespace startivella::journal {
+
+namespace {
+
+namespace ev = JournalFichier::evenement;
+
+constexpr double kPasEchantillon = 0.9;         // seconds: a tick a little early still samples
+constexpr Instant kAttenteMax = 10000;          // ms a line waits at most for the next write
+constexpr std::size_t kEnAttenteMax = 4 << 20;  // bytes kept for a file that cannot be written
+
+struct Raison {
+    std::int64_t code;
+    const char* texte;
+};
+// ShellExecute's results below 33, fixed here rather than asked of the
+// system: the same French text on every machine, whatever its language.
+constexpr std::array kRaisons{
+    Raison{0, "Le système manque de mémoire ou de ressources."},
+    Raison{2, "Fichier introuvable."},
+    Raison{3, "Chemin d'accès introuvable."},
+    Raison{5, "Accès refusé."},
+    Raison{8, "Mémoire insuffisante."},
+    Raison{11, "Ce fichier n'est pas un programme valide."},
+    Raison{26, "Le fichier est utilisé par un autre programme."},
+    Raison{27, "L'association de ce type de fichier est incomplète."},
+    Raison{28, "Le programme n'a pas répondu à temps (DDE)."},
+    Raison{29, "L'échange avec le programme a échoué (DDE)."},
+    Raison{30, "Le programme était occupé par un autre échange (DDE)."},
+    Raison{31, "Aucun programme n'est associé à ce type de fichier."},
+    Raison{32, "Une bibliothèque nécessaire est introuvable."},
+};
+
+std::string heureLocale(const platform::LocalDateTime& d) {
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
+    return texte;
+}
+
+}  // namespace
+
+std::string raisonEchec(std::int64_t resultat) {
+    if (resultat > 32) return {};
+    for (const Raison& r : kRaisons)
+        if (r.code == resultat) return r.texte;
+    return "Ouverture impossible (code " + std::to_string(resultat) + ").";
+}
+
+Enregistreur::Enregistreur(platform::Platform& p, ListeLancement::Liste& liste) : p_(p), liste_(liste) {}
+
+Instant Enregistreur::instant(double heure) const {
+    return static_cast<Instant>(std::llround((heure - origine_.value_or(heure)) * 1000));
+}
+Instant Enregistreur::maintenant() const { return instant(p_.clock.now()); }
+
+void Enregistreur::commencer() {
+    if (origine_) return;
+    const platform::LocalDateTime local = p_.clock.localNow();
+    const std::optional<std::int64_t> session = p_.machine.sinceLogon();
+    origine_ = p_.clock.now();
+    dernierEchantillon_ = *origine_;
+    processeur_ = p_.machine.processorTimes();
+    disque_ = p_.machine.diskTimes();
+    echantillonne_ = true;
+    passage_.debut = heureLocale(local);
+    fichier_ = JournalFichier::nouveau(p_, local);
+    ajouter({.t = 0, .evenement = ev::kDebut, .texte = passage_.debut});
+    if (session) {
+        passage_.apresOuverture = *session;
+        ajouter({.t = -*session, .evenement = ev::kSession});
+    }
+    noterEntrees();
+    ecrire();
+}
+
+void Enregistreur::noterEntrees() {
+    passage_.entrees.reserve(passage_.entrees.size() + liste_.aOuvrir.size());
+    const Instant t = maintenant();
+    for (ListeLancement::AOuvrir& a : liste_.aOuvrir) {
+        a.journal = static_cast<std::int32_t>(passage_.entrees.size());
+        Ouverture& o = passage_.entrees.emplace_back();
+        o.texte = ListeLancement::chemin(liste_, a);
+        o.delai = a.delai;
+        ajouter({.t = t, .evenement = ev::kEntree, .entree = a.journal, .delai = a.delai, .texte = ListeLancement::chemin(liste_, a)});
+    }
+}
+
+std::optional<std::uint8_t> Enregistreur::charge(const std::optional<platform::BusyTimes>& lecture,
+                                                 std::optional<platform::BusyTimes>& precedente) {
+    std::optional<std::uint8_t> out;
+    if (lecture && precedente && lecture->total > precedente->total && lecture->idle >= precedente->idle) {
+        const double total = static_cast<double>(lecture->total - precedente->total);
+        const double libre = std::min(total, static_cast<double>(lecture->idle - precedente->idle));
+        out = static_cast<std::uint8_t>(std::lround(100 * (1 - libre / total)));
+    }
+    precedente = lecture;
+    return out;
+}
+
+void Enregistreur::tic(double heure) {
+    if (!echantillonne_ || heure - dernierEchantillon_ < kPasEchantillon) return;
+    dernierEchantillon_ = heure;
+    const Instant t = instant(heure);
+    if (const auto c = charge(p_.machine.processorTimes(), processeur_)) {
+        // The load of the seconds since the sample before: the run's
+        // series holds one value a second.
+        const auto jusqua = static_cast<std::size_t>((t + 500) / 1000);
+        while (passage_.processeur.size() < jusqua) passage_.processeur.push_back(*c);
+        ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
+    }
+    if (disque_) {
+        if (const auto c = charge(p_.machine.diskTimes(), disque_)) {
+            const auto jusqua = static_cast<std::size_t>((t + 500) / 1000);
+            while (passage_.disque.size() < jusqua) passage_.disque.push_back(*c);
+            ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
+        }
+    }
+    if (attendDepuis_ && t - *attendDepuis_ >= kAttenteMax) ecrire();
+}
+
+void Enregistreur::annonce(std::int32_t rang, double heure) {
+    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return;
+    Ouverture& o = passage_.entrees[static_cast<std::size_t>(rang)];
+    if (o.annonce) return;
+    o.annonce = instant(heure);
+    ajouter({.t = *o.annonce, .evenement = ev::kAnnonce, .entree = rang});
+}
+
+std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
+    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return -1;
+    passage_.entrees[static_cast<std::size_t>(rang)].ouverture = instant(heure);
+    return rang;
+}
+
+void Enregistreur::resultat(std::int32_t rang, const std::string& texte, std::intptr_t resultat) {
+    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return;
+    Ouverture& o = passage_.entrees[static_cast<std::size_t>(rang)];
+    const Commande::Ouverture ouverture = Commande::resoudre(p_, texte);
+    o.programme = Commande::chemin(ouverture, texte);
+    o.arguments = ouverture.arguments;
+    o.resultat = resultat;
+    o.raison = raisonEchec(resultat);
+    ajouter({.t = o.ouverture.value_or(maintenant()),
+             .evenement = ev::kOuverture,
+             .entree = rang,
+             .delai = o.delai,
+             .texte = o.texte,
+             .programme = o.programme,
+             .arguments = o.arguments,
+             .resultat = resultat,
+             .raison = o.raison});
+    ecrire();
+}
+
+void Enregistreur::marque(Genre genre, const std::string& texte) {
+    const bool relance = genre == Genre::Reprise || genre == Genre::Test;
+    if (!origine_) {
+        if (!relance) return;
+        commencer();
+    }
+    // The end is kept once, unless openings came again since.
+    if (genre == Genre::Fin && passage_.fin) return;
+    const Instant t = maintenant();
+    passage_.marques.push_back({t, genre, texte});
+    if (genre == Genre::Icone && !passage_.icone) passage_.icone = t;
+    if (genre == Genre::Fin) passage_.fin = t;
+    if (relance) {
+        passage_.fin.reset();
+        echantillonne_ = true;
+    }
+    if (genre == Genre::Fin) echantillonne_ = false;
+    ajouter({.t = t, .evenement = JournalFichier::nomDe(genre), .texte = texte});
+    ecrire();
+}
+
+void Enregistreur::test() {
+    const bool nouveau = !origine_;
+    marque(Genre::Test, "Tester");
+    // A run that starts with the test has noted its entries already.
+    if (!nouveau) noterEntrees();
+    ecrire();
+}
+
+void Enregistreur::garde(const std::vector<std::string>& desactives, const std::vector<std::string>& echecs) {
+    for (const std::string& nom : desactives) marque(Genre::Garde, nom + " : réinscrit au démarrage, désactivé");
+    for (const std::string& nom : echecs) marque(Genre::Garde, nom + " : réinscrit au démarrage, non désactivé");
+}
+
+void Enregistreur::ajouter(const JournalFichier::Ligne& l) {
+    if (!attendDepuis_) attendDepuis_ = l.t < 0 ? 0 : l.t;
+    enAttente_ += JournalFichier::ligne(l);
+}
+
+void Enregistreur::ecrire() {
+    if (enAttente_.empty()) return;
+    if (fichier_.empty()) {
+        // No file could be made: nothing to keep the lines for.
+        enAttente_.clear();
+        attendDepuis_.reset();
+        if (!echecSignale_) p_.trace.line("journal", "dossier non créé : " + JournalFichier::dossier(p_));
+        echecSignale_ = true;
+        return;
+    }
+    const std::string octets = enteteEcrite_ ? std::string() : JournalFichier::entete();
+    if (p_.files.append(fichier_, octets + enAttente_)) {
+        enteteEcrite_ = true;
+        enAttente_.clear();
+        attendDepuis_.reset();
+        return;
+    }
+    if (!echecSignale_) {
+        echecSignale_ = true;
+        p_.trace.line("journal", "non écrit : " + fichier_ + " (" + p_.files.lastError().text + ")");
+    }
+    if (enAttente_.size() > kEnAttenteMax) {
+        enAttente_.clear();
+        attendDepuis_.reset();
+    }
+}
+
+}  // namespace startivella::journal

@@ -1,0 +1,80 @@
+#pragma once
+// The recorder of the log-on journal: told by the sequencer, the tray and
+// the editor what the run does, it keeps the run as a `Passage` and appends
+// each event to the run's file. Cheap by design: a tick costs one reading
+// of the processor's counters at most, an entry's notice a test and a few
+// bytes in memory; the file is written at each opening and mark, and the
+// load samples with them or every ten seconds. A write that fails is never
+// the run's failure: nothing is shown, the lines wait for the next write.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "launcher/journal/Journal.h"
+#include "launcher/journal/JournalFichier.h"
+#include "launcher/launchlist/ListeLancement.h"
+#include "platform/platform.h"
+
+namespace startivella::journal {
+
+// The reason, in French, of a shell result at or below 32 (the shell's own
+// codes, which are the system's for the first few); empty above 32.
+std::string raisonEchec(std::int64_t resultat);
+
+class Enregistreur {
+public:
+    Enregistreur(platform::Platform& p, ListeLancement::Liste& liste);
+    Enregistreur(const Enregistreur&) = delete;
+    Enregistreur& operator=(const Enregistreur&) = delete;
+
+    // A log-on run begins: its file, how long after the log-on, the entries
+    // still to open (each gets its row, which the entry carries).
+    void commencer();
+    // The sequencer's tick, with the clock's reading of that tick: the
+    // processor's load since the last sample, once a second at most.
+    void tic(double maintenant);
+    // The entry of that row: its first notice, its hand-over to the shell
+    // (before the call), then the shell's result for the text it opened.
+    void annonce(std::int32_t rang, double maintenant);
+    std::int32_t ouvrir(std::int32_t rang, double maintenant);  // the row, for the result
+    void resultat(std::int32_t rang, const std::string& texte, std::intptr_t resultat);
+    // What happened to the run as a whole. A resume or a test starts the
+    // journal of a run that had none (an editing run); the other marks of
+    // such a run are not kept.
+    void marque(Genre genre, const std::string& texte = {});
+    // A test run ("Tester"): every entry again, each on a new row.
+    void test();
+    // What the start-up guard did: the Run values it disabled again, and
+    // those it could not.
+    void garde(const std::vector<std::string>& desactives, const std::vector<std::string>& echecs);
+
+    bool commence() const { return origine_.has_value(); }
+    const Passage& passage() const { return passage_; }
+    const std::string& fichier() const { return fichier_; }
+
+private:
+    Instant instant(double maintenant) const;
+    Instant maintenant() const;
+    void noterEntrees();
+    void ajouter(const JournalFichier::Ligne& l);
+    void ecrire();
+    std::optional<std::uint8_t> charge(const std::optional<platform::BusyTimes>& lecture,
+                                       std::optional<platform::BusyTimes>& precedente);
+
+    platform::Platform& p_;
+    ListeLancement::Liste& liste_;
+    std::optional<double> origine_;  // clock seconds at the start
+    Passage passage_;
+    std::string fichier_;
+    std::string enAttente_;                // lines not yet in the file
+    std::optional<Instant> attendDepuis_;  // the oldest of them
+    bool enteteEcrite_ = false;
+    bool echantillonne_ = false;  // the load is sampled while openings may come
+    double dernierEchantillon_ = 0;
+    std::optional<platform::BusyTimes> processeur_, disque_;  // the last readings
+    bool echecSignale_ = false;
+};
+
+}  // namespace startivella::journal

@@ -1,0 +1,232 @@
+#include "launcher/journal/JournalFichier.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace startivella::JournalFichier {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kEntete =
+    "temps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)";
+constexpr std::size_t kColonnes = 10;
+
+struct NomGenre {
+    journal::Genre genre;
+    const char* nom;
+};
+constexpr std::array kGenres{
+    NomGenre{journal::Genre::Icone, "icone"},     NomGenre{journal::Genre::Arret, "arret"},
+    NomGenre{journal::Genre::Reprise, "reprise"}, NomGenre{journal::Genre::Test, "test"},
+    NomGenre{journal::Genre::Garde, "garde"},     NomGenre{journal::Genre::Fin, "fin"},
+};
+
+void champ(std::string& out, std::string_view texte) {
+    if (texte.find_first_of(";\"\r\n") == std::string_view::npos) {
+        out += texte;
+        return;
+    }
+    out += '"';
+    for (char c : texte) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void nombre(std::string& out, const std::optional<std::int64_t>& n) {
+    if (n) out += std::to_string(*n);
+}
+
+std::optional<std::int64_t> entier(std::string_view s) {
+    std::int64_t n = 0;
+    if (s.empty()) return std::nullopt;
+    const auto [fin, erreur] = std::from_chars(s.data(), s.data() + s.size(), n);
+    if (erreur != std::errc() || fin != s.data() + s.size()) return std::nullopt;
+    return n;
+}
+
+// The file's records, each a line cut into its fields; a last record that
+// no line break closes (the file cut while it was written) is left out.
+std::vector<std::vector<std::string>> enregistrements(std::string_view s) {
+    std::vector<std::vector<std::string>> out;
+    std::vector<std::string> champs(1);
+    bool guillemets = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (guillemets) {
+            if (c != '"') {
+                champs.back() += c;
+            } else if (i + 1 < s.size() && s[i + 1] == '"') {
+                champs.back() += '"';
+                ++i;
+            } else {
+                guillemets = false;
+            }
+        } else if (c == '"') {
+            guillemets = true;
+        } else if (c == ';') {
+            champs.emplace_back();
+        } else if (c == '\n') {
+            if (champs.back().ends_with('\r')) champs.back().pop_back();
+            out.push_back(std::move(champs));
+            champs.assign(1, std::string());
+        } else {
+            champs.back() += c;
+        }
+    }
+    return out;
+}
+
+bool nomDePassage(std::string_view nom) {
+    // AAAA-MM-JJ_HH-MM-SS, then perhaps _2 to _9, then .csv
+    if (!nom.ends_with(".csv")) return false;
+    nom.remove_suffix(4);
+    if (nom.size() == 21 && nom[19] == '_' && nom[20] >= '2' && nom[20] <= '9') nom.remove_suffix(2);
+    if (nom.size() != 19) return false;
+    constexpr std::string_view kForme = "0000-00-00_00-00-00";
+    for (std::size_t i = 0; i < kForme.size(); ++i)
+        if (kForme[i] == '0' ? (nom[i] < '0' || nom[i] > '9') : nom[i] != kForme[i]) return false;
+    return true;
+}
+
+std::vector<std::string> nomsDePassages(platform::Platform& p, const std::string& dossierPassages) {
+    std::vector<std::string> noms;
+    for (const platform::DirEntry& e : p.files.list(dossierPassages, 0))
+        if (!(e.attributes & platform::kAttrDirectory) && nomDePassage(e.name)) noms.push_back(e.name);
+    std::sort(noms.begin(), noms.end());
+    return noms;
+}
+
+// What one record adds to the run. Records that do not fit are passed over.
+void appliquer(journal::Passage& p, const std::vector<std::string>& c) {
+    const auto t = entier(c[0]);
+    if (!t) return;
+    const std::string& nom = c[1];
+    const auto rang = entier(c[2]);
+    journal::Ouverture* o = nullptr;
+    if (rang && *rang >= 0 && static_cast<std::size_t>(*rang) < p.entrees.size())
+        o = &p.entrees[static_cast<std::size_t>(*rang)];
+    if (nom == evenement::kDebut) {
+        p.debut = c[4];
+    } else if (nom == evenement::kSession) {
+        if (*t <= 0) p.apresOuverture = -*t;
+    } else if (nom == evenement::kEntree) {
+        // Written in order: an entry is new, or one seen before.
+        if (!rang || *rang < 0 || static_cast<std::size_t>(*rang) > p.entrees.size()) return;
+        if (!o) o = &p.entrees.emplace_back();
+        o->texte = c[4];
+        o->delai = static_cast<std::int32_t>(entier(c[3]).value_or(0));
+    } else if (nom == evenement::kAnnonce) {
+        if (o && !o->annonce) o->annonce = *t;
+    } else if (nom == evenement::kOuverture) {
+        if (!o) return;
+        o->ouverture = *t;
+        o->programme = c[5];
+        o->arguments = c[6];
+        o->resultat = entier(c[7]);
+        o->raison = c[8];
+    } else if (nom == evenement::kProcesseur || nom == evenement::kDisque) {
+        auto& serie = nom == evenement::kProcesseur ? p.processeur : p.disque;
+        const auto charge = entier(c[9]);
+        if (!charge || *charge < 0 || *charge > 100 || *t < 0) return;
+        // The sample covers the seconds since the one before.
+        const auto jusqua = static_cast<std::size_t>((*t + 500) / 1000);
+        while (serie.size() < jusqua) serie.push_back(static_cast<std::uint8_t>(*charge));
+    } else if (const auto genre = genreDe(nom)) {
+        p.marques.push_back({*t, *genre, c[4]});
+        if (*genre == journal::Genre::Icone && !p.icone) p.icone = *t;
+        if (*genre == journal::Genre::Fin) p.fin = *t;
+    }
+}
+
+}  // namespace
+
+std::string entete() { return std::string(kBom) + std::string(kEntete) + "\r\n"; }
+
+std::string ligne(const Ligne& l) {
+    std::string out = std::to_string(l.t);
+    out += ';';
+    champ(out, l.evenement);
+    out += ';';
+    nombre(out, l.entree);
+    out += ';';
+    nombre(out, l.delai);
+    out += ';';
+    champ(out, l.texte);
+    out += ';';
+    champ(out, l.programme);
+    out += ';';
+    champ(out, l.arguments);
+    out += ';';
+    nombre(out, l.resultat);
+    out += ';';
+    champ(out, l.raison);
+    out += ';';
+    nombre(out, l.charge);
+    out += "\r\n";
+    return out;
+}
+
+const char* nomDe(journal::Genre genre) {
+    for (const NomGenre& g : kGenres)
+        if (g.genre == genre) return g.nom;
+    return "";
+}
+
+std::optional<journal::Genre> genreDe(std::string_view nom) {
+    for (const NomGenre& g : kGenres)
+        if (nom == g.nom) return g.genre;
+    return std::nullopt;
+}
+
+std::string dossier(platform::Platform& p) { return p.files.userFolder() + "\\journal"; }
+
+std::string chemin(platform::Platform& p, const platform::LocalDateTime& d) {
+    char nom[40];
+    std::snprintf(nom, sizeof nom, "%04d-%02d-%02d_%02d-%02d-%02d.csv", d.year, d.month, d.day, d.hour, d.minute,
+                  d.second);
+    return dossier(p) + "\\" + nom;
+}
+
+std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut) {
+    const std::string d = dossier(p);
+    if (!p.files.createFolder(d)) return {};
+    const std::vector<std::string> noms = nomsDePassages(p, d);
+    // A file that cannot be deleted stays, and the next run tries again.
+    for (std::size_t i = 0; i + kPassagesGardes <= noms.size(); ++i) p.files.remove(d + "\\" + noms[i]);
+    const std::string base = chemin(p, debut);
+    std::string c = base;
+    for (char n = '2'; p.files.exists(c) && n <= '9'; ++n) c = base.substr(0, base.size() - 4) + "_" + n + ".csv";
+    return p.files.exists(c) ? std::string() : c;
+}
+
+std::vector<std::string> passages(platform::Platform& p) {
+    const std::string d = dossier(p);
+    std::vector<std::string> noms = nomsDePassages(p, d);
+    std::vector<std::string> out;
+    out.reserve(noms.size());
+    for (auto it = noms.rbegin(); it != noms.rend(); ++it) out.push_back(d + "\\" + *it);
+    return out;
+}
+
+std::optional<journal::Passage> decoder(std::string_view octets) {
+    if (octets.starts_with(kBom)) octets.remove_prefix(kBom.size());
+    if (!octets.starts_with(kEntete)) return std::nullopt;
+    journal::Passage p;
+    const auto lignes = enregistrements(octets);
+    for (std::size_t i = 1; i < lignes.size(); ++i)
+        if (lignes[i].size() == kColonnes) appliquer(p, lignes[i]);
+    return p;
+}
+
+std::optional<journal::Passage> lire(platform::Platform& p, const std::string& chemin) {
+    const auto octets = p.files.read(chemin);
+    if (!octets) return std::nullopt;
+    return decoder(*octets);
+}
+
+}  // namespace startivella::JournalFichier

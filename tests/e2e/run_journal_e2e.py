@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the log-on journal of _startivella.exe under Wine.
+
+A log-on run opens two recorders and a program that does not exist, then
+ends; its journal file is read. A second log-on run, which stays, opens the
+journal window from the tray menu: the finished run is chosen, the failure
+looked for in red and its reason as the tip of its row, the timeline's row
+moved with the arrow keys, the window closed with Escape. At 100 % and 200 %
+scaling, each in a Wine prefix of its own. The checks print PASS/FAIL lines;
+the last line is the tally.
+"""
+
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import harness
+import run_e2e
+import run_editor_e2e as editor
+from harness import HERE, ROOT, Display, arguments, build_exe, check, chosen, context, run_tests, summary, wait_for
+
+TITLE = "^Startivella - Journal de démarrage$"
+RED = "210,0,0"   # a failure's bar and name
+SHADE = "204,228,247"  # the timeline's current row
+MENU_JOURNAL = 3  # "Journal de démarrage", after "Liste de démarrage"
+
+
+class Session(editor.Session):
+    """A program folder in a prefix; the tray menu as the launcher's own suite picks it."""
+    visible_windows = run_e2e.Session.visible_windows
+    launcher_windows = run_e2e.Session.launcher_windows
+    tray_menu = run_e2e.Session.tray_menu
+    open_tray_menu = run_e2e.Session.open_tray_menu
+    click_item = run_e2e.Session.click_item
+    choose = run_e2e.Session.choose
+
+    def set_tempo(self, seconds):
+        self.prefix.reg_add(r"HKLM\SOFTWARE\Microsoft\set.bak", "tempoSv", str(seconds))
+
+    def journal_files(self):
+        return sorted(self.prefix.path.glob("drive_c/users/*/AppData/Local/Startivella/journal/*.csv"))
+
+    def log(self):
+        f = self.prog / "log.txt"
+        return f.read_text().split() if f.exists() else []
+
+
+def colour_box(shot, box, rgb):
+    """The box (x, y, w, h) on the screen around the pixels of that colour inside box, or None."""
+    x, y, w, h = box
+    r = subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-fill", "black", "+opaque",
+                        f"rgb({rgb})", "-format", "%@", "info:"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                       text=True)
+    try:
+        size, bx, by = r.stdout.strip().replace("+", " ").split()
+        bw, bh = (int(v) for v in size.split("x"))
+    except ValueError:
+        return None
+    if bw >= w and bh >= h:
+        return None   # nothing red: the trim keeps the whole picture
+    return x + int(bx), y + int(by), bw, bh
+
+
+def current_row(s, wid, label):
+    """The top of the timeline's shaded row, on the screen."""
+    s.wait_drawn(wid)
+    box = colour_box(s.screenshot(label), s.geometry(wid), SHADE)
+    return box[1] if box else None
+
+
+def journal_at(ctx, prefix, label):
+    s = Session(ctx, label, prefix)
+    shutil.copy(ctx.recorder, s.prog / "un.exe")
+    shutil.copy(ctx.recorder, s.prog / "deux.exe")
+    missing = s.winpath(s.prog / "absent.exe")
+    s.write_list([(1, s.winpath(s.prog / "un.exe"), 1), (1, missing, 2), (1, s.winpath(s.prog / "deux.exe"), 3)])
+    s.set_tempo(1)
+    p = s.start()
+    try:
+        rc = p.wait(60)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check(f"{label}: the log-on run opens both recorders and ends", rc == 0 and
+          sum(n in ("un.exe", "deux.exe") for n in s.log()) == 2, f"exit {rc}, log {s.log()}")
+    files = s.journal_files()
+    text = files[-1].read_text(encoding="utf-8-sig", errors="replace") if files else ""
+    check(f"{label}: the journal file holds the run", len(files) == 1 and all(
+        n in text for n in ("un.exe", "absent.exe", "deux.exe")), f"{[f.name for f in files]}")
+
+    # A run that stays, for the tray menu.
+    s.write_list([(1, s.winpath(s.prog / "un.exe"), 600)])
+    s.start()
+    base = s.screenshot("no-icon")
+    wait_for(lambda: harness.changed_share(base, s.screenshot("icon"), (run_e2e.TRAY_ICON[0] - 10,
+                                                                          run_e2e.TRAY_ICON[1] - 10, 20, 20)) > 0.1,
+             20, 0.5)
+    wid = s.choose(MENU_JOURNAL, lambda: s.find_window(TITLE))
+    check(f"{label}: \"Journal de démarrage\" in the tray menu opens the journal", wid)
+    if not wid:
+        return
+    s.wait_drawn(wid)
+    # The list has the focus: the run before this one is the second row.
+    s.key("Down", window=wid)
+    time.sleep(1)
+    s.wait_drawn(wid)
+    s.pointer_away()
+    shot = s.window_shot(wid, "journal", keep_as="journal.png" if prefix.dpi == 96 else None)
+    x, y, w, h = s.geometry(wid)
+    red = colour_box(shot, (x, y, w, h), RED)
+    check(f"{label}: the failed entry is drawn in red", red is not None and red[2] >= s.px(300), f"{red}")
+    if not red:
+        return
+    windows = len(s.launcher_windows())
+    s.xdotool("mousemove", str(red[0] + red[2] - 2), str(red[1] + red[3] // 2))
+    time.sleep(0.3)
+    s.xdotool("mousemove", str(red[0] + red[2] - 1), str(red[1] + red[3] // 2))
+    tip = wait_for(lambda: len(s.launcher_windows()) > windows, 5)
+    time.sleep(0.5)
+    s.screenshot("tip")
+    check(f"{label}: the failed row's reason shows as its tip", tip)
+
+    # Tab to the timeline, whose arrows move the current row (the one hovered last).
+    s.pointer_away()
+    s.key("Tab", window=wid)
+    s.key("Down", window=wid)
+    below = current_row(s, wid, "down")
+    s.key("Up", "Up", window=wid)
+    above = current_row(s, wid, "up")
+    check(f"{label}: the arrows move the timeline's row", below is not None and above is not None and
+          above < red[1] < below, f"{above} < {red[1]} < {below}")
+    s.key("Escape", window=wid)
+    check(f"{label}: Escape closes the journal", s.wait_gone(TITLE, 10))
+
+
+def test_journal_100(ctx):
+    journal_at(ctx, ctx.prefix100, "100")
+
+
+def test_journal_200(ctx):
+    journal_at(ctx, ctx.prefix200, "200")
+
+
+TESTS = [test_journal_100, test_journal_200]
+
+
+def main():
+    ap = arguments(__doc__, ROOT / "build" / "e2e-journal")
+    ap.add_argument("--docs", default="", help="folder that receives the window's screenshot (docs/screenshots)")
+    args = ap.parse_args()
+
+    ctx = context(args)
+    ctx.docs = Path(args.docs).resolve() if args.docs else None
+    ctx.display = Display(ctx.work)
+    ctx.recorder = build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
+    selected = chosen(TESTS, args.tests)
+    ctx.prefix100 = editor.Prefix(ctx.work / "prefix", ctx.display.name, 96) if test_journal_100 in selected else None
+    ctx.prefix200 = editor.Prefix(ctx.work / "prefix200", ctx.display.name, 192) if test_journal_200 in selected \
+        else None
+
+    run_tests(ctx, selected)
+    return summary(ctx.work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

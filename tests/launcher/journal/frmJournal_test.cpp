@@ -1,0 +1,237 @@
+// The log-on journal's window: what it draws of a run, what the mouse and the
+// keyboard show, the runs' list and an empty journal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/launcher/launcher_fixture.h"
+
+namespace startivella {
+namespace {
+
+using fake::DrawCall;
+using journal::Ouverture;
+using journal::Passage;
+
+constexpr const char* kIntrouvable = "Le fichier spécifié est introuvable.";
+
+// A run of three entries: one opened, one that failed, one never reached.
+Passage passage(const std::string& debut) {
+    Passage p;
+    p.debut = debut;
+    p.icone = 1000;
+    p.fin = 6000;
+    p.entrees = {
+        Ouverture{.texte = "C:\\Outils\\agenda.exe",
+                  .delai = 2,
+                  .annonce = 1500,
+                  .ouverture = 2100,
+                  .programme = "C:\\Outils\\agenda.exe",
+                  .resultat = 42},
+        Ouverture{.texte = "C:\\absent.exe",
+                  .delai = 4,
+                  .annonce = 3500,
+                  .ouverture = 4050,
+                  .programme = "C:\\absent.exe",
+                  .resultat = 2,
+                  .raison = kIntrouvable},
+        Ouverture{.texte = "C:\\tard.exe", .delai = 9},
+    };
+    p.processeur = {100, 90, 80, 30, 100, 20, 10};
+    return p;
+}
+
+struct Journal : testing::LauncherFixture {
+    explicit Journal(const std::vector<testing::Entree>& liste = {}) {
+        fake.ui().setCommandLine("/edit");
+        ecrireTempo("1");
+        ecrireListe(liste);
+        EXPECT_TRUE(demarrer());
+    }
+    frmJournal& j() { return app.vueJournal; }
+    std::vector<DrawCall> dessin() { return fake.ui().paint(*j().picFrise); }
+    // The middle of an entry's row, once painted.
+    int milieu(int ligne) { return j().trace.haut + (ligne - j().trace.premiere) * j().trace.hauteurLigne + 2; }
+};
+
+// The calls whose rectangle, text or first point starts within that row's band.
+std::vector<DrawCall> dansLaLigne(const std::vector<DrawCall>& calls, const frmJournal::Trace& t, int ligne,
+                                  DrawCall::Kind kind) {
+    std::vector<DrawCall> out;
+    const int haut = t.haut + (ligne - t.premiere) * t.hauteurLigne;
+    for (const DrawCall& c : calls) {
+        const int y = c.points.empty() ? c.y : c.points[0].y;
+        if (c.kind == kind && y >= haut && y < haut + t.hauteurLigne) out.push_back(c);
+    }
+    return out;
+}
+
+bool deCouleur(const std::vector<DrawCall>& calls, platform::Rgb c) {
+    for (const DrawCall& d : calls)
+        if (d.colour == c) return true;
+    return false;
+}
+
+// At every DPI the window is drawn at, sizes grow with it and the marks stand where the times say.
+TEST(JournalWindow, AFailedEntryIsDrawnRedAndItsReasonIsTheHoverText) {
+    for (const int dpi : {96, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        Journal r;
+        r.fake.ui().setDpi(dpi);
+        r.j().montrer({passage("2026-12-18 08:01:02")});
+        const auto calls = r.dessin();
+        const auto& t = r.j().trace;
+        EXPECT_GE(t.hauteurLigne, 16 * dpi / 96);
+        for (const DrawCall& c : calls)
+            if (c.kind == DrawCall::Polyline && c.colour == frmJournal::kProcesseur) {
+                EXPECT_EQ(c.width, 2 * dpi / 96);
+            }
+
+        const auto ouverte = dansLaLigne(calls, t, 0, DrawCall::Fill);
+        const auto echouee = dansLaLigne(calls, t, 1, DrawCall::Fill);
+        EXPECT_TRUE(deCouleur(ouverte, frmJournal::kOuvert));
+        EXPECT_FALSE(deCouleur(ouverte, frmJournal::kEchec));
+        EXPECT_FALSE(deCouleur(echouee, frmJournal::kOuvert));
+        // The failed entry's bar runs from its delay's mark to its opening, in red.
+        int debut = 1 << 30, fin = 0;
+        for (const DrawCall& c : echouee)
+            if (c.colour == frmJournal::kEchec) debut = std::min(debut, c.x), fin = std::max(fin, c.x + c.width);
+        EXPECT_EQ(debut, t.x(4000));
+        EXPECT_NEAR(fin, t.x(4050), 2 * dpi / 96 + 1);
+        // Its name in red, the others' not.
+        const auto noms = dansLaLigne(calls, t, 1, DrawCall::Text);
+        ASSERT_EQ(noms.size(), 1u);
+        EXPECT_EQ(noms[0].text, "absent.exe");
+        EXPECT_EQ(noms[0].colour, frmJournal::kEchec);
+        // Never reached: a mark, no bar.
+        EXPECT_FALSE(deCouleur(dansLaLigne(calls, t, 2, DrawCall::Fill), frmJournal::kOuvert));
+
+        r.fake.ui().hover(*r.j().picFrise, t.x0, r.milieu(1));
+        EXPECT_EQ(r.j().picFrise->toolTip(), kIntrouvable);
+        r.fake.ui().hover(*r.j().picFrise, t.x0, r.milieu(0));
+        EXPECT_EQ(r.j().picFrise->toolTip(), "");
+        r.fake.ui().hover(*r.j().picFrise, t.x0, r.milieu(1));
+        r.fake.ui().leave(*r.j().picFrise);
+        EXPECT_EQ(r.j().picFrise->toolTip(), "");
+    }
+}
+
+TEST(JournalWindow, TheLoadCurveHasOnePointASecondUnderTheRows) {
+    Journal r;
+    r.j().montrer({passage("2026-12-18 08:01:02")});
+    const auto calls = r.dessin();
+    const auto& t = r.j().trace;
+    std::vector<platform::Point> courbe;
+    for (const DrawCall& c : calls)
+        if (c.kind == DrawCall::Polyline && c.colour == frmJournal::kProcesseur) courbe = c.points;
+    const std::vector<int> charges{100, 90, 80, 30, 100, 20, 10};
+    ASSERT_EQ(courbe.size(), charges.size());
+    for (std::size_t s = 0; s < charges.size(); ++s) {
+        EXPECT_EQ(courbe[s].x, t.x(static_cast<journal::Instant>(s) * 1000));
+        EXPECT_EQ(courbe[s].y, t.courbeBas - (t.courbeBas - t.courbeHaut) * charges[s] / 100);
+    }
+    EXPECT_GE(t.courbeHaut, t.haut + 3 * t.hauteurLigne);
+    EXPECT_LT(t.courbeBas, t.axe);
+}
+
+TEST(JournalWindow, RunsAreListedNewestFirstAndEachShowsItsBilan) {
+    Journal r;
+    Passage recent = passage("2026-12-18 08:01:02"), ancien = passage("2026-12-17 07:59:00");
+    ancien.entrees.resize(1);
+    r.j().montrer({recent, ancien});
+    auto& liste = *r.j().lstPassages;
+    ASSERT_EQ(liste.count(), 2);
+    EXPECT_EQ(liste.itemText(0), "18/12/2026 à 08:01:02");
+    EXPECT_EQ(liste.itemText(1), "17/12/2026 à 07:59:00");
+    EXPECT_EQ(liste.listIndex(), 0);
+    // In the middle of the work area.
+    const platform::Form& f = *r.j().form();
+    const platform::Rect zone = r.fake.ui().workArea();
+    EXPECT_TRUE(f.visible());
+    EXPECT_EQ(f.left(), (zone.width - f.width()) / 2);
+    EXPECT_EQ(f.top(), (zone.height - f.height()) / 2);
+    const auto bilan = [](const Passage& p) {
+        std::string texte;
+        for (const std::string& l : journal::lignesBilan(p)) texte += (texte.empty() ? "" : "\n") + l;
+        return texte;
+    };
+    EXPECT_EQ(r.j().lblBilan->caption(), bilan(recent));
+    EXPECT_EQ(r.j().lblDetail->caption(), "agenda.exe : délai 2 s, ouvert à 2,1 s");
+
+    r.fake.ui().select(liste, 1);
+    EXPECT_EQ(r.j().lblBilan->caption(), bilan(ancien));
+    EXPECT_TRUE(dansLaLigne(r.dessin(), r.j().trace, 1, DrawCall::Text).empty());
+}
+
+// Tab goes from the runs to the timeline; there the arrows move the row
+// whose details show, and the row stays in sight; Escape closes.
+TEST(JournalWindow, ArrowsMoveBetweenRowsAndShowTheirDetails) {
+    Journal r;
+    Passage p = passage("2026-12-18 08:01:02");
+    for (int i = 0; i < 40; ++i)
+        p.entrees.push_back(
+            {.texte = "C:\\n" + std::to_string(i) + ".exe", .delai = 10, .ouverture = 10000, .resultat = 42});
+    r.j().montrer({p});
+    auto& form = *r.fake.ui().form("frmJournal");
+    r.j().lstPassages->setFocus();
+    r.fake.ui().tab(form);
+    ASSERT_TRUE(r.j().picFrise->hasFocus());
+    r.dessin();
+    const auto& t = r.j().trace;
+    ASSERT_LT(t.lignesVisibles, 43);
+
+    r.fake.ui().key(*r.j().picFrise, platform::kKeyDown);
+    EXPECT_EQ(r.j().ligne, 1);
+    EXPECT_EQ(r.j().lblDetail->caption(), std::string("absent.exe : délai 4 s, échec à 4,1 s : ") + kIntrouvable);
+    // The current row is shaded, and outlined while the timeline has the focus.
+    const auto calls = r.dessin();
+    EXPECT_FALSE(dansLaLigne(calls, t, 1, DrawCall::Polyline).empty());
+    EXPECT_TRUE(dansLaLigne(calls, t, 0, DrawCall::Polyline).empty());
+    r.fake.ui().key(*r.j().picFrise, platform::kKeyDown);
+    EXPECT_EQ(r.j().lblDetail->caption(), "tard.exe : délai 9 s, pas ouvert");
+    r.fake.ui().key(*r.j().picFrise, platform::kKeyUp);
+    EXPECT_EQ(r.j().ligne, 1);
+
+    r.fake.ui().key(*r.j().picFrise, platform::kKeyEnd);
+    EXPECT_EQ(r.j().ligne, 42);
+    const auto bas = r.dessin();
+    EXPECT_GT(t.premiere, 0);
+    const auto dernier = dansLaLigne(bas, t, 42, DrawCall::Text);
+    ASSERT_EQ(dernier.size(), 1u);
+    EXPECT_EQ(dernier[0].text, "n39.exe");
+    r.fake.ui().key(*r.j().picFrise, platform::kKeyHome);
+    EXPECT_EQ(r.j().ligne, 0);
+    r.dessin();
+    EXPECT_EQ(t.premiere, 0);
+
+    r.fake.ui().tab(form);
+    EXPECT_EQ(form.focused(), "lstPassages");
+    r.fake.ui().key(*r.j().picFrise, platform::kKeyEscape);
+    EXPECT_FALSE(r.j().loaded());
+}
+
+TEST(JournalWindow, AnEmptyJournalSaysSo) {
+    Journal r;
+    r.j().show();
+    ASSERT_TRUE(r.j().loaded());
+    EXPECT_EQ(r.j().lstPassages->count(), 0);
+    EXPECT_EQ(r.j().lblBilan->caption(), "Aucun démarrage n'a encore été enregistré.");
+    EXPECT_TRUE(r.dessin().empty());
+    r.fake.ui().key(*r.j().picFrise, platform::kKeyDown);
+    EXPECT_EQ(r.j().ligne, -1);
+}
+
+// The editor's list offers the journal in its context menu, after its own command.
+TEST(JournalWindow, TheEditorsContextMenuOpensIt) {
+    Journal e({{"C:\\a.exe", 5}});
+    ASSERT_EQ(e.app.lancer.ListSimple->count(), 1);
+    e.fake.ui().chooseNext(1);
+    e.fake.ui().rightClick(*e.app.lancer.ListSimple, 0);
+    ASSERT_FALSE(e.fake.ui().menus().empty());
+    EXPECT_EQ(e.fake.ui().menus().back().entries.at(1).caption, "Journal de démarrage");
+    EXPECT_TRUE(e.app.vueJournal.loaded() && e.app.vueJournal.form()->visible());
+}
+
+}  // namespace
+}  // namespace startivella
