@@ -79,6 +79,12 @@ TEST(Journal, ALogOnRunIsRecordedEventByEvent) {
     EXPECT_FALSE(app.echec());
     const journal::Ouverture& absent = p.entrees[1];
     EXPECT_EQ(absent.annonce, 1000);
+    // The notices of the ticks after the first are not noted again.
+    std::size_t annonces = 0;
+    for (std::size_t i = r.fichier().find(";annonce;"); i != std::string::npos;
+         i = r.fichier().find(";annonce;", i + 1))
+        ++annonces;
+    EXPECT_EQ(annonces, 2u);
     EXPECT_EQ(absent.ouverture, 5000);
     EXPECT_TRUE(absent.echec());
     EXPECT_EQ(absent.raison, "Fichier introuvable.");
