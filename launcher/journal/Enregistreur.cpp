@@ -71,25 +71,19 @@ void Enregistreur::commencer() {
     processeur_ = p_.machine.processorTimes();
     disque_ = p_.machine.diskTimes();
     echantillonne_ = true;
-    passage_.debut = heureLocale(local);
     fichier_ = JournalFichier::nouveau(p_, local);
-    ajouter({.t = 0, .evenement = ev::kDebut, .texte = passage_.debut});
-    if (session) {
-        passage_.apresOuverture = *session;
-        ajouter({.t = -*session, .evenement = ev::kSession});
-    }
+    ajouter({.t = 0, .evenement = ev::kDebut, .texte = heureLocale(local)});
+    if (session) ajouter({.t = -*session, .evenement = ev::kSession});
     noterEntrees();
     ecrire();
 }
 
 void Enregistreur::noterEntrees() {
-    passage_.entrees.reserve(passage_.entrees.size() + liste_.aOuvrir.size());
+    rangs_.reserve(rangs_.size() + liste_.aOuvrir.size());
     const Instant t = maintenant();
     for (ListeLancement::AOuvrir& a : liste_.aOuvrir) {
-        a.journal = static_cast<std::int32_t>(passage_.entrees.size());
-        Ouverture& o = passage_.entrees.emplace_back();
-        o.texte = a.chemin;
-        o.delai = a.delai;
+        a.journal = static_cast<std::int32_t>(rangs_.size());
+        rangs_.push_back({.delai = a.delai});
         ajouter({.t = t, .evenement = ev::kEntree, .entree = a.journal, .delai = a.delai, .texte = a.chemin});
     }
 }
@@ -110,54 +104,42 @@ void Enregistreur::tic(double heure) {
     if (!echantillonne_ || heure - dernierEchantillon_ < kPasEchantillon) return;
     dernierEchantillon_ = heure;
     const Instant t = instant(heure);
-    if (const auto c = charge(p_.machine.processorTimes(), processeur_)) {
-        // The load of the seconds since the sample before: the run's
-        // series holds one value a second.
-        const auto jusqua = static_cast<std::size_t>((t + 500) / 1000);
-        while (passage_.processeur.size() < jusqua) passage_.processeur.push_back(*c);
+    // Each sample is the load of the time since the one before.
+    if (const auto c = charge(p_.machine.processorTimes(), processeur_))
         ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
-    }
-    if (disque_) {
-        if (const auto c = charge(p_.machine.diskTimes(), disque_)) {
-            const auto jusqua = static_cast<std::size_t>((t + 500) / 1000);
-            while (passage_.disque.size() < jusqua) passage_.disque.push_back(*c);
+    if (disque_)
+        if (const auto c = charge(p_.machine.diskTimes(), disque_))
             ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
-        }
-    }
     if (attendDepuis_ && t - *attendDepuis_ >= kAttenteMax) ecrire();
 }
 
 void Enregistreur::annonce(std::int32_t rang, double heure) {
-    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return;
-    Ouverture& o = passage_.entrees[static_cast<std::size_t>(rang)];
-    if (o.annonce) return;
-    o.annonce = instant(heure);
-    ajouter({.t = *o.annonce, .evenement = ev::kAnnonce, .entree = rang});
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
+    Rang& r = rangs_[static_cast<std::size_t>(rang)];
+    if (r.annonce) return;
+    r.annonce = true;
+    ajouter({.t = instant(heure), .evenement = ev::kAnnonce, .entree = rang});
 }
 
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
-    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return -1;
-    passage_.entrees[static_cast<std::size_t>(rang)].ouverture = instant(heure);
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return -1;
+    rangs_[static_cast<std::size_t>(rang)].ouverture = instant(heure);
     return rang;
 }
 
 void Enregistreur::resultat(std::int32_t rang, const std::string& texte, std::intptr_t resultat) {
-    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return;
-    Ouverture& o = passage_.entrees[static_cast<std::size_t>(rang)];
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
+    const Rang& r = rangs_[static_cast<std::size_t>(rang)];
     const Commande::Ouverture ouverture = Commande::resoudre(p_, texte);
-    o.programme = Commande::chemin(ouverture, texte);
-    o.arguments = ouverture.arguments;
-    o.resultat = resultat;
-    o.raison = raisonEchec(resultat);
-    ajouter({.t = o.ouverture.value_or(maintenant()),
+    ajouter({.t = r.ouverture.value_or(maintenant()),
              .evenement = ev::kOuverture,
              .entree = rang,
-             .delai = o.delai,
-             .texte = o.texte,
-             .programme = o.programme,
-             .arguments = o.arguments,
+             .delai = r.delai,
+             .texte = texte,
+             .programme = Commande::chemin(ouverture, texte),
+             .arguments = ouverture.arguments,
              .resultat = resultat,
-             .raison = o.raison});
+             .raison = raisonEchec(resultat)});
     ecrire();
 }
 
@@ -168,16 +150,11 @@ void Enregistreur::marque(Genre genre, const std::string& texte) {
         commencer();
     }
     // The end is kept once, unless openings came again since.
-    if (genre == Genre::Fin && passage_.fin) return;
+    if (genre == Genre::Fin && fin_) return;
+    if (genre == Genre::Fin) fin_ = true;
+    if (relance) fin_ = false;
+    echantillonne_ = genre == Genre::Fin ? false : echantillonne_ || relance;
     const Instant t = maintenant();
-    passage_.marques.push_back({t, genre, texte});
-    if (genre == Genre::Icone && !passage_.icone) passage_.icone = t;
-    if (genre == Genre::Fin) passage_.fin = t;
-    if (relance) {
-        passage_.fin.reset();
-        echantillonne_ = true;
-    }
-    if (genre == Genre::Fin) echantillonne_ = false;
     ajouter({.t = t, .evenement = JournalFichier::nomDe(genre), .texte = texte});
     ecrire();
 }
