@@ -73,6 +73,7 @@ TEST(JournalFichier, ReadsBackWhatItWroteAndACutFile) {
     };
     std::string octets = JournalFichier::entete();
     std::vector<std::size_t> fins;
+    fins.reserve(lignes.size());
     for (const std::string& l : lignes) fins.push_back((octets += l).size());
 
     const journal::Passage tout = relire(octets);
