@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/journal/JournalFichier.h"
 #include "launcher/startupsources/Restitution.h"
 #include "tests/launcher/launcher_fixture.h"
 
@@ -244,6 +245,17 @@ TEST(Restitution, TheBrowserMarksWhatWindowsSkips) {
 
 // --- the guard at log-on ---
 
+// What the run's journal says the guard did.
+std::vector<std::string> gardes(fake::FakePlatform& fake) {
+    std::vector<std::string> out;
+    const auto passages = JournalFichier::passages(fake.platform());
+    if (passages.empty()) return out;
+    if (const auto p = JournalFichier::lire(fake.platform(), passages.front()))
+        for (const journal::Marque& m : p->marques)
+            if (m.genre == journal::Genre::Garde) out.push_back(m.texte);
+    return out;
+}
+
 Restitution::Trace traceAgenda() {
     Editeur r;
     EXPECT_TRUE(r.complet());
@@ -279,6 +291,8 @@ TEST(Restitution, ALogOnRunDisablesAValueThatCameBackForItsProgram) {
         const auto d = r.brut(flag);
         EXPECT_EQ(Restitution::estDesactive(d), c.desactive);
         EXPECT_EQ(d.has_value(), c.desactive);
+        EXPECT_EQ(gardes(r.fake), c.desactive ? std::vector<std::string>{"Agenda : réinscrit au démarrage, désactivé"}
+                                              : std::vector<std::string>{});
     }
 }
 
@@ -290,6 +304,7 @@ TEST(Restitution, AFlagThatCannotBeWrittenIsToldAtTheNextEditor) {
     logon.fake.registry().denyWrite("HKEY_LOCAL_MACHINE" + kApprouves);
     ASSERT_TRUE(logon.demarrer());
     EXPECT_FALSE(logon.brut("HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda"));
+    EXPECT_EQ(gardes(logon.fake), std::vector<std::string>{"Agenda : réinscrit au démarrage, non désactivé"});
 
     // The same machine, opened in the editor next.
     Editeur r;
