@@ -57,7 +57,9 @@ public:
 private:
     Instant instant(double maintenant) const;
     Instant maintenant() const;
-    void noterEntrees();
+    std::size_t numeroter();  // rows for the entries to open; the first one's
+    void lister(std::size_t premier);
+    void preparer();
     void ajouter(const JournalFichier::Ligne& l);
     void ecrire();
     std::optional<std::uint8_t> charge(const std::optional<platform::BusyTimes>& lecture,
@@ -77,7 +79,9 @@ private:
     std::string fichier_;
     std::string enAttente_;                // lines not yet in the file
     std::optional<Instant> attendDepuis_;  // the oldest of them
-    bool enteteEcrite_ = false;
+    bool pret_ = false;                    // the file is made (or could not be), its first lines given
+    platform::LocalDateTime debutLocal_;
+    bool icone_ = false;
     bool echantillonne_ = false;  // the load is sampled while openings may come
     double dernierEchantillon_ = 0;
     std::optional<platform::BusyTimes> processeur_, disque_;  // the last readings

@@ -95,6 +95,27 @@ TEST(Journal, ALogOnRunIsRecordedEventByEvent) {
                                {Genre::Icone, ""}, {Genre::Fin, "Tous les programmes ont été lancés."}}));
 }
 
+// The start-up is left alone: the file is made at the first tick after the
+// tray icon, and holds what came before, an entry opened meanwhile too.
+TEST(Journal, TheFileIsMadeOnceTheStartUpIsOver) {
+    Journal r;
+    r.ecrireTempo("2");
+    r.ecrireListe({{"C:\\a.exe", 0}, {"C:\\b.exe", 600}});
+    ASSERT_TRUE(r.LauncherFixture::demarrer());
+    ASSERT_EQ(testing::fichiersOuverts(r.fake), std::vector<std::string>{"C:\\a.exe"});
+    EXPECT_FALSE(r.fake.files().exists(kDossier));
+
+    ASSERT_TRUE(r.fake.advance(2000));
+    const journal::Passage p = r.relu();
+    EXPECT_EQ(p.icone, 2000);
+    ASSERT_EQ(p.entrees.size(), 2u);
+    EXPECT_EQ(p.entrees[0].texte, "C:\\a.exe");
+    EXPECT_EQ(p.entrees[0].ouverture, 1000);
+    EXPECT_EQ(p.entrees[1].texte, "C:\\b.exe");
+    EXPECT_EQ(p.entrees[1].delai, 600);
+    EXPECT_FALSE(p.entrees[1].ouverture);
+}
+
 // Between events the samples wait: the file is written every ten seconds at
 // most, never once a second.
 TEST(Journal, SamplesAloneAreWrittenEveryTenSeconds) {

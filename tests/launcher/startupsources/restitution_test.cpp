@@ -245,8 +245,10 @@ TEST(Restitution, TheBrowserMarksWhatWindowsSkips) {
 
 // --- the guard at log-on ---
 
-// What the run's journal says the guard did.
+// What the run's journal says the guard did, a second after the start-up
+// (the journal's file is made once it is over).
 std::vector<std::string> gardes(fake::FakePlatform& fake) {
+    fake.advance(1000);
     std::vector<std::string> out;
     const auto passages = JournalFichier::passages(fake.platform());
     if (passages.empty()) return out;
