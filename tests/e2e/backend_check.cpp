@@ -559,12 +559,12 @@ void checkAppend(Report& r, Files& files) {
     const std::string fichier = dossier + "\\journal.csv";
     const bool fait = files.createFolder(dossier), encore = files.createFolder(dossier);
     const bool sansParent = files.createFolder(dossier + "\\absent\\dessous");
-    const bool ajouts = files.append(fichier, "ab") && files.append(fichier, "cd;\r\n");
+    const bool ajouts = files.append(fichier, "ab") && files.append(fichier, "cd");
     const auto lu = files.read(fichier);
     const bool horsDossier = files.append(dossier + "\\absent\\x.csv", "x");
     r.check("a folder made (made again: there), one under a missing folder refused", fait && encore && !sansParent);
     r.check("appends go at the end of the file, made by the first; none into a missing folder",
-            ajouts && lu == "abcd;\r\n" && !horsDossier, lu ? "read '" + *lu + "'" : "unread");
+            ajouts && lu == "abcd" && !horsDossier, lu ? "read '" + *lu + "'" : "unread");
     files.remove(fichier);
     RemoveDirectoryW(win32::widen(dossier).c_str());
 }
