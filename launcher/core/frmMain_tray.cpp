@@ -73,8 +73,8 @@ void frmMain::ApplicIcone(int& state) {
         // A freshly added icon names the program only; the state line comes with the first toggle.
         tip_ = texteVersion;
         iconeAAjouter = false;
-        tray_->add(tip_, state + 1);
         app_.enregistreur.marque(journal::Genre::Icone);
+        tray_->add(tip_, state + 1);
         return;
     }
     if (state == kEtatActif) {

@@ -62,36 +62,52 @@ Instant Enregistreur::instant(double heure) const {
 }
 Instant Enregistreur::maintenant() const { return instant(p_.clock.now()); }
 
+// Only what the start cannot do without: the file and its first lines come
+// once the start-up is over (preparer), so that the first opening and the
+// tray icon come exactly as soon as without a journal.
 void Enregistreur::commencer() {
     if (origine_) return;
-    const platform::LocalDateTime local = p_.clock.localNow();
-    const std::optional<std::int64_t> session = p_.machine.sinceLogon();
+    debutLocal_ = p_.clock.localNow();
     origine_ = p_.clock.now();
     dernierEchantillon_ = *origine_;
     processeur_ = p_.machine.processorTimes();
-    disque_ = p_.machine.diskTimes();
     echantillonne_ = true;
-    passage_.debut = heureLocale(local);
-    fichier_ = JournalFichier::nouveau(p_, local);
-    ajouter({.t = 0, .evenement = ev::kDebut, .texte = passage_.debut});
-    if (session) {
-        passage_.apresOuverture = *session;
-        ajouter({.t = -*session, .evenement = ev::kSession});
-    }
-    noterEntrees();
-    ecrire();
+    numeroter();
 }
 
-void Enregistreur::noterEntrees() {
-    passage_.entrees.reserve(passage_.entrees.size() + liste_.aOuvrir.size());
-    const Instant t = maintenant();
+std::size_t Enregistreur::numeroter() {
+    const std::size_t premier = rangs_.size();
+    rangs_.reserve(premier + liste_.aOuvrir.size());
     for (ListeLancement::AOuvrir& a : liste_.aOuvrir) {
-        a.journal = static_cast<std::int32_t>(passage_.entrees.size());
-        Ouverture& o = passage_.entrees.emplace_back();
-        o.texte = ListeLancement::chemin(liste_, a);
-        o.delai = a.delai;
-        ajouter({.t = t, .evenement = ev::kEntree, .entree = a.journal, .delai = a.delai, .texte = ListeLancement::chemin(liste_, a)});
+        a.journal = static_cast<std::int32_t>(rangs_.size());
+        rangs_.push_back({.delai = a.delai});
     }
+    return premier;
+}
+
+// The entries still to open from that row on; those that opened already
+// have their text in their opening's line.
+void Enregistreur::lister(std::size_t premier) {
+    const Instant t = maintenant();
+    for (const ListeLancement::AOuvrir& a : liste_.aOuvrir)
+        if (a.journal >= 0 && static_cast<std::size_t>(a.journal) >= premier)
+            ajouter({.t = t, .evenement = ev::kEntree, .entree = a.journal, .delai = a.delai, .texte = ListeLancement::chemin(liste_, a)});
+}
+
+void Enregistreur::preparer() {
+    if (pret_ || !origine_) return;
+    pret_ = true;
+    fichier_ = JournalFichier::nouveau(p_, debutLocal_);
+    disque_ = p_.machine.diskTimes();
+    // The run's first lines go before those that waited meanwhile.
+    std::string suite = std::move(enAttente_);
+    enAttente_ = JournalFichier::entete();
+    ajouter({.t = 0, .evenement = ev::kDebut, .texte = heureLocale(debutLocal_)});
+    const Instant t = maintenant();
+    if (const auto session = p_.machine.sinceLogon(); session && *session >= t)
+        ajouter({.t = t - *session, .evenement = ev::kSession});
+    lister(0);
+    enAttente_ += suite;
 }
 
 std::optional<std::uint8_t> Enregistreur::charge(const std::optional<platform::BusyTimes>& lecture,
@@ -110,54 +126,48 @@ void Enregistreur::tic(double heure) {
     if (!echantillonne_ || heure - dernierEchantillon_ < kPasEchantillon) return;
     dernierEchantillon_ = heure;
     const Instant t = instant(heure);
-    if (const auto c = charge(p_.machine.processorTimes(), processeur_)) {
-        // The load of the seconds since the sample before: the run's
-        // series holds one value a second.
-        const auto jusqua = static_cast<std::size_t>((t + 500) / 1000);
-        while (passage_.processeur.size() < jusqua) passage_.processeur.push_back(*c);
+    // Each sample is the load of the time since the one before.
+    if (const auto c = charge(p_.machine.processorTimes(), processeur_))
         ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
-    }
-    if (disque_) {
-        if (const auto c = charge(p_.machine.diskTimes(), disque_)) {
-            const auto jusqua = static_cast<std::size_t>((t + 500) / 1000);
-            while (passage_.disque.size() < jusqua) passage_.disque.push_back(*c);
+    if (disque_)
+        if (const auto c = charge(p_.machine.diskTimes(), disque_))
             ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
-        }
+    // The first tick after the tray icon (or ten seconds in) makes the file.
+    if (!pret_ && (icone_ || t >= kAttenteMax)) {
+        preparer();
+        ecrire();
+    } else if (attendDepuis_ && t - *attendDepuis_ >= kAttenteMax) {
+        ecrire();
     }
-    if (attendDepuis_ && t - *attendDepuis_ >= kAttenteMax) ecrire();
 }
 
 void Enregistreur::annonce(std::int32_t rang, double heure) {
-    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return;
-    Ouverture& o = passage_.entrees[static_cast<std::size_t>(rang)];
-    if (o.annonce) return;
-    o.annonce = instant(heure);
-    ajouter({.t = *o.annonce, .evenement = ev::kAnnonce, .entree = rang});
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
+    Rang& r = rangs_[static_cast<std::size_t>(rang)];
+    if (r.annonce) return;
+    r.annonce = true;
+    ajouter({.t = instant(heure), .evenement = ev::kAnnonce, .entree = rang});
 }
 
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
-    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return -1;
-    passage_.entrees[static_cast<std::size_t>(rang)].ouverture = instant(heure);
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return -1;
+    rangs_[static_cast<std::size_t>(rang)].ouverture = instant(heure);
     return rang;
 }
 
 void Enregistreur::resultat(std::int32_t rang, const std::string& texte, std::intptr_t resultat) {
-    if (rang < 0 || static_cast<std::size_t>(rang) >= passage_.entrees.size()) return;
-    Ouverture& o = passage_.entrees[static_cast<std::size_t>(rang)];
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
+    const Rang& r = rangs_[static_cast<std::size_t>(rang)];
     const Commande::Ouverture ouverture = Commande::resoudre(p_, texte);
-    o.programme = Commande::chemin(ouverture, texte);
-    o.arguments = ouverture.arguments;
-    o.resultat = resultat;
-    o.raison = raisonEchec(resultat);
-    ajouter({.t = o.ouverture.value_or(maintenant()),
+    ajouter({.t = r.ouverture.value_or(maintenant()),
              .evenement = ev::kOuverture,
              .entree = rang,
-             .delai = o.delai,
-             .texte = o.texte,
-             .programme = o.programme,
-             .arguments = o.arguments,
+             .delai = r.delai,
+             .texte = texte,
+             .programme = Commande::chemin(ouverture, texte),
+             .arguments = ouverture.arguments,
              .resultat = resultat,
-             .raison = o.raison});
+             .raison = raisonEchec(resultat)});
     ecrire();
 }
 
@@ -165,19 +175,20 @@ void Enregistreur::marque(Genre genre, const std::string& texte) {
     const bool relance = genre == Genre::Reprise || genre == Genre::Test;
     if (!origine_) {
         if (!relance) return;
+        // The user's own gesture: no start-up to keep clear of.
         commencer();
+        preparer();
     }
     // The end is kept once, unless openings came again since.
-    if (genre == Genre::Fin && passage_.fin) return;
-    const Instant t = maintenant();
-    passage_.marques.push_back({t, genre, texte});
-    if (genre == Genre::Icone && !passage_.icone) passage_.icone = t;
-    if (genre == Genre::Fin) passage_.fin = t;
-    if (relance) {
-        passage_.fin.reset();
-        echantillonne_ = true;
+    if (genre == Genre::Fin && fin_) return;
+    if (genre == Genre::Fin) {
+        fin_ = true;
+        preparer();
     }
-    if (genre == Genre::Fin) echantillonne_ = false;
+    if (genre == Genre::Icone) icone_ = true;
+    if (relance) fin_ = false;
+    echantillonne_ = genre == Genre::Fin ? false : echantillonne_ || relance;
+    const Instant t = maintenant();
     ajouter({.t = t, .evenement = JournalFichier::nomDe(genre), .texte = texte});
     ecrire();
 }
@@ -185,8 +196,10 @@ void Enregistreur::marque(Genre genre, const std::string& texte) {
 void Enregistreur::test() {
     const bool nouveau = !origine_;
     marque(Genre::Test, "Tester");
-    // A run that starts with the test has noted its entries already.
-    if (!nouveau) noterEntrees();
+    // A run that starts with the test has its rows already.
+    if (nouveau) return;
+    preparer();
+    lister(numeroter());
     ecrire();
 }
 
@@ -201,7 +214,7 @@ void Enregistreur::ajouter(const JournalFichier::Ligne& l) {
 }
 
 void Enregistreur::ecrire() {
-    if (enAttente_.empty()) return;
+    if (!pret_ || enAttente_.empty()) return;
     if (fichier_.empty()) {
         // No file could be made: nothing to keep the lines for.
         enAttente_.clear();
@@ -210,9 +223,7 @@ void Enregistreur::ecrire() {
         echecSignale_ = true;
         return;
     }
-    const std::string octets = enteteEcrite_ ? std::string() : JournalFichier::entete();
-    if (p_.files.append(fichier_, octets + enAttente_)) {
-        enteteEcrite_ = true;
+    if (p_.files.append(fichier_, enAttente_)) {
         enAttente_.clear();
         attendDepuis_.reset();
         return;
@@ -221,8 +232,9 @@ void Enregistreur::ecrire() {
         echecSignale_ = true;
         p_.trace.line("journal", "non écrit : " + fichier_ + " (" + p_.files.lastError().text + ")");
     }
+    // The header waits in the lines until a write passes.
     if (enAttente_.size() > kEnAttenteMax) {
-        enAttente_.clear();
+        enAttente_ = enAttente_.starts_with(JournalFichier::entete()) ? JournalFichier::entete() : std::string();
         attendDepuis_.reset();
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The recorder of the log-on journal: told by the sequencer, the tray and
-// the editor what the run does, it keeps the run as a `Passage` and appends
-// each event to the run's file. Cheap by design: a tick costs one reading
+// the editor what the run does, it appends each event to the run's file,
+// which the journal window reads back as a `Passage`. It keeps no more in
+// memory than a few bytes per entry: a long list costs it little. Cheap by design: a tick costs one reading
 // of the processor's counters at most, an entry's notice a test and a few
 // bytes in memory; the file is written at each opening and mark, and the
 // load samples with them or every ten seconds. A write that fails is never
@@ -51,13 +52,14 @@ public:
     void garde(const std::vector<std::string>& desactives, const std::vector<std::string>& echecs);
 
     bool commence() const { return origine_.has_value(); }
-    const Passage& passage() const { return passage_; }
     const std::string& fichier() const { return fichier_; }
 
 private:
     Instant instant(double maintenant) const;
     Instant maintenant() const;
-    void noterEntrees();
+    std::size_t numeroter();  // rows for the entries to open; the first one's
+    void lister(std::size_t premier);
+    void preparer();
     void ajouter(const JournalFichier::Ligne& l);
     void ecrire();
     std::optional<std::uint8_t> charge(const std::optional<platform::BusyTimes>& lecture,
@@ -66,11 +68,20 @@ private:
     platform::Platform& p_;
     ListeLancement::Liste& liste_;
     std::optional<double> origine_;  // clock seconds at the start
-    Passage passage_;
+    // What the recorder must remember of each row between its events.
+    struct Rang {
+        std::int32_t delai = 0;
+        bool annonce = false;
+        std::optional<Instant> ouverture;
+    };
+    std::vector<Rang> rangs_;
+    bool fin_ = false;  // the end is noted, and nothing opened since
     std::string fichier_;
     std::string enAttente_;                // lines not yet in the file
     std::optional<Instant> attendDepuis_;  // the oldest of them
-    bool enteteEcrite_ = false;
+    bool pret_ = false;                    // the file is made (or could not be), its first lines given
+    platform::LocalDateTime debutLocal_;
+    bool icone_ = false;
     bool echantillonne_ = false;  // the load is sampled while openings may come
     double dernierEchantillon_ = 0;
     std::optional<platform::BusyTimes> processeur_, disque_;  // the last readings

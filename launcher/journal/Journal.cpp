@@ -27,12 +27,13 @@ std::string nom(const Ouverture& o) {
     return barre == std::string::npos ? chemin : chemin.substr(barre + 1);
 }
 
-// "a", "a et b", "a, b et c", "a, b, c et 2 autres".
+// "a", "a et b", "a, b et c", "a, b, c et 1 autre".
 std::string enumeration(const Passage& p, const std::vector<std::size_t>& rangs) {
     constexpr std::size_t kNommes = 3;
     std::vector<std::string> noms;
     for (std::size_t i = 0; i < rangs.size() && i < kNommes; ++i) noms.push_back(nom(p.entrees[rangs[i]]));
-    if (rangs.size() > kNommes) noms.push_back(std::to_string(rangs.size() - kNommes) + " autres");
+    if (const std::size_t reste = rangs.size() - std::min(rangs.size(), kNommes); reste > 0)
+        noms.push_back(std::to_string(reste) + (reste == 1 ? " autre" : " autres"));
     std::string out;
     for (std::size_t i = 0; i < noms.size(); ++i) {
         if (i > 0) out += i + 1 == noms.size() ? " et " : ", ";

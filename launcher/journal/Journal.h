@@ -16,14 +16,14 @@ using Instant = std::int64_t;
 
 // One entry of the launch list, as the run treated it.
 struct Ouverture {
-    std::string texte;                      // the entry as the list holds it
-    std::int32_t delai = 0;                 // its delay, in seconds
-    std::optional<Instant> annonce;         // first announced
-    std::optional<Instant> ouverture;       // handed to the shell
-    std::string programme;                  // what the command resolved to
+    std::string texte;                 // the entry as the list holds it
+    std::int32_t delai = 0;            // its delay, in seconds
+    std::optional<Instant> annonce;    // first announced
+    std::optional<Instant> ouverture;  // handed to the shell
+    std::string programme;             // what the command resolved to
     std::string arguments;
-    std::optional<std::int64_t> resultat;   // the shell's result; above 32 is a success
-    std::string raison;                     // on failure, the system's reason, in French
+    std::optional<std::int64_t> resultat;  // the shell's result; above 32 is a success
+    std::string raison;                    // on failure, the system's reason, in French
 
     bool echec() const { return resultat && *resultat <= 32; }
 };
@@ -46,20 +46,20 @@ struct Marque {
 
 // One run of the launcher, from its start to its end.
 struct Passage {
-    std::string debut;                        // local start time, "2026-12-18 08:01:02"
-    std::optional<Instant> apresOuverture;    // how long after the user's log-on it started
-    std::optional<Instant> icone;             // the tray icon came up
-    std::optional<Instant> fin;               // the run ended
-    std::vector<Ouverture> entrees;           // in list order
-    std::vector<Marque> marques;              // in time order
-    std::vector<std::uint8_t> processeur;     // the whole machine's load, in %, second by second from the start
-    std::vector<std::uint8_t> disque;         // the disk's busy time, in %, second by second (may be empty)
+    std::string debut;                      // local start time, "2026-12-18 08:01:02"
+    std::optional<Instant> apresOuverture;  // how long after the user's log-on it started
+    std::optional<Instant> icone;           // the tray icon came up
+    std::optional<Instant> fin;             // the run ended
+    std::vector<Ouverture> entrees;         // in list order
+    std::vector<Marque> marques;            // in time order
+    std::vector<std::uint8_t> processeur;   // the whole machine's load, in %, second by second from the start
+    std::vector<std::uint8_t> disque;       // the disk's busy time, in %, second by second (may be empty)
 };
 
 // What the journal window says of a run at a glance.
 struct Bilan {
-    std::optional<Instant> duree;               // from the start to the last opening (or the end)
-    std::vector<std::size_t> echecs;            // indices into `entrees`
+    std::optional<Instant> duree;                 // from the start to the last opening (or the end)
+    std::vector<std::size_t> echecs;              // indices into `entrees`
     std::vector<std::size_t> surProcesseurPlein;  // opened while the processor was still saturated
 };
 

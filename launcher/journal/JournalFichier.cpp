@@ -13,6 +13,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 constexpr std::string_view kEntete =
     "temps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)";
 constexpr std::size_t kColonnes = 10;
+constexpr std::int64_t kRangsMax = 1 << 20;  // more rows than any run has: a damaged file
 
 struct NomGenre {
     journal::Genre genre;
@@ -106,24 +107,29 @@ void appliquer(journal::Passage& p, const std::vector<std::string>& c) {
     const auto t = entier(c[0]);
     if (!t) return;
     const std::string& nom = c[1];
-    const auto rang = entier(c[2]);
+    // The rows come in any order: an entry that opened before the list was
+    // written down is first seen in its opening's line.
     journal::Ouverture* o = nullptr;
-    if (rang && *rang >= 0 && static_cast<std::size_t>(*rang) < p.entrees.size())
-        o = &p.entrees[static_cast<std::size_t>(*rang)];
+    if (const auto rang = entier(c[2]); rang && *rang >= 0 && *rang < kRangsMax) {
+        const auto i = static_cast<std::size_t>(*rang);
+        if (i >= p.entrees.size()) p.entrees.resize(i + 1);
+        o = &p.entrees[i];
+    }
+    const auto noterEntree = [&] {
+        if (!c[4].empty()) o->texte = c[4];
+        if (const auto delai = entier(c[3])) o->delai = static_cast<std::int32_t>(*delai);
+    };
     if (nom == evenement::kDebut) {
         p.debut = c[4];
     } else if (nom == evenement::kSession) {
         if (*t <= 0) p.apresOuverture = -*t;
     } else if (nom == evenement::kEntree) {
-        // Written in order: an entry is new, or one seen before.
-        if (!rang || *rang < 0 || static_cast<std::size_t>(*rang) > p.entrees.size()) return;
-        if (!o) o = &p.entrees.emplace_back();
-        o->texte = c[4];
-        o->delai = static_cast<std::int32_t>(entier(c[3]).value_or(0));
+        if (o) noterEntree();
     } else if (nom == evenement::kAnnonce) {
         if (o && !o->annonce) o->annonce = *t;
     } else if (nom == evenement::kOuverture) {
         if (!o) return;
+        noterEntree();
         o->ouverture = *t;
         o->programme = c[5];
         o->arguments = c[6];

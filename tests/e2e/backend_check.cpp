@@ -553,6 +553,40 @@ void checkRegistry(Report& r, Registry& registry) {
     RegDeleteTreeW(HKEY_CURRENT_USER, subW);
 }
 
+// Appending and making folders, as the journal uses them: the in-memory
+// files of the unit tests refuse what these refuse.
+void checkAppend(Report& r, Files& files) {
+    const std::string dossier = files.tempFolder() + "\\StartivellaCheck";
+    const std::string fichier = dossier + "\\journal.csv";
+    const bool fait = files.createFolder(dossier), encore = files.createFolder(dossier);
+    const bool sansParent = files.createFolder(dossier + "\\absent\\dessous");
+    const bool ajouts = files.append(fichier, "ab") && files.append(fichier, "cd");
+    const auto lu = files.read(fichier);
+    const bool horsDossier = files.append(dossier + "\\absent\\x.csv", "x");
+    r.check("a folder made (made again: there), one under a missing folder refused", fait && encore && !sansParent);
+    r.check("appends go at the end of the file, made by the first; none into a missing folder",
+            ajouts && lu == "abcd" && !horsDossier, lu ? "read '" + *lu + "'" : "unread");
+    files.remove(fichier);
+    RemoveDirectoryW(win32::widen(dossier).c_str());
+}
+
+// The machine's counters grow, the busy time within the time elapsed.
+void checkMachine(Report& r, Machine& machine) {
+    const auto avant = machine.processorTimes();
+    Sleep(300);
+    const auto apres = machine.processorTimes();
+    // Told, not judged: Wine gives neither.
+    const auto session = machine.sinceLogon();
+    const std::string autres = std::string("; log-on ") + (session ? str(*session) + " ms ago" : "not given") +
+                               ", disk counters " + (machine.diskTimes() ? "read" : "not given");
+    r.check("the processors' counters grow, their idle time at most the time counted",
+            avant && apres && apres->total > avant->total && apres->idle >= avant->idle &&
+                apres->idle - avant->idle <= apres->total - avant->total,
+            avant && apres ? "total +" + str(static_cast<long long>(apres->total - avant->total)) + ", idle +" +
+                                 str(static_cast<long long>(apres->idle - avant->idle)) + autres
+                           : "unread" + autres);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
@@ -568,5 +602,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkSha256(report, platform);
     win32::Win32Registry registry;  // the platform made here (the updater's) has none
     checkRegistry(report, registry);
+    checkAppend(report, platform.get().files);
+    checkMachine(report, platform.get().machine);
     return report.failed();
 }

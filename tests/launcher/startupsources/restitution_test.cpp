@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/journal/JournalFichier.h"
 #include "launcher/startupsources/Restitution.h"
 #include "tests/launcher/launcher_fixture.h"
 
@@ -245,6 +246,19 @@ TEST(Restitution, TheBrowserMarksWhatWindowsSkips) {
 
 // --- the guard at log-on ---
 
+// What the run's journal says the guard did, a second after the start-up
+// (the journal's file is made once it is over).
+std::vector<std::string> gardes(fake::FakePlatform& fake) {
+    fake.advance(1000);
+    std::vector<std::string> out;
+    const auto passages = JournalFichier::passages(fake.platform());
+    if (passages.empty()) return out;
+    if (const auto p = JournalFichier::lire(fake.platform(), passages.front()))
+        for (const journal::Marque& m : p->marques)
+            if (m.genre == journal::Genre::Garde) out.push_back(m.texte);
+    return out;
+}
+
 Restitution::Trace traceAgenda() {
     Editeur r;
     EXPECT_TRUE(r.complet());
@@ -280,6 +294,8 @@ TEST(Restitution, ALogOnRunDisablesAValueThatCameBackForItsProgram) {
         const auto d = r.brut(flag);
         EXPECT_EQ(Restitution::estDesactive(d), c.desactive);
         EXPECT_EQ(d.has_value(), c.desactive);
+        EXPECT_EQ(gardes(r.fake), c.desactive ? std::vector<std::string>{"Agenda : réinscrit au démarrage, désactivé"}
+                                              : std::vector<std::string>{});
     }
 }
 
@@ -291,6 +307,7 @@ TEST(Restitution, AFlagThatCannotBeWrittenIsToldAtTheNextEditor) {
     logon.fake.registry().denyWrite("HKEY_LOCAL_MACHINE" + kApprouves);
     ASSERT_TRUE(logon.demarrer());
     EXPECT_FALSE(logon.brut("HKEY_LOCAL_MACHINE" + kApprouves + "Run\\Agenda"));
+    EXPECT_EQ(gardes(logon.fake), std::vector<std::string>{"Agenda : réinscrit au démarrage, non désactivé"});
 
     // The same machine, opened in the editor next.
     Editeur r;

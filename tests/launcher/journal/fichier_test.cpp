@@ -1,0 +1,108 @@
+// The journal's files: their rotation, their fields, and reading back a
+// file cut while it was written.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "launcher/journal/JournalFichier.h"
+#include "platform/fake/fake_platform.h"
+
+namespace startivella {
+namespace {
+
+constexpr const char* kDossier = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\journal";
+
+std::string nomDuJour(int jour) {
+    return std::string("2026-02-") + (jour < 10 ? "0" : "") + std::to_string(jour) + "_08-00-00.csv";
+}
+
+// Twenty-one older runs and a file that is no run: the new run's start
+// deletes the two oldest runs, so that twenty remain with it; the other
+// file stays. Listed newest first.
+TEST(JournalFichier, KeepsTheLastTwentyRuns) {
+    fake::FakePlatform fake;
+    for (int jour = 1; jour <= 21; ++jour) fake.files().put(std::string(kDossier) + "\\" + nomDuJour(jour), "x");
+    fake.files().put(std::string(kDossier) + "\\notes.csv", "x");
+
+    const std::string nouveau = JournalFichier::nouveau(fake.platform(), {2026, 3, 7, 9, 0, 0});
+    EXPECT_EQ(nouveau, std::string(kDossier) + "\\2026-03-07_09-00-00.csv");
+    ASSERT_TRUE(fake.files().append(nouveau, JournalFichier::entete()));
+
+    const std::vector<std::string> passages = JournalFichier::passages(fake.platform());
+    ASSERT_EQ(passages.size(), JournalFichier::kPassagesGardes);
+    EXPECT_EQ(passages.front(), nouveau);
+    EXPECT_EQ(passages.back(), std::string(kDossier) + "\\" + nomDuJour(3));
+    EXPECT_FALSE(fake.files().exists(std::string(kDossier) + "\\" + nomDuJour(1)));
+    EXPECT_FALSE(fake.files().exists(std::string(kDossier) + "\\" + nomDuJour(2)));
+    EXPECT_TRUE(fake.files().exists(std::string(kDossier) + "\\notes.csv"));
+
+    // A second run in the same second takes the next free name, listed first.
+    const std::string second = JournalFichier::nouveau(fake.platform(), {2026, 3, 7, 9, 0, 0});
+    EXPECT_EQ(second, std::string(kDossier) + "\\2026-03-07_09-00-00_2.csv");
+    ASSERT_TRUE(fake.files().append(second, JournalFichier::entete()));
+    EXPECT_EQ(JournalFichier::passages(fake.platform()).front(), second);
+    EXPECT_EQ(JournalFichier::passages(fake.platform()).size(), JournalFichier::kPassagesGardes);
+}
+
+journal::Passage relire(std::string_view octets) {
+    auto p = JournalFichier::decoder(octets);
+    EXPECT_TRUE(p.has_value());
+    return p.value_or(journal::Passage{});
+}
+
+// Texts holding the separator, quotes and line breaks come back whole; a
+// file cut anywhere gives back its whole lines, the cut one left out.
+TEST(JournalFichier, ReadsBackWhatItWroteAndACutFile) {
+    using JournalFichier::Ligne;
+    namespace ev = JournalFichier::evenement;
+    const std::string bizarre = "C:\\Mes \"outils\"; le tri\r\nsuite.exe";
+    const std::vector<std::string> lignes{
+        JournalFichier::ligne({.t = 0, .evenement = ev::kDebut, .texte = "2026-03-07 09:00:00"}),
+        JournalFichier::ligne({.t = 0, .evenement = ev::kEntree, .entree = 0, .delai = 20, .texte = bizarre}),
+        JournalFichier::ligne({.t = 1000, .evenement = ev::kProcesseur, .charge = 40}),
+        JournalFichier::ligne({.t = 21000,
+                               .evenement = ev::kOuverture,
+                               .entree = 0,
+                               .delai = 20,
+                               .texte = bizarre,
+                               .programme = bizarre,
+                               .arguments = "-a \"b\"",
+                               .resultat = 2,
+                               .raison = "Fichier introuvable."}),
+    };
+    std::string octets = JournalFichier::entete();
+    std::vector<std::size_t> fins;
+    fins.reserve(lignes.size());
+    for (const std::string& l : lignes) fins.push_back((octets += l).size());
+
+    const journal::Passage tout = relire(octets);
+    ASSERT_EQ(tout.entrees.size(), 1u);
+    EXPECT_EQ(tout.entrees[0].texte, bizarre);
+    EXPECT_EQ(tout.entrees[0].programme, bizarre);
+    EXPECT_EQ(tout.entrees[0].arguments, "-a \"b\"");
+    EXPECT_EQ(tout.entrees[0].ouverture, 21000);
+    EXPECT_EQ(tout.entrees[0].raison, "Fichier introuvable.");
+    EXPECT_EQ(tout.processeur, std::vector<std::uint8_t>{40});
+
+    // Cut at every byte: each prefix reads as the whole lines it holds.
+    for (std::size_t n = JournalFichier::entete().size(); n < octets.size(); ++n) {
+        SCOPED_TRACE(n);
+        const journal::Passage p = relire(std::string_view(octets).substr(0, n));
+        const auto entieres =
+            static_cast<std::size_t>(std::count_if(fins.begin(), fins.end(), [&](std::size_t f) { return f <= n; }));
+        EXPECT_EQ(p.debut.empty(), entieres < 1);
+        EXPECT_EQ(p.entrees.size(), entieres < 2 ? 0u : 1u);
+        if (entieres >= 2) {
+            EXPECT_EQ(p.entrees[0].texte, bizarre);
+        }
+        EXPECT_EQ(p.processeur.size(), entieres < 3 ? 0u : 1u);
+        EXPECT_EQ(p.entrees.size() == 1 && p.entrees[0].ouverture.has_value(), entieres == 4);
+    }
+    // A file cut inside its header, or any other file, is no journal.
+    EXPECT_FALSE(JournalFichier::decoder(JournalFichier::entete().substr(0, 10)));
+    EXPECT_FALSE(JournalFichier::decoder("4\r\n1C:\\a.exe\r\n20\r\n"));
+}
+
+}  // namespace
+}  // namespace startivella
