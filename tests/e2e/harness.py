@@ -408,6 +408,7 @@ def arguments(doc, work, exe_help="_startivella.exe to test", work_help="folder 
     ap = argparse.ArgumentParser(description=doc)
     ap.add_argument("--exe", required=True, help=exe_help)
     ap.add_argument("--work", default=str(work), help=work_help)
+    ap.add_argument("--docs", default="", help="folder that receives the README's pictures (docs/screenshots)")
     if tests:
         ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     return ap
@@ -428,8 +429,23 @@ def context(args):
     ctx.exe = Path(args.exe).resolve()
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
+    ctx.docs = Path(args.docs).resolve() if args.docs else None
     end_on_sigterm()
     return ctx
+
+
+def keep_picture(ctx, shot, name, box=None):
+    """The screenshot (cropped to the box: x, y, w, h) kept as the README's
+    picture `name` when the run was asked for them (--docs)."""
+    if not ctx.docs or not Path(shot).exists():
+        return
+    ctx.docs.mkdir(parents=True, exist_ok=True)
+    if box is None:
+        shutil.copy(shot, ctx.docs / name)
+    else:
+        x, y, w, h = box
+        subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(ctx.docs / name)],
+                       stdin=subprocess.DEVNULL, check=True)
 
 
 def chosen(tests, names):

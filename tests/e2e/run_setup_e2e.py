@@ -18,7 +18,7 @@ import time
 from pathlib import Path
 
 from harness import (HERE, ROOT, SCREEN_H, Desktop, arguments, boot_base_prefix, changed_share, check,
-                     context, date_file, project_version, run, run_on_base_prefix, wait_for)
+                     context, date_file, keep_picture, project_version, run, run_on_base_prefix, wait_for)
 
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
@@ -358,6 +358,7 @@ def test_pages_unticked(ctx):
         x, y, w, h = m.geometry(win)
         subprocess.run(["convert", str(ctx.shots["options"]), "-crop", f"{w}x{h}+{x}+{y}",
                         "+repage", str(m.dir / "options-crop.png")])
+        keep_picture(ctx, m.dir / "options-crop.png", "setup-options.png")
         m.xdotool("mousemove", "--window", win, str(OPTION_BOX[0]), str(OPTION_BOX[1]), "click", "1")
         m.wait_drawn(win)
         unticked = m.screenshot("options-unticked")
