@@ -6,8 +6,8 @@
 PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3 clang-tidy"
 # fonts-wine: Wine's own Tahoma, Marlett and MS Sans Serif, so that the windows
 # show under Wine with the metrics they have on Windows (wine_fonts puts them
-# into each prefix).
-PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3 fonts-wine openssl osslsigncode nsis"
+# into each prefix). python3-yaml: the check of the winget manifest.
+PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3 python3-yaml fonts-wine openssl osslsigncode nsis"
 
 # Installs whatever of the named packages is missing; a ready machine never reaches apt.
 ensure_packages() {
