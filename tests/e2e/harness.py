@@ -429,7 +429,8 @@ def context(args):
     ctx.exe = Path(args.exe).resolve()
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
-    ctx.docs = Path(args.docs).resolve() if args.docs else None
+    docs = getattr(args, "docs", "")
+    ctx.docs = Path(docs).resolve() if docs else None
     end_on_sigterm()
     return ctx
 
