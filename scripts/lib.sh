@@ -4,9 +4,10 @@
 # end-to-end test makes its certificates and signs its setups. nsis: the
 # Windows build makes the setup with makensis.
 PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3 clang-tidy"
-# fonts-wine: Wine's own Tahoma and MS Sans Serif, so that the windows show
-# under Wine with the metrics they have on Windows.
-PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3 fonts-wine openssl osslsigncode nsis"
+# fonts-wine: Wine's own Tahoma, Marlett and MS Sans Serif, so that the windows
+# show under Wine with the metrics they have on Windows (wine_fonts puts them
+# into each prefix). python3-yaml: the check of the winget manifest.
+PKGS_WINDOWS="cmake ninja-build g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine wine64 xvfb x11-utils xdotool imagemagick python3 python3-yaml fonts-wine openssl osslsigncode nsis"
 
 # Installs whatever of the named packages is missing; a ready machine never reaches apt.
 ensure_packages() {
@@ -31,10 +32,27 @@ wine_env() {
     export WINEPREFIX="$1" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 }
 
+# Wine's own fonts, where Debian's fonts-wine installs them: Debian's Wine
+# never looks there, so without a copy in the prefix's windows\Fonts windows
+# draw in DejaVu Sans and title bars show Marlett's letters for their buttons.
+WINE_FONTS=/usr/share/wine/fonts
+
+# Copies Wine's own fonts into $WINEPREFIX's windows\Fonts (those missing).
+wine_fonts() {
+    local fonts=$WINEPREFIX/drive_c/windows/Fonts
+    [ -f "$WINE_FONTS/marlett.ttf" ] || { echo "no Wine fonts in $WINE_FONTS (package fonts-wine)" >&2; return 1; }
+    mkdir -p "$fonts"
+    cp -n "$WINE_FONTS"/*.ttf "$WINE_FONTS"/*.fon "$fonts/"
+}
+
 # Creates the prefix in $WINEPREFIX when it is missing, with the virtual
-# desktop "shell" (1280x800), whose task bar always shows the notification area.
+# desktop "shell" (1280x800), whose task bar always shows the notification
+# area; Wine's own fonts are put into it, into an older prefix too.
 wine_prefix_init() {
-    [ -f "$WINEPREFIX/system.reg" ] && return 0
+    if [ -f "$WINEPREFIX/system.reg" ]; then
+        wine_fonts
+        return
+    fi
     mkdir -p "$WINEPREFIX"
     echo "Creating the Wine prefix $WINEPREFIX"
     wineboot -i </dev/null >/dev/null 2>&1
@@ -42,6 +60,7 @@ wine_prefix_init() {
     wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d shell /f </dev/null >/dev/null 2>&1
     wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v shell /d 1280x800 /f </dev/null >/dev/null 2>&1
     wineserver -w
+    wine_fonts
 }
 
 # A display number with neither a lock file nor a socket.

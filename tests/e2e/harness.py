@@ -22,6 +22,10 @@ SCREEN_W, SCREEN_H = 1280, 800
 DESKTOP = "shell"
 HERE = Path(__file__).resolve().parent
 ROOT = HERE.parent.parent
+# Wine's own fonts as Debian's fonts-wine installs them, in a folder Debian's
+# Wine never reads: without them windows draw in DejaVu Sans and title bars
+# show Marlett's letters instead of their buttons.
+WINE_FONTS = Path("/usr/share/wine/fonts")
 
 results = []
 
@@ -236,11 +240,23 @@ class Wine:
         self.stop_server()
         shutil.rmtree(self.prefix, ignore_errors=True)
 
+    def install_fonts(self):
+        """Wine's own fonts (Tahoma, Marlett, MS Sans Serif...) copied into the
+        prefix's windows\\Fonts, where every program of the prefix finds them."""
+        fonts = sorted(f for f in WINE_FONTS.glob("*") if f.suffix in (".ttf", ".fon"))
+        if not any(f.name == "marlett.ttf" for f in fonts):
+            raise RuntimeError(f"no Wine fonts in {WINE_FONTS} (Debian package fonts-wine)")
+        folder = self.prefix / "drive_c" / "windows" / "Fonts"
+        folder.mkdir(parents=True, exist_ok=True)
+        for f in fonts:
+            shutil.copy(f, folder / f.name)
+
     def boot(self, dpi=96):
         """A new prefix booted with the virtual desktop "shell" of the screen's size,
-        at that scaling; its server left running."""
+        Wine's own fonts, at that scaling; its server left running."""
         self.start_server()
         self.run("wineboot", "-i", timeout=180)
+        self.install_fonts()
         self.reg_add(r"HKCU\Software\Wine\Explorer", "Desktop", DESKTOP)
         self.reg_add(r"HKCU\Software\Wine\Explorer\Desktops", DESKTOP, f"{SCREEN_W}x{SCREEN_H}")
         if dpi != 96:
@@ -392,6 +408,7 @@ def arguments(doc, work, exe_help="_startivella.exe to test", work_help="folder 
     ap = argparse.ArgumentParser(description=doc)
     ap.add_argument("--exe", required=True, help=exe_help)
     ap.add_argument("--work", default=str(work), help=work_help)
+    ap.add_argument("--docs", default="", help="folder that receives the README's pictures (docs/screenshots)")
     if tests:
         ap.add_argument("tests", nargs="*", help="names of the tests to run (default: all)")
     return ap
@@ -412,8 +429,24 @@ def context(args):
     ctx.exe = Path(args.exe).resolve()
     ctx.work = Path(args.work).resolve()
     ctx.work.mkdir(parents=True, exist_ok=True)
+    docs = getattr(args, "docs", "")
+    ctx.docs = Path(docs).resolve() if docs else None
     end_on_sigterm()
     return ctx
+
+
+def keep_picture(ctx, shot, name, box=None):
+    """The screenshot (cropped to the box: x, y, w, h) kept as the README's
+    picture `name` when the run was asked for them (--docs)."""
+    if not ctx.docs or not Path(shot).exists():
+        return
+    ctx.docs.mkdir(parents=True, exist_ok=True)
+    if box is None:
+        shutil.copy(shot, ctx.docs / name)
+    else:
+        x, y, w, h = box
+        subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(ctx.docs / name)],
+                       stdin=subprocess.DEVNULL, check=True)
 
 
 def chosen(tests, names):

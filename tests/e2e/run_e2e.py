@@ -16,7 +16,7 @@ import time
 from pathlib import Path
 
 import harness
-from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, build_exe, check, date_file, now_ms,
+from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, build_exe, check, date_file, keep_picture, now_ms,
                      run_on_base_prefix, arguments, context, wait_for)
 
 # Where the tray icon sits on a 1280x800 desktop.
@@ -29,6 +29,10 @@ MENU_ROWS = 6
 NOTICE_BOX = (SCREEN_W - 160, SCREEN_H - 64, 153, 37)
 ABOUT_BOX = (SCREEN_W - 157, SCREEN_H - 97, 155, 67)
 NOTICE_RGB = "128,255,255"
+# The README's pictures of the bottom right corner: a notice or the About
+# window with the desktop around it, the tip above the tray icon.
+CORNER_BOX = (SCREEN_W - 330, SCREEN_H - 130, 330, 130)
+TIP_BOX = (SCREEN_W - 200, SCREEN_H - 60, 200, 60)
 
 
 class Wine(harness.Wine):
@@ -277,6 +281,7 @@ def test_logon_run(ctx):
         check("log-on run: a light-cyan notice at the bottom right while entries open", share > 0.3,
               f"{share:.0%} of its area")
         save_crop(shot, NOTICE_BOX, s.dir / "notice.png")
+        keep_picture(ctx, shot, "notice.png", CORNER_BOX)
         try:
             p.wait(40)
         except subprocess.TimeoutExpired:
@@ -390,8 +395,11 @@ def test_tray_quit(ctx):
         time.sleep(0.2)
         s.xdotool("mousemove", str(x + 1), str(y))
         above = (x - 80, y - 29, 88, 10)
-        tip = wait_for(lambda: changed_share(before, s.screenshot("tip"), above) > 0.5, 5, 0.5)
+        tip = wait_for(lambda: (shot := s.screenshot("tip")) and changed_share(before, shot, above) > 0.5 and shot,
+                       5, 0.5)
         check("tray: its tip shows when the pointer rests on the icon", tip)
+        if tip:
+            keep_picture(ctx, tip, "tray-tip.png", TIP_BOX)
         menu = s.open_tray_menu()
         check("tray: a right click opens the menu", menu)
         if not menu:
@@ -400,6 +408,7 @@ def test_tray_quit(ctx):
         check("tray: the menu has its six rows", 60 <= h <= 160, f"{w}x{h}")
         shot = s.screenshot("menu")
         save_crop(shot, (x - 20, y - 20, SCREEN_W - x + 20, SCREEN_H - y + 20), s.dir / "menu.png")
+        keep_picture(ctx, s.dir / "menu.png", "tray-menu.png")
         s.click_item(menu, 5)   # "Quitter"
         box = wait_for(lambda: s.find_window("^Startivella : Fin du programme$"), 5)
         check("tray: \"Quitter\" asks \"Startivella : Fin du programme\"", box)
@@ -442,7 +451,7 @@ def test_tempo_window(ctx):
         s.key("Home", window=win)
         s.xdotool("key", "--window", win, "--delay", "15", *(["Right"] * 59))
         s.wait_drawn(win)
-        s.screenshot("tempo-60")
+        keep_picture(ctx, s.screenshot("tempo-60"), "tempo.png", s.geometry(win))
         s.xdotool("mousemove", "--window", win, str(frame + 383 + 40), str(top + 188 + 12), "click", "1")
         gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
         check("tempo: OK closes the window", gone)
@@ -585,6 +594,7 @@ def test_about(ctx):
         shot, d = found["shot"], found["d"]
         check("about: the About picture shows at the bottom right 3 s after a log-on start", d < 0.15, f"{d:.3f}")
         save_crop(shot, ABOUT_BOX, s.dir / "about.png")
+        keep_picture(ctx, shot, "about.png", CORNER_BOX)
         gone = wait_for(lambda: picture_distance(s.screenshot("about-gone"), ABOUT_BOX, picture) > 0.15, 10, 1)
         check("about: it closes by itself", gone)
         wait_for(lambda: tray_icon_shown(s, shot), 20, 0.5)

@@ -23,7 +23,7 @@ from pathlib import Path
 
 import harness
 from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, Display, arguments, build_exe, check, chosen, context,
-                     date_file, quiet, run_tests, summary, wait_for)
+                     date_file, keep_picture, quiet, run_tests, summary, wait_for)
 
 TITLE = "^Startivella : Lanceur de programmes$"
 SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
@@ -226,9 +226,8 @@ class Session(Desktop):
         x, y, w, h = self.geometry(wid)
         out = self.dir / f"{self.shots:02d}-{label}-window.png"
         quiet("convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out))
-        if keep_as and self.ctx.docs:
-            self.ctx.docs.mkdir(parents=True, exist_ok=True)
-            shutil.copy(out, self.ctx.docs / keep_as)
+        if keep_as:
+            keep_picture(self.ctx, out, keep_as)
         return shot
 
 
@@ -652,11 +651,9 @@ def build_holdopen(work):
 
 def main():
     ap = arguments(__doc__, ROOT / "build" / "e2e-editor")
-    ap.add_argument("--docs", default="", help="folder that receives the windows' screenshots (docs/screenshots)")
     args = ap.parse_args()
 
     ctx = context(args)
-    ctx.docs = Path(args.docs).resolve() if args.docs else None
 
     ctx.display = Display(ctx.work)
     ctx.holdopen = build_holdopen(ctx.work)

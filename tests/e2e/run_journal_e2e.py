@@ -14,7 +14,6 @@ import shutil
 import subprocess
 import sys
 import time
-from pathlib import Path
 
 import harness
 import run_e2e
@@ -147,11 +146,9 @@ TESTS = [test_journal_100, test_journal_200]
 
 def main():
     ap = arguments(__doc__, ROOT / "build" / "e2e-journal")
-    ap.add_argument("--docs", default="", help="folder that receives the window's screenshot (docs/screenshots)")
     args = ap.parse_args()
 
     ctx = context(args)
-    ctx.docs = Path(args.docs).resolve() if args.docs else None
     ctx.display = Display(ctx.work)
     ctx.recorder = build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
     selected = chosen(TESTS, args.tests)

@@ -18,14 +18,14 @@ import time
 from pathlib import Path
 
 from harness import (HERE, ROOT, SCREEN_H, Desktop, arguments, boot_base_prefix, changed_share, check,
-                     context, date_file, project_version, run, run_on_base_prefix, wait_for)
+                     context, date_file, keep_picture, project_version, run, run_on_base_prefix, wait_for)
 
 # The notification area's icon on a 1280x800 desktop.
 TRAY_BOX = (1261, 781, 16, 16)
-# The setup's window, centred on the screen, and its options page's check box
-# (from the window's top left corner).
-SETUP_BOX = (347, 197, 585, 386)
+# The options page's check box: where a click hits it, and the box around it,
+# from the setup window's top left corner (the window's size follows its font).
 OPTION_BOX = (35, 104)
+OPTION_MARK = (23, 97, 16, 16)
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINST_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Startivella"
@@ -126,16 +126,17 @@ class Machine(Desktop):
 
     def next_page(self, win, label):
         """Return on a setup window (its default button), then its next page once it has settled."""
+        box = self.geometry(win)
         before = self.grab(self.dir / "page-before.png")
         self.xdotool("key", "--window", win, "Return")
         now = self.dir / "page-now.png"
-        wait_for(lambda: changed_share(before, self.grab(now), SETUP_BOX) > 0.02, 15, 0.2)
+        wait_for(lambda: changed_share(before, self.grab(now), box) > 0.02, 15, 0.2)
         last = self.dir / "page-last.png"
 
         def settled():
             shutil.copy(now, last)
             self.grab(now)
-            return changed_share(last, now, SETUP_BOX) == 0
+            return changed_share(last, now, box) == 0
         wait_for(settled, 5, 0.3)
         return self.screenshot(label)
 
@@ -354,13 +355,15 @@ def test_pages_unticked(ctx):
         ctx.shots["welcome"] = m.screenshot("welcome")
         m.next_page(win, "folder")
         ctx.shots["options"] = m.next_page(win, "options")
-        subprocess.run(["convert", str(ctx.shots["options"]), "-crop", "{2}x{3}+{0}+{1}".format(*SETUP_BOX),
+        x, y, w, h = m.geometry(win)
+        subprocess.run(["convert", str(ctx.shots["options"]), "-crop", f"{w}x{h}+{x}+{y}",
                         "+repage", str(m.dir / "options-crop.png")])
+        keep_picture(ctx, m.dir / "options-crop.png", "setup-options.png")
         m.xdotool("mousemove", "--window", win, str(OPTION_BOX[0]), str(OPTION_BOX[1]), "click", "1")
         m.wait_drawn(win)
         unticked = m.screenshot("options-unticked")
-        check("pages: a click unticks the option",
-              changed_share(ctx.shots["options"], unticked, (370, 294, 16, 16)) > 0.05)
+        mark = (x + OPTION_MARK[0], y + OPTION_MARK[1], *OPTION_MARK[2:])
+        check("pages: a click unticks the option", changed_share(ctx.shots["options"], unticked, mark) > 0.05)
         m.xdotool("key", "--window", win, "Return")
         finish = wait_for(lambda: (m.install / "uninstall.exe").exists(), 20)
         check("pages: the install runs", finish)

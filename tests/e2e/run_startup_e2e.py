@@ -27,7 +27,7 @@ from pathlib import Path
 
 import harness
 from harness import (HERE, ROOT, Context, Desktop, Display, arguments, build_exe, check, date_file, end_on_sigterm,
-                     summary, wait_for)
+                     keep_picture, summary, wait_for)
 
 TWIPS = 15          # twips per pixel at 96 dpi
 
@@ -759,6 +759,7 @@ def main():
     args = ap.parse_args()
 
     ctx = Context()
+    ctx.docs = Path(args.docs).resolve() if args.docs else None
     ctx.exe_src = Path(args.exe).resolve()
     ctx.work = Path(args.work).resolve()
     if ctx.work.exists():
@@ -787,6 +788,8 @@ def main():
         shutil.copy(ctx.work / "editor-full-sources.png", args.screenshot)
     if args.menu_screenshot and (ctx.work / "editor-context-menu.png").exists():
         shutil.copy(ctx.work / "editor-context-menu.png", args.menu_screenshot)
+    for picture in ("editor-full-sources.png", "editor-context-menu.png"):
+        keep_picture(ctx, ctx.work / picture, picture)
     return summary(ctx.work)
 
 

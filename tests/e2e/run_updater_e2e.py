@@ -23,7 +23,7 @@ import time
 from pathlib import Path
 
 from harness import (HERE, ROOT, SCREEN_H, Desktop, Wine, arguments, boot_base_prefix, changed_share, check, context,
-                     date_file, now_ms, project_version, run, run_on_base_prefix, wait_for)
+                     date_file, keep_picture, now_ms, project_version, run, run_on_base_prefix, wait_for)
 
 # The notice once it has risen: left 19200 - 2955 - 50, top 9820 twips; 197 x 111 pixels.
 NOTICE_BOX = (1079, 654, 197, 111)
@@ -405,6 +405,7 @@ def test_update_path(ctx):
         shot = s.screenshot("notice")
         subprocess.run(["convert", str(shot), "-crop", "{2}x{3}+{0}+{1}".format(*NOTICE_BOX), "+repage",
                         str(s.dir / "notice-crop.png")])
+        keep_picture(ctx, s.dir / "notice-crop.png", "update-notice.png")
         wid, x, y, w, h = s.notice_window()
         check("update: the notice has risen to its place", abs(x - NOTICE_BOX[0]) <= 2 and abs(y - NOTICE_BOX[1]) <= 2,
               f"{x},{y} {w}x{h}")
