@@ -3,6 +3,7 @@
 // not when the user sets the date), and the local calendar date and time.
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -10,6 +11,11 @@ struct LocalDateTime {
     int year = 0, month = 0, day = 0;
     int hour = 0, minute = 0, second = 0;
 };
+
+// The date and time as "%04d-%02d-%02d %02d:%02d:%02d" writes them, with the
+// given separators between the date's fields, between date and time, and
+// between the time's fields. The programs carry no printf of their own.
+std::string dateTimeText(const LocalDateTime& at, char dateSep = '-', char middle = ' ', char timeSep = ':');
 
 class Clock {
 public:

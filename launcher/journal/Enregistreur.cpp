@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 
 #include "launcher/launchlist/Commande.h"
 
@@ -39,12 +38,7 @@ constexpr std::array kRaisons{
     Raison{32, "Une bibliothèque nécessaire est introuvable."},
 };
 
-std::string heureLocale(const platform::LocalDateTime& d) {
-    char texte[32];
-    std::snprintf(texte, sizeof texte, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute,
-                  d.second);
-    return texte;
-}
+std::string heureLocale(const platform::LocalDateTime& d) { return platform::dateTimeText(d); }
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 
 namespace startivella::JournalFichier {
 
@@ -192,10 +191,7 @@ std::optional<journal::Genre> genreDe(std::string_view nom) {
 std::string dossier(platform::Platform& p) { return p.files.userFolder() + "\\journal"; }
 
 std::string chemin(platform::Platform& p, const platform::LocalDateTime& d) {
-    char nom[40];
-    std::snprintf(nom, sizeof nom, "%04d-%02d-%02d_%02d-%02d-%02d.csv", d.year, d.month, d.day, d.hour, d.minute,
-                  d.second);
-    return dossier(p) + "\\" + nom;
+    return dossier(p) + "\\" + platform::dateTimeText(d, '-', '_', '-') + ".csv";
 }
 
 std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut) {
