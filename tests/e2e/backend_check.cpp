@@ -18,7 +18,6 @@
 #include "platform/ui.h"
 #include "platform/win32/end_request.h"
 #include "platform/win32/form_win32.h"
-#include "platform/win32/registry_win32.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -556,7 +555,8 @@ void checkRegistry(Report& r, Registry& registry) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
-    platform::win32::Win32Platform platform;
+    // The launcher's platform: the one with every kind of control and the registry.
+    platform::win32::Win32Platform platform{platform::win32::Win32Platform::WithoutNetwork{}};
     Ui& ui = platform.get().ui;
     Report report(commandLine && *commandLine ? commandLine : L"backend_check.txt");
     checkEventLoop(report, ui);
@@ -566,7 +566,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkWindowManager(report, ui);
     checkEndRequest(report, ui);
     checkSha256(report, platform);
-    win32::Win32Registry registry;  // the platform made here (the updater's) has none
-    checkRegistry(report, registry);
+    checkRegistry(report, platform.get().registry);
     return report.failed();
 }
