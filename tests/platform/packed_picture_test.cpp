@@ -50,8 +50,7 @@ TEST(PackedPicture, StoredAndFixedBlocksUnpack) {
         std::vector<unsigned char> deflate;
     };
     const Cas cas[] = {
-        {"one stored block",
-         {0x01, 0x10, 0x00, 0xef, 0xff, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 9, 8, 7, 6}},
+        {"one stored block", {0x01, 0x10, 0x00, 0xef, 0xff, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 9, 8, 7, 6}},
         // Two halves in fixed codes, an empty stored block between them; the
         // first half repeats its first four bytes.
         {"fixed codes, a repeat, an empty stored block",
