@@ -1,6 +1,6 @@
 #pragma once
 // The programs' pictures are stored packed (scripts/pack-picture.py): the
-// BMP file's headers as they stand, then its pixels in runs.
+// BMP file's headers as they stand, then its pixels deflated.
 
 #include <cstddef>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/win32/picture_win32.h"
 #include "platform/win32/text.h"
@@ -517,6 +518,16 @@ const ControlCore& coreOf(const Control& control) {
     return static_cast<const ControlImpl<Image>&>(control);
 }
 
+namespace {
+
+// A kind the program's platform has no maker for is a fault of its build.
+std::unique_ptr<ControlCore> makeOptional(ControlMaker maker, Win32Form& form, const ControlDef& def, int id) {
+    if (!maker) std::abort();
+    return maker(form, def, id);
+}
+
+}  // namespace
+
 std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault) {
     switch (def.kind) {
         case ControlKind::Label:
@@ -526,7 +537,7 @@ std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def,
         case ControlKind::TextBox:
             return std::make_unique<Win32TextBox>(form, def, id);
         case ControlKind::ListBox:
-            return makeListBox(form, def, id);
+            return makeOptional(form.ui().controlMakers().listBox, form, def, id);
         case ControlKind::CheckBox:
             return std::make_unique<Win32CheckBox>(form, def, id);
         case ControlKind::OptionButton:
@@ -536,7 +547,7 @@ std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def,
         case ControlKind::Image:
             return std::make_unique<Win32Image>(form, def, id);
         case ControlKind::Canvas:
-            return makeCanvas(form, def, id);
+            return makeOptional(form.ui().controlMakers().canvas, form, def, id);
     }
     return nullptr;
 }

@@ -117,6 +117,7 @@ const ControlCore& coreOf(const Control& control);
 
 // One control of the kind its definition names.
 std::unique_ptr<ControlCore> makeControl(Win32Form& form, const ControlDef& def, int id, bool isDefault);
+// The makers a program hands its Ui (see ControlMakers).
 std::unique_ptr<ControlCore> makeListBox(Win32Form& form, const ControlDef& def, int id);
 std::unique_ptr<ControlCore> makeCanvas(Win32Form& form, const ControlDef& def, int id);
 

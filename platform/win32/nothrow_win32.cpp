@@ -40,6 +40,12 @@ void* operator new(std::size_t taille) {
     std::abort();
 }
 void* operator new[](std::size_t taille) { return operator new(taille); }
+// The form that answers null instead (a stable sort asks for its buffer so):
+// the library's own catches the bad_alloc, and the catch is the machinery.
+void* operator new(std::size_t taille, const std::nothrow_t&) noexcept { return std::malloc(taille ? taille : 1); }
+void* operator new[](std::size_t taille, const std::nothrow_t&) noexcept { return std::malloc(taille ? taille : 1); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

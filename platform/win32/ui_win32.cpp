@@ -61,7 +61,8 @@ LOGFONTW messageFont(UINT dpi) {
     return lf;
 }
 
-Win32Ui::Win32Ui(const wchar_t* copyMarker) : screenDpi_(systemDpi()), copyMarker_(copyMarker) {}
+Win32Ui::Win32Ui(const wchar_t* copyMarker, ControlMakers makers)
+    : screenDpi_(systemDpi()), copyMarker_(copyMarker), makers_(makers) {}
 
 Win32Ui::~Win32Ui() { disposed_.clear(); }
 

@@ -30,11 +30,21 @@ LOGFONTW messageFont(UINT dpi);
 HINSTANCE instance();
 
 class Win32Form;
+class ControlCore;
+
+// Makes a list box or a canvas. A program's platform hands the Ui the makers
+// of the kinds it shows; a program that shows neither (the updater, labels
+// only) links none of their code.
+using ControlMaker = std::unique_ptr<ControlCore> (*)(Win32Form& form, const ControlDef& def, int id);
+struct ControlMakers {
+    ControlMaker listBox = nullptr;
+    ControlMaker canvas = nullptr;
+};
 
 class Win32Ui final : public platform::Ui {
 public:
     // copyMarker: the session-wide name (Local\...) that anotherCopyRunning claims.
-    explicit Win32Ui(const wchar_t* copyMarker);
+    Win32Ui(const wchar_t* copyMarker, ControlMakers makers);
     ~Win32Ui() override;
 
     std::unique_ptr<Form> createForm(const FormDef& form, std::span<const ControlDef> controls,
@@ -68,6 +78,7 @@ public:
     // The hidden window that owns the forms without a task-bar button: an
     // owned window never gets one, whatever the shell's rules for tool windows.
     HWND ownerWindow();
+    const ControlMakers& controlMakers() const { return makers_; }
 
     // Screen coordinates are converted at the primary screen's DPI.
     int toPixels(int twips) const { return MulDiv(twips, static_cast<int>(screenDpi_), 1440); }
@@ -89,6 +100,7 @@ private:
     int depth_ = 0;
     std::vector<std::unique_ptr<Form>> disposed_;
     const wchar_t* copyMarker_;
+    ControlMakers makers_;
     UniqueKernelHandle mutex_;
     UniqueWindow owner_;
     std::optional<bool> another_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/win32/clock_win32.h"
+#include "platform/win32/controls_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/machine_win32.h"
 #include "platform/win32/registry_win32.h"
@@ -74,7 +75,7 @@ struct NoProcesses final : platform::Processes {
 }  // namespace
 
 struct Win32Platform::Parts {
-    explicit Parts(const wchar_t* copyMarker) : ui(copyMarker) {}
+    Parts(const wchar_t* copyMarker, ControlMakers makers) : ui(copyMarker, makers) {}
     ComApartment com;  // first in, last out
     Win32Ui ui;
     Win32Clock clock;
@@ -82,25 +83,28 @@ struct Win32Platform::Parts {
     Win32Shell shell{trace};
     std::unique_ptr<platform::Registry> registry;
     Win32Files files;
-    Win32Machine machine;
+    std::unique_ptr<platform::Machine> machine;
     std::unique_ptr<platform::Web> web;
     std::unique_ptr<platform::Processes> processes;
 };
 
 Win32Platform::Win32Platform(WithoutNetwork)
-    : Win32Platform(L"Local\\Startivella.Launcher", std::make_unique<Win32Registry>(), std::make_unique<NoWeb>(),
+    : Win32Platform(L"Local\\Startivella.Launcher", {.listBox = makeListBox, .canvas = makeCanvas},
+                    std::make_unique<Win32Registry>(), std::make_unique<Win32Machine>(), std::make_unique<NoWeb>(),
                     std::make_unique<NoProcesses>()) {}
 
-Win32Platform::Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Registry> registry,
+Win32Platform::Win32Platform(const wchar_t* copyMarker, ControlMakers makers,
+                             std::unique_ptr<platform::Registry> registry, std::unique_ptr<platform::Machine> machine,
                              std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes) {
     prepareProcess();
-    parts_ = std::make_unique<Parts>(copyMarker);
+    parts_ = std::make_unique<Parts>(copyMarker, makers);
     parts_->registry = std::move(registry);
+    parts_->machine = std::move(machine);
     parts_->web = std::move(web);
     parts_->processes = std::move(processes);
     platform_ = std::make_unique<platform::Platform>(
         platform::Platform{parts_->ui, parts_->clock, parts_->shell, *parts_->registry, parts_->files, *parts_->web,
-                           *parts_->processes, parts_->trace, parts_->machine});
+                           *parts_->processes, parts_->trace, *parts_->machine});
 }
 
 Win32Platform::~Win32Platform() = default;

@@ -5,13 +5,15 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/win32/ui_win32.h"
 
 namespace platform::win32 {
 
 class Win32Platform {
 public:
-    // Every service but the registry, which then does nothing, for the
-    // updater; each program has its own marker for Ui::anotherCopyRunning,
+    // For the updater: every service but the registry and the machine's
+    // counters, which then do nothing, and no list box nor canvas among the
+    // controls. Each program has its own marker for Ui::anotherCopyRunning,
     // so that one of each may run in a session.
     Win32Platform();
     // Without the web and the process list, which then do nothing: a program
@@ -26,8 +28,9 @@ public:
     platform::Platform& get() { return *platform_; }
 
 private:
-    Win32Platform(const wchar_t* copyMarker, std::unique_ptr<platform::Registry> registry,
-                  std::unique_ptr<platform::Web> web, std::unique_ptr<platform::Processes> processes);
+    Win32Platform(const wchar_t* copyMarker, ControlMakers makers, std::unique_ptr<platform::Registry> registry,
+                  std::unique_ptr<platform::Machine> machine, std::unique_ptr<platform::Web> web,
+                  std::unique_ptr<platform::Processes> processes);
 
     struct Parts;
     std::unique_ptr<Parts> parts_;

@@ -1,7 +1,8 @@
 // The platform with the web and the process list: in a file of its own, so
 // that a program built without them never links them. The program that uses
-// them (the updater) never reads nor writes the registry, and links none of
-// its code.
+// them (the updater) never reads nor writes the registry, never reads the
+// machine's counters and shows neither list box nor canvas: it links none of
+// their code.
 #include "platform/win32/processes_win32.h"
 #include "platform/win32/web_win32.h"
 #include "platform/win32/win32_platform.h"
@@ -25,10 +26,17 @@ struct NoRegistry final : platform::Registry {
     std::string describe(std::int32_t) const override { return {}; }
 };
 
+// The system cannot say.
+struct NoMachine final : platform::Machine {
+    std::optional<BusyTimes> processorTimes() override { return std::nullopt; }
+    std::optional<BusyTimes> diskTimes() override { return std::nullopt; }
+    std::optional<std::int64_t> sinceLogon() override { return std::nullopt; }
+};
+
 }  // namespace
 
 Win32Platform::Win32Platform()
-    : Win32Platform(L"Local\\Startivella.Updater", std::make_unique<NoRegistry>(), std::make_unique<Win32Web>(),
-                    std::make_unique<Win32Processes>()) {}
+    : Win32Platform(L"Local\\Startivella.Updater", {}, std::make_unique<NoRegistry>(), std::make_unique<NoMachine>(),
+                    std::make_unique<Win32Web>(), std::make_unique<Win32Processes>()) {}
 
 }  // namespace platform::win32

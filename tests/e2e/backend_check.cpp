@@ -18,7 +18,6 @@
 #include "platform/ui.h"
 #include "platform/win32/end_request.h"
 #include "platform/win32/form_win32.h"
-#include "platform/win32/registry_win32.h"
 #include "platform/win32/text.h"
 #include "platform/win32/win32_platform.h"
 
@@ -590,7 +589,8 @@ void checkMachine(Report& r, Machine& machine) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
-    platform::win32::Win32Platform platform;
+    // The launcher's platform: the one with every kind of control and the registry.
+    platform::win32::Win32Platform platform{platform::win32::Win32Platform::WithoutNetwork{}};
     Ui& ui = platform.get().ui;
     Report report(commandLine && *commandLine ? commandLine : L"backend_check.txt");
     checkEventLoop(report, ui);
@@ -600,8 +600,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkWindowManager(report, ui);
     checkEndRequest(report, ui);
     checkSha256(report, platform);
-    win32::Win32Registry registry;  // the platform made here (the updater's) has none
-    checkRegistry(report, registry);
+    checkRegistry(report, platform.get().registry);
     checkAppend(report, platform.get().files);
     checkMachine(report, platform.get().machine);
     return report.failed();

@@ -31,6 +31,42 @@ TEST(PackedPicture, EveryPictureUnpacksToItsFile) {
     }
 }
 
+// The pictures' packer gives Huffman codes of its own choosing; the other
+// two forms of block unpack as well.
+TEST(PackedPicture, StoredAndFixedBlocksUnpack) {
+    // A 2x2 picture of 32 bits: its headers, then its 16 bytes of pixels.
+    std::vector<unsigned char> bmp(54);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    bmp[2] = 70;
+    bmp[10] = 54;
+    bmp[14] = 40;
+    bmp[18] = bmp[22] = 2;
+    bmp[26] = 1;
+    bmp[28] = 32;
+    const unsigned char pixels[] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 9, 8, 7, 6};
+    struct Cas {
+        const char* nom;
+        std::vector<unsigned char> deflate;
+    };
+    const Cas cas[] = {
+        {"one stored block", {0x01, 0x10, 0x00, 0xef, 0xff, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 9, 8, 7, 6}},
+        // Two halves in fixed codes, an empty stored block between them; the
+        // first half repeats its first four bytes.
+        {"fixed codes, a repeat, an empty stored block",
+         {0x62, 0x64, 0x62, 0x66, 0x61, 0x04, 0x62, 0x00, 0x00, 0x00, 0x00, 0xff,
+          0xff, 0x63, 0x64, 0x62, 0x66, 0xe1, 0xe4, 0x60, 0x67, 0x03, 0x00}},
+    };
+    std::vector<unsigned char> attendu = bmp;
+    attendu.insert(attendu.end(), std::begin(pixels), std::end(pixels));
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        std::vector<unsigned char> paquet = bmp;
+        paquet.insert(paquet.end(), c.deflate.begin(), c.deflate.end());
+        EXPECT_EQ(unpackPicture(paquet.data(), paquet.size()), attendu);
+    }
+}
+
 TEST(PackedPicture, DamagedDataUnpacksToNothing) {
     const auto paquet = lire(std::string(STARTIVELLA_PACKED_DIR "/") + kImages[3] + ".pak");
     ASSERT_GT(paquet.size(), 60u);
