@@ -85,7 +85,11 @@ void Enregistreur::lister(std::size_t premier) {
     const Instant t = maintenant();
     for (const ListeLancement::AOuvrir& a : liste_.aOuvrir)
         if (a.journal >= 0 && static_cast<std::size_t>(a.journal) >= premier)
-            ajouter({.t = t, .evenement = ev::kEntree, .entree = a.journal, .delai = a.delai, .texte = ListeLancement::chemin(liste_, a)});
+            ajouter({.t = t,
+                     .evenement = ev::kEntree,
+                     .entree = a.journal,
+                     .delai = a.delai,
+                     .texte = ListeLancement::chemin(liste_, a)});
 }
 
 void Enregistreur::preparer() {
