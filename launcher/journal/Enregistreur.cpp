@@ -56,19 +56,6 @@ Instant Enregistreur::instant(double heure) const {
 }
 Instant Enregistreur::maintenant() const { return instant(p_.clock.now()); }
 
-// Only what the start cannot do without: the file and its first lines come
-// once the start-up is over (preparer), so that the first opening and the
-// tray icon come exactly as soon as without a journal.
-void Enregistreur::commencer() {
-    if (origine_) return;
-    debutLocal_ = p_.clock.localNow();
-    origine_ = p_.clock.now();
-    dernierEchantillon_ = *origine_;
-    processeur_ = p_.machine.processorTimes();
-    echantillonne_ = true;
-    numeroter();
-}
-
 std::size_t Enregistreur::numeroter() {
     const std::size_t premier = rangs_.size();
     rangs_.reserve(premier + liste_.aOuvrir.size());
