@@ -1,8 +1,11 @@
 #!/bin/bash
-# The launcher's start-up under Wine with long launch lists: time to the first
-# opening, time to the tray icon and resident memory for 2, 5000 and 32767
-# entries, side by side. CI runs its short form (--short: one run of each size,
-# no time judged). Builds the windows preset unless an exe is given:
+# The programs under Wine against minimal C programs built for the purpose
+# (bench/*.c), in turns in one session: sizes, memory in the tray, CPU and
+# time to the tray icon of a log-on run, CPU in the tray with 2 and 32767
+# entries, the editor's start, the updater's check that finds nothing; each
+# figure with its ratio and its aim (see bench/wine_bench.py). CI runs its
+# short form (--short: one run of each, no aim judged). Builds the windows
+# preset unless an exe is given (updater.exe is taken beside it):
 # bash bench/wine_bench.sh [path/to/_startivella.exe] [--runs N | --short]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

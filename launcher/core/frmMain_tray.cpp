@@ -127,6 +127,7 @@ void frmMain::menuAbout_Click() {
     splash->setTop(app_.p.ui.screenHeight() - 1450);
     // Almost transparent at first: the window's own timer fades it in.
     Transparence::appliquerTransparence(*splash, 2);
+    app_.splash.reprendreFondu();
     app_.splash.show();
 }
 

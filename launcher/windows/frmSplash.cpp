@@ -15,6 +15,7 @@ namespace {
 constexpr double kDureeAffichage = 8;  // seconds from the load
 constexpr std::int16_t kPasOpacite = 10;
 constexpr std::int16_t kOpaciteMax = 255;
+constexpr int kIntervalleFondu = 100;  // ms
 
 const platform::FormDef kForm{
     .name = "frmSplash",
@@ -44,7 +45,7 @@ constexpr std::array kControls{
 
 // Runs from the load on: the fade-in needs no one to start it.
 const std::array kTimers{
-    platform::TimerDef{.name = "Timer1", .interval = 100, .enabled = true},
+    platform::TimerDef{.name = "Timer1", .interval = kIntervalleFondu, .enabled = true},
 };
 
 }  // namespace
@@ -64,6 +65,10 @@ void frmSplash::Form_Load() {
 
 void frmSplash::Form_Click() { unload(); }
 
+void frmSplash::reprendreFondu() {
+    if (loaded()) Timer1->setInterval(kIntervalleFondu);
+}
+
 void frmSplash::Timer1_Timer() {
     if (!loaded()) return;
     // A monotonic clock: a window open across midnight still closes on time.
@@ -73,6 +78,12 @@ void frmSplash::Timer1_Timer() {
     }
     opacite = static_cast<std::int16_t>(std::min<int>(opacite + kPasOpacite, kOpaciteMax));
     Transparence::appliquerTransparence(*form(), opacite);
+    // Opaque, the window has nothing to change until its close: the next
+    // tick is the first one past its time.
+    if (opacite == kOpaciteMax) {
+        const double reste = kDureeAffichage - (app_.p.clock.now() - heureChargement);
+        Timer1->setInterval(std::max(1, static_cast<int>(reste * 1000) + 1));
+    }
 }
 
 }  // namespace startivella

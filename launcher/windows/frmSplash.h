@@ -25,6 +25,8 @@ public:
     void Form_Load() override;
     void Form_Click();
     void Timer1_Timer();
+    // Shown again from almost transparent: the fade-in ticks once more.
+    void reprendreFondu();
 
 protected:
     void wire() override;

@@ -252,22 +252,65 @@ std::string Win32Files::fromWindows1252(std::string_view bytes) const {
     return fromCodePage(1252, 0, bytes).value_or(std::string());
 }
 
+namespace {
+
+// bcrypt.dll is loaded on first use: under Wine it brings the whole TLS
+// library with it (close to a megabyte a process keeps), for the one hash
+// of a list handed to an elevated copy.
+struct Cng {
+    using Open = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE*, LPCWSTR, LPCWSTR, ULONG);
+    using Create = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, BCRYPT_HASH_HANDLE*, PUCHAR, ULONG, PUCHAR, ULONG, ULONG);
+    using Data = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE, PUCHAR, ULONG, ULONG);
+    using Finish = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE, PUCHAR, ULONG, ULONG);
+    using Destroy = NTSTATUS(WINAPI*)(BCRYPT_HASH_HANDLE);
+    using Close = NTSTATUS(WINAPI*)(BCRYPT_ALG_HANDLE, ULONG);
+    Open open = nullptr;
+    Create create = nullptr;
+    Data data = nullptr;
+    Finish finish = nullptr;
+    Destroy destroy = nullptr;
+    Close close = nullptr;
+    bool ready() const { return open && create && data && finish && destroy && close; }
+};
+
+const Cng& cng() {
+    static const Cng c = [] {
+        Cng f;
+        HMODULE m = LoadLibraryExW(L"bcrypt.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!m) return f;
+        auto get = [m]<class F>(F& fn, const char* name) {
+            fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+        };
+        get(f.open, "BCryptOpenAlgorithmProvider");
+        get(f.create, "BCryptCreateHash");
+        get(f.data, "BCryptHashData");
+        get(f.finish, "BCryptFinishHash");
+        get(f.destroy, "BCryptDestroyHash");
+        get(f.close, "BCryptCloseAlgorithmProvider");
+        return f;
+    }();
+    return c;
+}
+
+}  // namespace
+
 // Through the system's own provider (CNG), as the setup's signature is checked.
 std::string Win32Files::sha256(std::string_view bytes) const {
+    const Cng& c = cng();
     BCRYPT_ALG_HANDLE algorithm = nullptr;
-    if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
+    if (!c.ready() || c.open(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
     unsigned char digest[32];
     BCRYPT_HASH_HANDLE hash = nullptr;
-    bool ok = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0;
+    bool ok = c.create(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0;
     // In pieces a ULONG can count.
     for (std::size_t done = 0; ok && done < bytes.size();) {
         const ULONG n = static_cast<ULONG>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        ok = BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), n, 0) == 0;
+        ok = c.data(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(bytes.data() + done)), n, 0) == 0;
         done += n;
     }
-    ok = ok && BCryptFinishHash(hash, digest, sizeof digest, 0) == 0;
-    if (hash) BCryptDestroyHash(hash);
-    BCryptCloseAlgorithmProvider(algorithm, 0);
+    ok = ok && c.finish(hash, digest, sizeof digest, 0) == 0;
+    if (hash) c.destroy(hash);
+    c.close(algorithm, 0);
     if (!ok) return {};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;

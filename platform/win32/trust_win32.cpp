@@ -16,6 +16,65 @@ namespace platform::win32 {
 
 namespace {
 
+// crypt32.dll and wintrust.dll are loaded when a setup is first checked,
+// not at start: under Wine they bring the TLS library with them, which a
+// check that finds nothing new never needs.
+struct Crypto {
+    decltype(&::WinVerifyTrust) winVerifyTrust = nullptr;
+    decltype(&::WTHelperProvDataFromStateData) provDataFromStateData = nullptr;
+    decltype(&::WTHelperGetProvSignerFromChain) provSignerFromChain = nullptr;
+    decltype(&::CertGetCertificateChain) certGetCertificateChain = nullptr;
+    decltype(&::CertVerifyCertificateChainPolicy) certVerifyCertificateChainPolicy = nullptr;
+    decltype(&::CertFreeCertificateChain) certFreeCertificateChain = nullptr;
+    decltype(&::CertOpenStore) certOpenStore = nullptr;
+    decltype(&::CertCloseStore) certCloseStore = nullptr;
+    decltype(&::CertRDNValueToStrW) certRDNValueToStrW = nullptr;
+    decltype(&::CryptDecodeObjectEx) cryptDecodeObjectEx = nullptr;
+    decltype(&::CryptEncodeObjectEx) cryptEncodeObjectEx = nullptr;
+    decltype(&::CryptHashCertificate2) cryptHashCertificate2 = nullptr;
+    bool ready = false;
+};
+
+const Crypto& crypto() {
+    static const Crypto c = [] {
+        Crypto f;
+        HMODULE trust = LoadLibraryExW(L"wintrust.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        HMODULE crypt = LoadLibraryExW(L"crypt32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!trust || !crypt) return f;
+        bool all = true;
+        auto get = [&all]<class F>(HMODULE m, F& fn, const char* name) {
+            fn = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+            all = all && fn;
+        };
+        get(trust, f.winVerifyTrust, "WinVerifyTrust");
+        get(trust, f.provDataFromStateData, "WTHelperProvDataFromStateData");
+        get(trust, f.provSignerFromChain, "WTHelperGetProvSignerFromChain");
+        get(crypt, f.certGetCertificateChain, "CertGetCertificateChain");
+        get(crypt, f.certVerifyCertificateChainPolicy, "CertVerifyCertificateChainPolicy");
+        get(crypt, f.certFreeCertificateChain, "CertFreeCertificateChain");
+        get(crypt, f.certOpenStore, "CertOpenStore");
+        get(crypt, f.certCloseStore, "CertCloseStore");
+        get(crypt, f.certRDNValueToStrW, "CertRDNValueToStrW");
+        get(crypt, f.cryptDecodeObjectEx, "CryptDecodeObjectEx");
+        get(crypt, f.cryptEncodeObjectEx, "CryptEncodeObjectEx");
+        get(crypt, f.cryptHashCertificate2, "CryptHashCertificate2");
+        f.ready = all;
+        return f;
+    }();
+    return c;
+}
+
+struct LazyCertStore {
+    static HCERTSTORE invalid() { return nullptr; }
+    static void close(HCERTSTORE h) { crypto().certCloseStore(h, 0); }
+};
+struct LazyCertChain {
+    static PCCERT_CHAIN_CONTEXT invalid() { return nullptr; }
+    static void close(PCCERT_CHAIN_CONTEXT c) { crypto().certFreeCertificateChain(c); }
+};
+using CertStore = UniqueHandle<HCERTSTORE, LazyCertStore>;
+using CertChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, LazyCertChain>;
+
 class Win32HeldFile final : public HeldFile {
 public:
     explicit Win32HeldFile(UniqueFile h) : handle(std::move(h)) {}
@@ -36,11 +95,11 @@ public:
         data_.pFile = &file_;
         data_.dwStateAction = WTD_STATEACTION_VERIFY;
         data_.dwProvFlags = WTD_SAFER_FLAG;
-        status_ = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+        status_ = crypto().winVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
     }
     ~TrustState() {
         data_.dwStateAction = WTD_STATEACTION_CLOSE;
-        WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
+        crypto().winVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action_, &data_);
     }
     TrustState(const TrustState&) = delete;
     TrustState& operator=(const TrustState&) = delete;
@@ -49,10 +108,10 @@ public:
     // Windows this also checks a chain (the user's engine); Wine's accepts
     // any signer, so the chain is built again with the machine's.
     bool valid() const { return status_ == ERROR_SUCCESS; }
-    CRYPT_PROVIDER_DATA* provider() const { return WTHelperProvDataFromStateData(data_.hWVTStateData); }
+    CRYPT_PROVIDER_DATA* provider() const { return crypto().provDataFromStateData(data_.hWVTStateData); }
     CRYPT_PROVIDER_SGNR* signer() const {
         CRYPT_PROVIDER_DATA* p = provider();
-        return p ? WTHelperGetProvSignerFromChain(p, 0, FALSE, 0) : nullptr;
+        return p ? crypto().provSignerFromChain(p, 0, FALSE, 0) : nullptr;
     }
 
 private:
@@ -74,16 +133,16 @@ bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at)
     para.RequestedUsage.Usage.cUsageIdentifier = 1;
     para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
     para.dwUrlRetrievalTimeout = kRevocationLookupMs;
-    UniqueCertChain chain;
-    if (!CertGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
-                                 CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, chain.put()))
+    CertChain chain;
+    if (!crypto().certGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
+                                          CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, chain.put()))
         return false;
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
     policy.dwFlags = CERT_CHAIN_POLICY_IGNORE_ALL_REV_UNKNOWN_FLAGS;
     CERT_CHAIN_POLICY_STATUS status{};
     status.cbSize = sizeof status;
-    return CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain.get(), &policy, &status) &&
+    return crypto().certVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_AUTHENTICODE, chain.get(), &policy, &status) &&
            status.dwError == 0 &&
            (chain.get()->TrustStatus.dwErrorStatus &
             ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION)) == 0;
@@ -94,17 +153,18 @@ std::vector<std::string> commonNames(PCCERT_CONTEXT cert) {
     std::vector<std::string> names;
     UniqueLocal<CERT_NAME_INFO> owned;
     DWORD size = 0;
-    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_NAME, cert->pCertInfo->Subject.pbData,
-                             cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, owned.put(), &size))
+    if (!crypto().cryptDecodeObjectEx(X509_ASN_ENCODING, X509_NAME, cert->pCertInfo->Subject.pbData,
+                                      cert->pCertInfo->Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, owned.put(),
+                                      &size))
         return names;
     const CERT_NAME_INFO* info = owned.get();
     for (DWORD i = 0; i < info->cRDN; ++i)
         for (DWORD j = 0; j < info->rgRDN[i].cRDNAttr; ++j) {
             CERT_RDN_ATTR& attr = info->rgRDN[i].rgRDNAttr[j];
             if (std::string_view(attr.pszObjId) != szOID_COMMON_NAME) continue;
-            const DWORD n = CertRDNValueToStrW(attr.dwValueType, &attr.Value, nullptr, 0);
+            const DWORD n = crypto().certRDNValueToStrW(attr.dwValueType, &attr.Value, nullptr, 0);
             std::wstring value(n, L'\0');
-            CertRDNValueToStrW(attr.dwValueType, &attr.Value, value.data(), n);
+            crypto().certRDNValueToStrW(attr.dwValueType, &attr.Value, value.data(), n);
             value.resize(n > 0 ? n - 1 : 0);
             names.push_back(narrow(value));
         }
@@ -115,12 +175,13 @@ std::vector<std::string> commonNames(PCCERT_CONTEXT cert) {
 std::string publicKeySha256(PCCERT_CONTEXT cert) {
     UniqueLocal<BYTE> der;
     DWORD size = 0;
-    if (!CryptEncodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &cert->pCertInfo->SubjectPublicKeyInfo,
-                             CRYPT_ENCODE_ALLOC_FLAG, nullptr, der.put(), &size))
+    if (!crypto().cryptEncodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, &cert->pCertInfo->SubjectPublicKeyInfo,
+                                      CRYPT_ENCODE_ALLOC_FLAG, nullptr, der.put(), &size))
         return {};
     BYTE digest[32];
     DWORD length = sizeof digest;
-    const BOOL hashed = CryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, der.get(), size, digest, &length);
+    const BOOL hashed =
+        crypto().cryptHashCertificate2(BCRYPT_SHA256_ALGORITHM, 0, nullptr, der.get(), size, digest, &length);
     if (!hashed || length != sizeof digest) return {};
     static const char hex[] = "0123456789abcdef";
     std::string out;
@@ -152,6 +213,7 @@ std::optional<std::array<std::uint16_t, 4>> fileVersion(const std::wstring& path
 
 Verification verifyFile(const std::wstring& path) {
     Verification v;
+    if (!crypto().ready) return v;
     // Others may read (the system loads the program from it) but neither
     // write, nor rename, nor delete it while it is held.
     UniqueFile held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -172,10 +234,10 @@ Verification verifyFile(const std::wstring& path) {
             // outlives its certificate; without one, now.
             const FILETIME* at = signer->csCounterSigners > 0 ? &signer->sftVerifyAsOf : nullptr;
             // The intermediate certificates the signature carries.
-            const UniqueCertStore carried(
-                provider->hMsg
-                    ? CertOpenStore(CERT_STORE_PROV_MSG, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0, 0, provider->hMsg)
-                    : nullptr);
+            const CertStore carried(provider->hMsg ? crypto().certOpenStore(CERT_STORE_PROV_MSG,
+                                                                            X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                                                            0, provider->hMsg)
+                                                   : nullptr);
             v.chainTrusted = chainTrusted(cert, carried.get(), at);
         }
     }

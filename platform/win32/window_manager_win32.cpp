@@ -19,11 +19,15 @@ void Win32Form::setTopmost(bool onTop) {
     SetWindowPos(hwnd_, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
-// The layered bit is written on every call and never cleared: a window stays
-// layered once its opacity has been set, also at 255. The call that sets the
-// opacity is bound at run time, so that a system without it still runs.
+// The layered bit is set by every call and never cleared: a window stays
+// layered once its opacity has been set, also at 255. It is written only when
+// missing: an unchanged style written again still goes through the style
+// messages and, under Wine, the window's X properties, at every fade step.
+// The call that sets the opacity is bound at run time, so that a system
+// without it still runs.
 bool Win32Form::setOpacity(std::uint8_t alpha) {
-    SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, GetWindowLongPtrW(hwnd_, GWL_EXSTYLE) | WS_EX_LAYERED);
+    const LONG_PTR style = GetWindowLongPtrW(hwnd_, GWL_EXSTYLE);
+    if (!(style & WS_EX_LAYERED)) SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, style | WS_EX_LAYERED);
     using SetLayered = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
     static const auto setLayered = [] {
         HMODULE user32 = GetModuleHandleW(L"user32.dll");

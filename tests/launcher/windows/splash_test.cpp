@@ -99,6 +99,38 @@ TEST(Splash, SecondAboutWhileOpenKeepsItsLoadTime) {
     EXPECT_FALSE(r.ouvert());
 }
 
+// Opaque from 2.5 s: nothing is applied again before the close.
+TEST(Splash, OpaqueWindowIsLeftAloneUntilItsClose) {
+    APropos r;
+    ASSERT_TRUE(r.demarrer());
+    r.commande();
+    ASSERT_TRUE(r.fake.advance(2500));
+    ASSERT_EQ(r.opacite(), 255);
+    r.fake.ui().window(r.handle)->opacityApplied = false;
+    ASSERT_TRUE(r.fake.advance(5400));  // 7.9 s
+    EXPECT_TRUE(r.ouvert());
+    EXPECT_FALSE(r.fake.ui().window(r.handle)->opacityApplied);
+    ASSERT_TRUE(r.fake.advance(200));
+    EXPECT_FALSE(r.ouvert());
+}
+
+// The command once it is opaque: almost transparent, then opaque again at
+// the next tick, and still the close of the first load.
+TEST(Splash, SecondAboutOnceOpaqueFadesInAgain) {
+    APropos r;
+    ASSERT_TRUE(r.demarrer());
+    r.commande();
+    ASSERT_TRUE(r.fake.advance(4000));
+    r.commande();
+    EXPECT_EQ(r.opacite(), 2);
+    ASSERT_TRUE(r.fake.advance(100));
+    EXPECT_EQ(r.opacite(), 255);
+    ASSERT_TRUE(r.fake.advance(3800));  // 7.9 s after the first command
+    EXPECT_TRUE(r.ouvert());
+    ASSERT_TRUE(r.fake.advance(200));
+    EXPECT_FALSE(r.ouvert());
+}
+
 TEST(Splash, OpenedJustBeforeMidnightClosesEightSecondsLater) {
     APropos r;
     r.fake.clock().setLocalStart({2026, 3, 7, 23, 59, 58});
