@@ -140,7 +140,7 @@ bool infler(Bits& b, std::vector<unsigned char>& out, std::size_t total) {
                 }
                 if (s == 16 && k == 0) return false;
                 const std::uint8_t repete = s == 16 ? longueurs[k - 1] : 0;
-                const int fois = s == 16 ? 3 + b.lire(2) : s == 17 ? 3 + b.lire(3) : 11 + b.lire(7);
+                const int fois = static_cast<int>(s == 16 ? 3 + b.lire(2) : s == 17 ? 3 + b.lire(3) : 11 + b.lire(7));
                 if (k + fois > nLitteraux + nDistances) return false;
                 for (int f = 0; f < fois; ++f) longueurs[k++] = repete;
             }

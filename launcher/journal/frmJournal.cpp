@@ -23,7 +23,6 @@ using platform::Rgb;
 constexpr const char* kAucun = "Aucun démarrage n'a encore été enregistré.";
 
 constexpr Rgb kFond{255, 255, 255}, kTexte{0, 0, 0}, kGrille{190, 190, 190}, kSelection{204, 228, 247};
-constexpr Rgb kOuvert = frmJournal::kOuvert, kEchec = frmJournal::kEchec, kProcesseur = frmJournal::kProcesseur;
 constexpr Rgb kDelai{90, 90, 90}, kDisque{170, 110, 0}, kFondCourbe{242, 242, 242};
 constexpr Rgb kIcone{120, 60, 180}, kArret{230, 120, 0};
 

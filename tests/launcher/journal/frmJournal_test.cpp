@@ -98,7 +98,7 @@ TEST(JournalWindow, AFailedEntryIsDrawnRedAndItsReasonIsTheHoverText) {
         for (const DrawCall& c : echouee)
             if (c.colour == frmJournal::kEchec) debut = std::min(debut, c.x), fin = std::max(fin, c.x + c.width);
         EXPECT_EQ(debut, t.x(4000));
-        EXPECT_NEAR(fin, t.x(4050), 2 * dpi / 96 + 1);
+        EXPECT_NEAR(fin, t.x(4050), 2.0 * dpi / 96 + 1);
         // Its name in red, the others' not.
         const auto noms = dansLaLigne(calls, t, 1, DrawCall::Text);
         ASSERT_EQ(noms.size(), 1u);
