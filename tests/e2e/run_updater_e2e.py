@@ -556,6 +556,8 @@ def test_silent_server(ctx):
             s.wait_drawn(box)
             s.screenshot("page-not-found")
             s.xdotool("key", "--window", box, "Return")
+            # The box is an updater window of a notice's size: gone first.
+            wait_for(lambda: not s.find_window("^Mise à jour de Startivella$"), 10, 0.25)
         check("silent server: no notice came", not s.notice_window())
     finally:
         s.close()
