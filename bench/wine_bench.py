@@ -28,7 +28,11 @@ What is measured, and how:
     list box: from the start to their window mapped on the X screen;
   - the updater's daily check against a loopback http server whose page
     offers nothing new, and the bare GET of that page: the peak resident
-    memory of the process (ru_maxrss from wait4).
+    memory of the process (ru_maxrss from wait4);
+  - what the log-on journal costs a run: 32767-entry log-on runs whose
+    first entry is due at once, of the launcher and of the same launcher
+    built to record nothing (--silent, STARTIVELLA_JOURNAL_MUET), in turns:
+    the time from the start to the first opening and to the tray icon.
 
 `--short`, one run of each and shorter tray windows, is what CI runs to see
 that the benchmark itself works: no aim is judged, and it ends non-zero only
@@ -342,6 +346,29 @@ def serve_page(ctx):
     return httpd, rev
 
 
+def journal_cost(ctx, args):
+    """32767-entry log-on runs of ours and of the launcher that records
+    nothing, in turns: each run's ms to the first opening and to the icon."""
+    if not ctx.silent:
+        return None
+    runs = {"ours": [], "silent": []}
+    exes = {"ours": ctx.exe, "silent": ctx.silent}
+    shipped = ctx.exe
+    try:
+        rounds = [("warm", 0)] * (0 if args.short else 1) + [("count", i) for i in range(args.runs)]
+        for kind, i in rounds:
+            for key in ("ours", "silent"):
+                ctx.exe = exes[key]
+                m = e2e.measure_launch(ctx, f"journal-{key}-{kind}-{i}", BIG)
+                if kind == "count":
+                    print(f"journal cost, {key} run {i + 1}: first opening {m['first']} ms, icon {m['icon']} ms",
+                          flush=True)
+                    runs[key].append(m)
+    finally:
+        ctx.exe = shipped
+    return runs
+
+
 # --- the table ---
 
 def median(values):
@@ -392,12 +419,14 @@ def main():
     ap.add_argument("--work", default=str(e2e.ROOT / "build" / "wine-bench"), help="folder for prefixes and logs")
     ap.add_argument("--runs", type=int, default=5, help="runs of each program (default 5)")
     ap.add_argument("--short", action="store_true", help="one run of each, short tray windows, no aim judged")
+    ap.add_argument("--silent", help="the same _startivella.exe built to record no journal (its cost is measured)")
     args = ap.parse_args()
     if args.short:
         args.runs = 1
 
     ctx = harness.context(args)
     ctx.updater = ctx.exe.parent / "updater.exe"
+    ctx.silent = Path(args.silent).resolve() if args.silent else None
     ctx.display = harness.Display(ctx.work)
     ctx.screen = Screen(ctx.display.name)
     ctx.recorder = e2e.build_recorder(ctx)
@@ -487,6 +516,8 @@ def measure(ctx, args):
         httpd.shutdown()
         httpd.server_close()
 
+    journal = journal_cost(ctx, args)
+
     t = Table()
     size = lambda p: p.stat().st_size if p.exists() else None
     t.row("_startivella.exe size", size(ctx.exe), size(m["bare_tray"]), "B", None,
@@ -506,6 +537,10 @@ def measure(ctx, args):
           "minimal: the bare 32767-row list box")
     t.row(f"editor: start to window visible, {BIG} entries", median(editor["big"]), median(editor["bare"]), "ms", 2)
     t.row("updater, a check that finds nothing: peak RSS", median(peaks["ours"]), median(peaks["bare"]), "KiB", 1.3)
+    if journal:
+        for key, what in (("first", "first opening"), ("icon", "tray icon")):
+            t.row(f"{BIG} entries, start to {what}: journal kept", median([m[key] for m in journal["ours"]]),
+                  median([m[key] for m in journal["silent"]]), "ms", 1.05, "minimal: the launcher recording nothing")
     t.row("wineserver CPU to 15 s (not judged)", tray("ours", "srv15"), tray("rule", "srv15"), "ms")
     t.row(f"wineserver CPU over {span_long} s in the tray (not judged)", tray("ours", "srv_long"),
           tray("rule", "srv_long"), "ms")
