@@ -179,13 +179,13 @@ else
     run_step "winget manifest" cannot "the winget manifest needs the Windows build"
 fi
 
-# The Wine benchmark in its short form, one run of each list size: its table
+# The Wine benchmark in its short form, one run of each figure: its table
 # is printed and no time is judged; it fails only when it breaks or measures nothing.
 wine_bench_short() {
     local exe
     if exe=$(find_launcher build/windows) && [ -n "$exe" ] &&
        bash bench/wine_bench.sh "$exe" --short --work build/wine-bench-short; then
-        echo "PASS the Wine benchmark runs and measures every list size"
+        echo "PASS the Wine benchmark runs and measures every figure"
     else
         echo "FAIL the Wine benchmark (short form)"
         return 1
