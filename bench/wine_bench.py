@@ -61,6 +61,7 @@ import run_e2e as e2e  # noqa: E402
 KIB = 1024
 TEMPO = 1            # the start-up delay of the log-on runs, seconds
 BIG = 32767          # the longest list
+GROUPS = ("tray", "editor", "updater", "journal")
 EDITOR_TITLE = "^Startivella : Lanceur de programmes$"
 BARE_LIST_TITLE = "^Liste nue$"
 
@@ -420,6 +421,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="runs of each program (default 5)")
     ap.add_argument("--short", action="store_true", help="one run of each, short tray windows, no aim judged")
     ap.add_argument("--silent", help="the same _startivella.exe built to record no journal (its cost is measured)")
+    ap.add_argument("--only", choices=GROUPS, help="measure one group of figures alone; the others show as not measured")
     args = ap.parse_args()
     if args.short:
         args.runs = 1
@@ -453,70 +455,74 @@ def measure(ctx, args):
               f"in the tray, PSS {run['pss'] / 1024:.1f} MB; wineserver {run['srv15']:.1f} ms to 15 s, "
               f"{run['srv_long']:.1f} ms over {span_long} s", flush=True)
 
+    wanted = lambda group: args.only in (None, group)
     trays = {"ours": [], "rule": [], "ours-big": []}
-    if not args.short:
-        # Not counted: the first start of each program in the session.
-        for name, exe in (("ours", ctx.exe), ("rule", m["launch_rule"])):
-            tray_run(ctx, f"warm-up-{name}", exe, 2, 1, 1)
-    for i in range(args.runs):
-        for key, exe, n in (("ours", ctx.exe, 2), ("rule", m["launch_rule"], 2), ("ours-big", ctx.exe, BIG)):
-            run = tray_run(ctx, f"tray-{key}-{i}", exe, n, span_long, span_short)
-            say(run)
-            trays[key].append(run)
+    if wanted("tray"):
+        if not args.short:
+            # Not counted: the first start of each program in the session.
+            for name, exe in (("ours", ctx.exe), ("rule", m["launch_rule"])):
+                tray_run(ctx, f"warm-up-{name}", exe, 2, 1, 1)
+        for i in range(args.runs):
+            for key, exe, n in (("ours", ctx.exe, 2), ("rule", m["launch_rule"], 2), ("ours-big", ctx.exe, BIG)):
+                run = tray_run(ctx, f"tray-{key}-{i}", exe, n, span_long, span_short)
+                say(run)
+                trays[key].append(run)
 
     def tray(key, field):
         return median([r[field] for r in trays[key] if r["ok"]])
 
     # The editor and the bare list box, in turns in one prefix.
     editor = {"2": [], "big": [], "bare": []}
-    r = Run(ctx, "editor")
-    try:
-        ours = r.place(ctx.exe)
-        bare = r.place(m["bare_listbox"])
-        rounds = [("warm", None)] * (0 if args.short else 1) + [("count", i) for i in range(args.runs)]
-        for kind, i in rounds:
-            got = {"2": window_run(ctx, r, f"editor-2-{i}", ours, ["edit"], EDITOR_TITLE, 2),
-                   "bare": window_run(ctx, r, f"bare-list-{i}", bare, [], BARE_LIST_TITLE),
-                   "big": window_run(ctx, r, f"editor-big-{i}", ours, ["edit"], EDITOR_TITLE, BIG)}
-            if kind == "count":
-                print(f"editor run {i + 1}: " + ", ".join(
-                    f"{k} {'never' if v is None else f'{v:.0f} ms'}" for k, v in got.items()), flush=True)
-                for k, v in got.items():
-                    editor[k].append(v)
-    finally:
-        r.close()
+    if wanted("editor"):
+        r = Run(ctx, "editor")
+        try:
+            ours = r.place(ctx.exe)
+            bare = r.place(m["bare_listbox"])
+            rounds = [("warm", None)] * (0 if args.short else 1) + [("count", i) for i in range(args.runs)]
+            for kind, i in rounds:
+                got = {"2": window_run(ctx, r, f"editor-2-{i}", ours, ["edit"], EDITOR_TITLE, 2),
+                       "bare": window_run(ctx, r, f"bare-list-{i}", bare, [], BARE_LIST_TITLE),
+                       "big": window_run(ctx, r, f"editor-big-{i}", ours, ["edit"], EDITOR_TITLE, BIG)}
+                if kind == "count":
+                    print(f"editor run {i + 1}: " + ", ".join(
+                        f"{k} {'never' if v is None else f'{v:.0f} ms'}" for k, v in got.items()), flush=True)
+                    for k, v in got.items():
+                        editor[k].append(v)
+        finally:
+            r.close()
 
     # The updater's check that finds nothing, and the bare GET of the same page.
-    httpd, rev = serve_page(ctx)
-    peaks = {"ours": [], "bare": []}
-    r = Run(ctx, "updater")
-    try:
-        base = f"http://127.0.0.1:{httpd.server_address[1]}/zk_addons/"
-        updater = r.place(ctx.updater)
-        (r.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base}\r\n")
-        bare = r.place(m["bare_winhttp"])
-        starter = r.place(m["start_raw"])
-        line = f"setup_startivella|{rev}|Startivella|_startivella.exe"
-        for i in range(args.runs + (0 if args.short else 1)):
-            counted = args.short or i > 0
-            asked = len(Page.asked)
-            ours_kb, ours_rc = peak_run(r, starter, updater, line)
-            ours_ok = ours_rc == 0 and len(Page.asked) > asked and not list(r.prog.glob("setup_startivella*"))
-            asked = len(Page.asked)
-            bare_kb, bare_rc = peak_run(r, starter, bare, base + "zk_addons.htm")
-            bare_ok = bare_rc == 0 and len(Page.asked) > asked
-            if counted:
-                print(f"updater run {len(peaks['ours']) + 1}: peak {ours_kb} KiB (exit {ours_rc}"
-                      f"{', page read' if ours_ok else ', NOT a check that found nothing'}); bare GET peak "
-                      f"{bare_kb} KiB (exit {bare_rc})", flush=True)
-                peaks["ours"].append(ours_kb if ours_ok else None)
-                peaks["bare"].append(bare_kb if bare_ok else None)
-    finally:
-        r.close()
-        httpd.shutdown()
-        httpd.server_close()
+    if wanted("updater"):
+        httpd, rev = serve_page(ctx)
+        peaks = {"ours": [], "bare": []}
+        r = Run(ctx, "updater")
+        try:
+            base = f"http://127.0.0.1:{httpd.server_address[1]}/zk_addons/"
+            updater = r.place(ctx.updater)
+            (r.prog / "updater.ini").write_text(f"[updater]\r\nadresseBase={base}\r\n")
+            bare = r.place(m["bare_winhttp"])
+            starter = r.place(m["start_raw"])
+            line = f"setup_startivella|{rev}|Startivella|_startivella.exe"
+            for i in range(args.runs + (0 if args.short else 1)):
+                counted = args.short or i > 0
+                asked = len(Page.asked)
+                ours_kb, ours_rc = peak_run(r, starter, updater, line)
+                ours_ok = ours_rc == 0 and len(Page.asked) > asked and not list(r.prog.glob("setup_startivella*"))
+                asked = len(Page.asked)
+                bare_kb, bare_rc = peak_run(r, starter, bare, base + "zk_addons.htm")
+                bare_ok = bare_rc == 0 and len(Page.asked) > asked
+                if counted:
+                    print(f"updater run {len(peaks['ours']) + 1}: peak {ours_kb} KiB (exit {ours_rc}"
+                          f"{', page read' if ours_ok else ', NOT a check that found nothing'}); bare GET peak "
+                          f"{bare_kb} KiB (exit {bare_rc})", flush=True)
+                    peaks["ours"].append(ours_kb if ours_ok else None)
+                    peaks["bare"].append(bare_kb if bare_ok else None)
+        finally:
+            r.close()
+            httpd.shutdown()
+            httpd.server_close()
 
-    journal = journal_cost(ctx, args)
+    journal = journal_cost(ctx, args) if wanted("journal") else None
 
     t = Table()
     size = lambda p: p.stat().st_size if p.exists() else None
@@ -549,7 +555,7 @@ def measure(ctx, args):
     print(f"Medians of {args.runs} run(s) each, under Wine ({ctx.exe}); the minimal programs in {ctx.work / 'minimal'}:")
     t.show()
     missing = t.missing()
-    if missing:
+    if missing and not args.only:
         print("Not measured: " + "; ".join(missing))
         return 1
     if args.short:
@@ -557,6 +563,9 @@ def measure(ctx, args):
         return 0
     failed = t.failed()
     sizes_held = all((size(p) or 1 << 30) <= 150 * KIB for p in (ctx.exe, ctx.updater))
+    if args.only:
+        sizes_held = True
+        print(f"Only the {args.only} figures measured: the sizes and the others are not judged.")
     if failed or not sizes_held:
         print("Aims NOT held: " + "; ".join(failed + ([] if sizes_held else ["sizes"])))
         return 1

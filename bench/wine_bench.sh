@@ -8,7 +8,7 @@
 # figure with its ratio and its aim (see bench/wine_bench.py). CI runs its
 # short form (--short: one run of each, no aim judged). Builds the windows
 # preset unless an exe is given (updater.exe is taken beside it):
-# bash bench/wine_bench.sh [path/to/_startivella.exe] [--runs N | --short]
+# bash bench/wine_bench.sh [path/to/_startivella.exe] [--runs N | --short] [--only GROUP]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

@@ -190,25 +190,57 @@ class Wine:
         self.procs.append(p)
         return p
 
-    def show_desktop(self, timeout=90):
+    def show_desktop(self, timeout=90, tries=3):
         """The prefix's desktop brought up and kept up while the server runs,
         then waited for until it is drawn: every test calls this before it
         starts the program under test, whose windows and tray icon would
-        otherwise come on a black screen. RuntimeError when it is not drawn
-        in time."""
-        if self.holder is None or self.holder.poll() is not None:
-            # One desktop on the screen at a time: another prefix's goes once
-            # nothing of that prefix runs any more, as it would without its holder.
-            for other in _showing:
-                if other is not self and other.holder.poll() is None:
-                    other.holder.kill()
-                    other.holder.wait()
-                    wait_for(lambda: not desktop_shown(self.env["DISPLAY"]), 10)
-            self.holder = self.start(["wine", str(desktop_holder(self.prefix.parent))],
-                                     self.prefix.parent / "holddesktop.log")
+        otherwise come on a black screen. A desktop still undrawn after its
+        share of the time is brought up again (a rare Wine start leaves it
+        mapped and black); RuntimeError, with what was seen, when none is
+        drawn in time."""
+        seen = []
+        for attempt in range(tries):
+            if attempt:
+                self.holder.kill()
+                self.holder.wait()
+                self.kill_desktop()
+                wait_for(lambda: not desktop_shown(self.env["DISPLAY"]), 10)
+            self._hold_desktop()
+            if wait_for(lambda: desktop_drawn(self.env["DISPLAY"]), timeout / tries, 0.25):
+                if seen:
+                    print(f"note: the Wine desktop was drawn on try {attempt + 1} ({'; '.join(seen)})", flush=True)
+                return
+            shot = self.prefix.parent / f"desktop-undrawn-{attempt + 1}.png"
+            quiet("import", "-display", self.env["DISPLAY"], "-window", "root", str(shot))
+            seen.append(f"try {attempt + 1}: holder {'running' if self.holder.poll() is None else 'ended'}, "
+                        f"window {'mapped' if desktop_shown(self.env['DISPLAY']) else 'absent'}, screen in {shot.name}")
+        raise RuntimeError(f"the Wine desktop is still not drawn {timeout} s after its start ({'; '.join(seen)})")
+
+    def kill_desktop(self):
+        """The prefix's explorer.exe, which draws its desktop, killed on the host."""
+        for env in Path("/proc").glob("[0-9]*/environ"):
+            try:
+                if f"WINEPREFIX={self.prefix}".encode() not in env.read_bytes().split(b"\0"):
+                    continue
+                if b"explorer.exe" in (env.parent / "cmdline").read_bytes().lower():
+                    os.kill(int(env.parent.name), 9)
+            except (OSError, ValueError):
+                pass
+
+    def _hold_desktop(self):
+        if self.holder is not None and self.holder.poll() is None:
+            return
+        # One desktop on the screen at a time: another prefix's goes once
+        # nothing of that prefix runs any more, as it would without its holder.
+        for other in _showing:
+            if other is not self and other.holder.poll() is None:
+                other.holder.kill()
+                other.holder.wait()
+                wait_for(lambda: not desktop_shown(self.env["DISPLAY"]), 10)
+        self.holder = self.start(["wine", str(desktop_holder(self.prefix.parent))],
+                                 self.prefix.parent / "holddesktop.log")
+        if self not in _showing:
             _showing.append(self)
-        if not wait_for(lambda: desktop_drawn(self.env["DISPLAY"]), timeout, 0.25):
-            raise RuntimeError(f"the Wine desktop is still not drawn {timeout} s after its start")
 
     def reg_add(self, key, name, data, kind="REG_SZ"):
         self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
