@@ -644,7 +644,11 @@ void frmLancer::disposer(int hauteurClient) {
     if (f.top() + f.height() > bas) f.setTop(bas - f.height());
     if (f.top() < zone.top) f.setTop(zone.top);
 
+    // The first show places the window the load has just cut: the stops
+    // stay as they are while the height they were set for does.
     const int vue = f.clientHeight();
+    if (vue == hauteurArrets_) return;
+    hauteurArrets_ = vue;
     for (const ControlDef& c : kControls) {
         if (platform::Control* controle = f.findControl(std::string(c.name), c.index))
             controle->setTabStop(controle->top() < vue);

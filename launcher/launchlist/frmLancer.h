@@ -160,6 +160,7 @@ private:
     // The window at a layout's client height, inside the work area.
     void disposer(int hauteurClient);
     int hauteurDisposition_ = kHauteurCourte;  // the layout shown: kHauteurCourte or kHauteurComplete
+    int hauteurArrets_ = -1;                   // the client height the tab stops were last set for
 };
 
 }  // namespace startivella

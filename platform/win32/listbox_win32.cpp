@@ -2,6 +2,9 @@
 // nothing and draws the rows of the program's own model, which stays fast with
 // tens of thousands of rows (a list box with a tool tip is hooked under Wine:
 // every message to it is costly there, so nothing here walks the rows).
+// A list of the model's that the window does not show gets its window when it
+// is first shown or selected in: until then it has nothing to draw, and the
+// window opens with one child less to make and place (some 2 ms under Wine).
 #include <algorithm>
 
 #include "platform/win32/controls_win32.h"
@@ -13,10 +16,14 @@ namespace {
 
 class Win32ListBox final : public ControlImpl<ListBox> {
 public:
-    Win32ListBox(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def), model_(def.rowsFromModel) {
-        DWORD style = LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP;
-        if (model_) style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
-        create(L"LISTBOX", style, WS_EX_CLIENTEDGE, id, "");
+    Win32ListBox(Win32Form& form, const ControlDef& def, int id)
+        : ControlImpl(form, def), model_(def.rowsFromModel), id_(id) {
+        if (!model_ || def.visible) createWindow(0);
+    }
+
+    void setVisible(bool v) override {
+        if (v) ensureWindow();
+        ControlImpl::setVisible(v);
     }
 
     int count() const override {
@@ -124,13 +131,36 @@ public:
 
 protected:
     void select(int index) override {
+        ensureWindow();
         if (hwnd_) SendMessageW(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(valid(index) ? index : -1), 0);
     }
 
 private:
+    void createWindow(DWORD extraStyle) {
+        DWORD style = LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP | extraStyle;
+        if (model_) style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+        create(L"LISTBOX", style, WS_EX_CLIENTEDGE, id_, "");
+    }
+
+    // The window made late, as the form would have made it: in its place in
+    // the tab order (after the control declared before it), starting a group
+    // of arrow-key moves, placed, and showing the model's rows.
+    void ensureWindow() {
+        if (hwnd_) return;
+        createWindow(WS_GROUP);
+        if (!hwnd_) return;
+        HWND before = nullptr;
+        for (int id = id_ - 1; id > 0 && !before; --id) before = GetDlgItem(form_.hwnd(), id);
+        SetWindowPos(hwnd_, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        setTabStopFlag(tabStopFlag());
+        place();
+        if (rows_ > 0) SendMessageW(hwnd_, LB_SETCOUNT, static_cast<WPARAM>(rows_), 0);
+    }
+
     bool valid(int index) const { return hwnd_ && index >= 0 && index < count(); }
 
     bool model_;
+    int id_;
     int rows_ = 0;
     std::function<std::string(int)> row_;
 };
