@@ -324,8 +324,9 @@ protected:
     using Control::Control;
 };
 
-// A timer of a window (or of none, Ui::createTimer). Enabling a disabled timer starts its count; changing the
-// interval of an enabled timer starts its count again.
+// A timer of a window, or of none (Ui::createTimer). Enabling a disabled
+// timer starts its count; changing the interval of an enabled timer starts
+// its count again.
 class Timer {
 public:
     virtual ~Timer() = default;
