@@ -324,8 +324,9 @@ protected:
     using Control::Control;
 };
 
-// A timer of a window. Enabling a disabled timer starts its count; changing the
-// interval of an enabled timer starts its count again.
+// A timer of a window, or of none (Ui::createTimer). Enabling a disabled
+// timer starts its count; changing the interval of an enabled timer starts
+// its count again.
 class Timer {
 public:
     virtual ~Timer() = default;
@@ -453,6 +454,9 @@ public:
     virtual std::unique_ptr<Form> createForm(const FormDef& form, std::span<const ControlDef> controls,
                                              std::span<const TimerDef> timers) = 0;
     virtual void dispose(std::unique_ptr<Form> form) = 0;
+    // A timer of no window: it fires from the same loops as a window's, so a
+    // run that never shows anything needs no window for its waits.
+    virtual std::unique_ptr<Timer> createTimer(const TimerDef& timer) = 0;
 
     // Modal; events go on being dispatched while the box is open.
     virtual MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,

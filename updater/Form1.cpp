@@ -36,6 +36,7 @@ constexpr std::array kControls{
                          .transparent = true},
 };
 
+// Made by the program rather than with the window (see Form1.h).
 const std::array kTimers{
     platform::TimerDef{.name = "Timer1", .interval = kDelaiPageMs, .enabled = false},
     platform::TimerDef{.name = "TimerSplash", .interval = noticeMaj::kAttente, .enabled = false},
@@ -77,21 +78,31 @@ Reglages lireReglages(platform::Profile& profile, const std::string& dossier, co
 }
 
 Form1::Form1(platform::Platform& p, platform::Profile& profile, std::string adresseIntegree)
-    : FormHost(p.ui, kForm, kControls, kTimers),
+    : FormHost(p.ui, kForm, kControls),
+      Timer1(p.ui.createTimer(kTimers[0])),
+      TimerSplash(p.ui.createTimer(kTimers[1])),
       p_(p),
       profile_(profile),
-      adresseIntegree_(std::move(adresseIntegree)) {}
+      adresseIntegree_(std::move(adresseIntegree)) {
+    Timer1->onTick = [this] { Timer1_Timer(); };
+    TimerSplash->onTick = [this] { TimerSplash_Timer(); };
+}
 Form1::~Form1() = default;
 
 void Form1::wire() {
     form()->onClick = [this] { Form_Click(); };
     labMess->onClick = [this] { labMess_Click(); };
-    Timer1->onTick = [this] { Timer1_Timer(); };
-    TimerSplash->onTick = [this] { TimerSplash_Timer(); };
 }
 
-void Form1::Form_Load() {
-    AlwaysOnTheTop::premierPlan(*form(), true);
+// The window is made hidden, and stays so until the notice shows.
+void Form1::Form_Load() { AlwaysOnTheTop::premierPlan(*form(), true); }
+
+platform::Form* Form1::fenetre() {
+    load();
+    return form();
+}
+
+void Form1::demarrer() {
     const Reglages reglages = lireReglages(profile_, p_.ui.programFolder(), adresseIntegree_);
     adresseBase = reglages.adresseBase;
     editeur = reglages.editeur;
@@ -104,7 +115,7 @@ void Form1::Form_Load() {
                              "mais aucune adresse de mise à jour ne lui a été donnée" + "\n" +
                              "(clé adresseBase de updater.ini) : il ne cherche donc rien." + "\n\n" +
                              "Il se lance à partir d'une application Korvanelix comme par exemple Drovix",
-                         "Updater : lancement manuel", platform::MsgButtons::Ok, platform::MsgIcon::None, form());
+                         "Updater : lancement manuel", platform::MsgButtons::Ok, platform::MsgIcon::None, fenetre());
         finir();
         return;
     }
@@ -113,7 +124,7 @@ void Form1::Form_Load() {
             std::string("Ce programme recherche automatiquement des mises à jour sur :") + "\n" + adresseBase + kPage +
                 "\n\n" + "Il se lance à partir d'une application Korvanelix comme par exemple Drovix" + "\n\n" +
                 "Voulez-vous visiter cette page ?",
-            "Updater : lancement manuel", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
+            "Updater : lancement manuel", platform::MsgButtons::YesNo, platform::MsgIcon::None, fenetre());
         if (reponse == platform::MsgAnswer::Yes) ouvrirDocument(adresseBase + kPage);
         finir();
         return;
@@ -128,7 +139,6 @@ void Form1::Form_Load() {
 
     argsMaj = pageMaj::decouperParametres(ligne);
     titreMaj = "Mise à jour de " + champ(argsMaj, 2);
-    form()->hide();
     // A caller that does not give its four fields, or an address that could
     // be read or changed on the way: no page can be examined.
     const std::string page = adresseBase + kPage;
@@ -182,6 +192,7 @@ void Form1::analyserPage() {
         cheminSetup = dossier + "\\" + examen.nomFichier;
     }
     revisionMaj = examen.revision;
+    fenetre();
     labMess->setCaption(pageMaj::texteNotice(argsMaj[2], examen.revision));
     setupPret = utilisable(cheminSetup);
     if (!setupPret)
@@ -306,19 +317,19 @@ void Form1::pageIntrouvable() {
     p_.ui.messageBox(std::string("Impossible de trouver la page des mises à jour de ") + champ(argsMaj, 2) + " !" +
                          "\n\n" + "Vous n'êtes peut-être pas connecté(e)" + "\n" +
                          "ou la page zk_Addons n'est pas disponible ou n'est plus conforme",
-                     titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form());
+                     titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, fenetre());
     finir();
 }
 
 std::intptr_t Form1::ouvrirDocument(const std::string& texte) {
-    return p_.shell.execute(form()->handle(), std::nullopt, texte, "", std::nullopt, platform::kSwShowNormal);
+    return p_.shell.execute(fenetre()->handle(), std::nullopt, texte, "", std::nullopt, platform::kSwShowNormal);
 }
 
 void Form1::finir() { p_.ui.endProgram(0); }
 
 int runUpdater(platform::Platform& platform, platform::Profile& profile) {
     Form1 form1(platform, profile);
-    form1.load();
+    form1.demarrer();
     return platform.ui.runEventLoop();
 }
 

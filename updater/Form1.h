@@ -1,7 +1,8 @@
 #pragma once
-// The updater's one window: hidden while it reads the maker's page and
-// fetches a newer setup, then a small notice that slides up at the bottom
-// right of the screen; a click on it installs the setup.
+// The updater's one window: a small notice that slides up at the bottom
+// right of the screen once a newer setup is on the disk; a click on it
+// installs the setup. The window comes into being only when the notice or a
+// message must show: a check that finds nothing makes none.
 
 #include <cstdint>
 #include <memory>
@@ -41,8 +42,9 @@ public:
     ~Form1() override;
 
     platform::Bound<platform::Label> labMess{*this, "labMess"};
-    platform::Bound<platform::Timer> Timer1{*this, "Timer1"};            // the page's deadline
-    platform::Bound<platform::Timer> TimerSplash{*this, "TimerSplash"};  // the notice's steps
+    // The program's, not the window's: they run while there is no window.
+    std::unique_ptr<platform::Timer> Timer1;       // the page's deadline
+    std::unique_ptr<platform::Timer> TimerSplash;  // the notice's steps
 
     std::vector<std::string> argsMaj;
     std::string adresseBase;
@@ -56,6 +58,9 @@ public:
     int compteurAttente = 0;
     bool setupPret = false;  // the setup is whole at cheminSetup
 
+    // The start: settings, command line, then the page. Shows nothing
+    // unless a message must show.
+    void demarrer();
     void Form_Load() override;
     void Form_Click();
     void labMess_Click();
@@ -69,6 +74,7 @@ protected:
     void wire() override;
 
 private:
+    platform::Form* fenetre();  // loaded when needed
     void pageIntrouvable();
     std::intptr_t ouvrirDocument(const std::string& texte);
     void verdictSignature(platform::Verification verification);

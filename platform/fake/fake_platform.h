@@ -320,6 +320,7 @@ public:
                                                std::span<const platform::ControlDef> controls,
                                                std::span<const platform::TimerDef> timers) override;
     void dispose(std::unique_ptr<platform::Form> form) override;
+    std::unique_ptr<platform::Timer> createTimer(const platform::TimerDef& timer) override;
     platform::MsgAnswer messageBox(const std::string& text, const std::string& title, platform::MsgButtons buttons,
                                    platform::MsgIcon icon, const platform::Form* owner) override;
     int popupMenu(const platform::Form& owner, const std::vector<platform::MenuEntry>& entries) override;

@@ -381,6 +381,10 @@ platform::Rgb FakeForm::backColorOf(const std::string& name, int index) const {
 
 FakeUi::~FakeUi() { disposed_.clear(); }
 
+std::unique_ptr<platform::Timer> FakeUi::createTimer(const platform::TimerDef& t) {
+    return std::make_unique<FakeTimer>(owner_, std::string(t.name), t.interval, t.enabled);
+}
+
 std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
                                                    std::span<const platform::ControlDef> controls,
                                                    std::span<const platform::TimerDef> timers) {

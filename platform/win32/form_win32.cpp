@@ -18,8 +18,12 @@ namespace {
 const wchar_t kFormClass[] = L"Startivella.Form";
 constexpr int kFirstControlId = 100;
 
+// With the common controls' classes: the first window is when they are
+// first needed, and a run that shows nothing never loads them.
 ATOM registerFormClass() {
     static ATOM atom = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_DBLCLKS;

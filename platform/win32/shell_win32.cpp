@@ -129,9 +129,15 @@ const wchar_t* optionalText(const std::optional<std::string>& text, std::wstring
 
 }  // namespace
 
+void enterComApartment() {
+    static const bool entered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    (void)entered;
+}
+
 std::intptr_t Win32Shell::execute(WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
                                   const std::string& parameters, const std::optional<std::string>& directory,
                                   int showCommand) {
+    enterComApartment();
     std::wstring v, d;
     auto r = ShellExecuteW(reinterpret_cast<HWND>(owner), optionalText(verb, v), widen(file).c_str(),
                            widen(parameters).c_str(), optionalText(directory, d), showCommand);
@@ -141,6 +147,7 @@ std::intptr_t Win32Shell::execute(WindowHandle owner, const std::optional<std::s
 std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string& file, const std::string& parameters) {
     HWND ownerWnd = owner ? reinterpret_cast<HWND>(owner->handle()) : nullptr;
     if (ownerWnd && !IsWindow(ownerWnd)) ownerWnd = nullptr;
+    enterComApartment();
     std::wstring f = widen(file), p = widen(parameters);
     SHELLEXECUTEINFOW sei{};
     sei.cbSize = sizeof sei;
@@ -195,8 +202,8 @@ std::string Win32Shell::expandEnvironment(const std::string& text) {
     }
 }
 
-// The program's thread is a COM apartment from its start (see the platform's set-up).
 std::optional<ShellLink> Win32Shell::readShortcut(const std::string& path) {
+    enterComApartment();
     IShellLinkW* link = nullptr;
     if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                 reinterpret_cast<void**>(&link))))

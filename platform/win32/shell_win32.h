@@ -6,6 +6,12 @@
 
 namespace platform::win32 {
 
+// The shell, the open dialog and shortcuts need COM in a single-threaded
+// apartment on the thread that calls them: entered before the first such
+// call, for the program's life. Not at start: under Wine the apartment
+// brings the display driver, which a run that shows nothing has no use for.
+void enterComApartment();
+
 class Win32Shell final : public platform::Shell {
 public:
     // The tray icon's retries are traced.

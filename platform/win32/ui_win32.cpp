@@ -8,6 +8,7 @@
 #include "platform/win32/controls_win32.h"
 #include "platform/win32/form_win32.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/shell_win32.h"
 #include "platform/win32/text.h"
 
 namespace platform::win32 {
@@ -69,6 +70,77 @@ Win32Ui::~Win32Ui() { disposed_.clear(); }
 std::unique_ptr<Form> Win32Ui::createForm(const FormDef& form, std::span<const ControlDef> controls,
                                           std::span<const TimerDef> timers) {
     return std::make_unique<Win32Form>(*this, form, controls, timers);
+}
+
+namespace {
+
+// A thread timer: its WM_TIMER carries no window, and DispatchMessage runs
+// its procedure, in the system's modal loops as in the program's own.
+class Win32ThreadTimer final : public Timer {
+public:
+    Win32ThreadTimer(Win32Ui& ui, const TimerDef& def)
+        : Timer(std::string(def.name)), ui_(ui), interval_(def.interval) {
+        setEnabled(def.enabled);
+    }
+    ~Win32ThreadTimer() override { stop(); }
+    Win32ThreadTimer(const Win32ThreadTimer&) = delete;
+    Win32ThreadTimer& operator=(const Win32ThreadTimer&) = delete;
+
+    int interval() const override { return interval_; }
+    void setInterval(int ms) override {
+        interval_ = ms;
+        if (enabled_) start();
+    }
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override {
+        if (enabled == enabled_) return;
+        enabled_ = enabled;
+        if (enabled)
+            start();
+        else
+            stop();
+    }
+
+private:
+    // The system picks a thread timer's id: each running one is found by it.
+    static std::vector<std::pair<UINT_PTR, Win32ThreadTimer*>>& running() {
+        static std::vector<std::pair<UINT_PTR, Win32ThreadTimer*>> all;
+        return all;
+    }
+    static void CALLBACK fired(HWND, UINT, UINT_PTR id, DWORD) {
+        for (const auto& [runningId, timer] : running()) {
+            if (runningId == id) {
+                const Win32Ui::Dispatching counted(timer->ui_);
+                if (timer->enabled_ && timer->onTick) timer->onTick();
+                return;
+            }
+        }
+    }
+    // An interval of 0 keeps the timer enabled but silent.
+    void start() {
+        stop();
+        if (interval_ <= 0) return;
+        id_ = SetTimer(nullptr, 0, static_cast<UINT>(interval_), &fired);
+        if (id_) running().emplace_back(id_, this);
+    }
+    void stop() {
+        if (!id_) return;
+        KillTimer(nullptr, id_);
+        auto& all = running();
+        all.erase(std::remove(all.begin(), all.end(), std::pair{id_, this}), all.end());
+        id_ = 0;
+    }
+
+    Win32Ui& ui_;
+    int interval_;
+    bool enabled_ = false;
+    UINT_PTR id_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Timer> Win32Ui::createTimer(const TimerDef& timer) {
+    return std::make_unique<Win32ThreadTimer>(*this, timer);
 }
 
 HWND Win32Ui::ownerWindow() {
@@ -171,6 +243,7 @@ std::optional<std::string> Win32Ui::openFileDialog(const Form* owner, const std:
         return m ? reinterpret_cast<GetOpenFileNameFn>(reinterpret_cast<void*>(GetProcAddress(m, "GetOpenFileNameW")))
                  : nullptr;
     }();
+    enterComApartment();
     if (!getOpenFileName || !getOpenFileName(&ofn)) return std::nullopt;
     file.resize(wcsnlen(file.c_str(), file.size()));
     return narrow(file);
@@ -229,6 +302,9 @@ int Win32Ui::popupMenuFor(const Control& control, const std::vector<MenuEntry>& 
 }
 
 void Win32Ui::dispatch(MSG& msg) {
+    // A message of no window (a background job's report) is for the
+    // thread's message filters, which the system's modal loops call too.
+    if (!msg.hwnd && msg.message != WM_TIMER && CallMsgFilterW(&msg, kMsgfEventLoop)) return;
     // Tab and arrow keys move between the controls of our forms.
     HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
     if (root && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&

@@ -19,6 +19,9 @@ namespace platform::win32 {
 
 // Messages and timer ids of the backend's own, kept clear of the logic's timers.
 inline constexpr UINT kMsgTrayCallback = WM_APP + 1;
+// The code the event loops hand a message of no window to the thread's
+// message filters with (the system's modal loops use their own MSGF_ codes).
+inline constexpr int kMsgfEventLoop = MSGF_USER + 1;
 inline constexpr UINT_PTR kTrayRetryTimerId = 0x7F00;
 
 // DPI helpers; the newer calls are bound at run time so the program still starts without them.
@@ -50,6 +53,7 @@ public:
     std::unique_ptr<Form> createForm(const FormDef& form, std::span<const ControlDef> controls,
                                      std::span<const TimerDef> timers) override;
     void dispose(std::unique_ptr<Form> form) override;
+    std::unique_ptr<Timer> createTimer(const TimerDef& timer) override;
     MsgAnswer messageBox(const std::string& text, const std::string& title, MsgButtons buttons, MsgIcon icon,
                          const Form* owner) override;
     int popupMenu(const Form& owner, const std::vector<MenuEntry>& entries) override;

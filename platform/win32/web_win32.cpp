@@ -41,35 +41,45 @@ private:
     Job* job_;
 };
 
-LRESULT CALLBACK jobWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg != kMsgJobDone) return DefWindowProcW(hwnd, msg, wp, lp);
-    const std::unique_ptr<Job> job(reinterpret_cast<Job*>(lp));
+void deliver(Job* raw) {
+    const std::unique_ptr<Job> job(raw);
     std::function<void()> report;
     if (job->owner) {
         job->owner->finished();
         report = std::move(job->report);
     }
     if (report) report();
-    return 0;
 }
 
-HWND jobWindow() {
-    static HWND window = [] {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = jobWindowProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"Startivella.Jobs";
-        RegisterClassW(&wc);
-        return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+// Reports come as messages of no window, so that a run that shows nothing
+// makes none. The system's modal loops (a message box's, a menu's) drop
+// such a message, but hand it to the thread's message filters first, as
+// the program's own loops do: this filter takes the reports in all of them.
+LRESULT CALLBACK jobFilter(int code, WPARAM wp, LPARAM lp) {
+    auto* msg = reinterpret_cast<MSG*>(lp);
+    if (code >= 0 && msg && !msg->hwnd && msg->message == kMsgJobDone) {
+        deliver(reinterpret_cast<Job*>(msg->lParam));
+        return 1;
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// The user-interface thread, with its queue and its filter: set on the first job.
+DWORD jobThreadTarget() {
+    static const DWORD target = [] {
+        MSG msg;
+        PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // makes the thread's queue
+        SetWindowsHookExW(WH_MSGFILTER, jobFilter, nullptr, GetCurrentThreadId());
+        return GetCurrentThreadId();
     }();
-    return window;
+    return target;
 }
 
 DWORD WINAPI jobThread(void* param) {
     Job* job = static_cast<Job*>(param);
     job->work();
-    // The window lives as long as the program; if the post fails the job is lost, not freed twice.
-    PostMessageW(jobWindow(), kMsgJobDone, 0, reinterpret_cast<LPARAM>(job));
+    // The thread lives as long as the program; if the post fails the job is lost, not freed twice.
+    PostThreadMessageW(jobThreadTarget(), kMsgJobDone, 0, reinterpret_cast<LPARAM>(job));
     return 0;
 }
 
@@ -189,7 +199,7 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
 }  // namespace
 
 std::unique_ptr<WebOperation> runInBackground(std::function<void()> work, std::function<void()> report) {
-    jobWindow();  // made on the user-interface thread, which then receives its messages
+    jobThreadTarget();  // read on the user-interface thread, which then receives the reports
     auto job = std::make_unique<Job>(Job{std::move(work), std::move(report)});
     auto operation = std::make_unique<Operation>(job.get());
     job->owner = operation.get();

@@ -1,9 +1,9 @@
 #pragma once
 // The web on WinHTTP, and the code-signature check. Internal to the backend.
 //
-// Each operation runs on a thread of its own and posts its result to a
-// message-only window of the user-interface thread, whose event loops
-// (the idle loop, a message box's) hand it to the logic.
+// Each operation runs on a thread of its own and posts its result to the
+// user-interface thread as a message of no window, which its event loops
+// (the idle loop, a message box's) hand to the logic.
 
 #include <functional>
 #include <memory>

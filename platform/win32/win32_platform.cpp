@@ -1,8 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
 #include <windows.h>
-#include <commctrl.h>
-#include <objbase.h>
 
 #include <cstdlib>
 
@@ -30,21 +28,7 @@ void prepareProcess() {
     // A fault in a timer handler must show, not be swallowed by the system.
     BOOL suppress = FALSE;
     SetUserObjectInformationW(GetCurrentProcess(), UOI_TIMERPROC_EXCEPTION_SUPPRESSION, &suppress, sizeof suppress);
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
 }
-
-// The shell, the open dialog and shortcuts need COM in a single-threaded
-// apartment on the thread that calls them: once, for the program's life.
-struct ComApartment {
-    ComApartment() : ok(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE))) {}
-    ~ComApartment() {
-        if (ok) CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    bool ok;
-};
 
 // What a program without network use gets: every call fails at once.
 struct NoWeb final : platform::Web {
@@ -76,7 +60,6 @@ struct NoProcesses final : platform::Processes {
 
 struct Win32Platform::Parts {
     Parts(const wchar_t* copyMarker, ControlMakers makers) : ui(copyMarker, makers) {}
-    ComApartment com;  // first in, last out
     Win32Ui ui;
     Win32Clock clock;
     Win32Trace trace{ui.exeName()};

@@ -1,5 +1,5 @@
 // Checks of the Win32 backend that only a real window manager can answer (here
-// Wine's): the event loop, the list box drawn from a model, the keyboard as in
+// Wine's): the event loop, waits with no window, the list box drawn from a model, the keyboard as in
 // a dialog, geometry across DPI changes, what a window asks of the window
 // manager, the end of the session, the request to end from another program,
 // the system's SHA-256, and the registry's result codes, which the in-memory
@@ -19,6 +19,7 @@
 #include "platform/win32/end_request.h"
 #include "platform/win32/form_win32.h"
 #include "platform/win32/text.h"
+#include "platform/win32/web_win32.h"
 #include "platform/win32/win32_platform.h"
 
 namespace {
@@ -102,6 +103,39 @@ void checkEventLoop(Report& r, Ui& ui) {
     slow.setEnabled(false);
     ui.dispose(std::move(form));
     ui.processEvents();
+}
+
+// Waits that need no window: a timer of none ticks from the idle loop and
+// from a message box's loop, and a background job's report reaches that
+// box's loop too (the report closes the box; the timer does, should the
+// report never come).
+void checkWindowless(Report& r, Ui& ui) {
+    auto timer = ui.createTimer({.name = "TimerAlone", .interval = 50});
+    int idleTicks = 0;
+    timer->onTick = [&] { ++idleTicks; };
+    timer->setEnabled(true);
+    for (const ULONGLONG until = GetTickCount64() + 5000; idleTicks < 2 && GetTickCount64() < until;)
+        ui.waitEvents(100);
+
+    const wchar_t* const title = L"Backend box";
+    int boxTicks = 0;
+    bool reported = false, inBox = false;
+    timer->onTick = [&] {
+        HWND box = FindWindowW(nullptr, title);
+        if (box && ++boxTicks == 100) PostMessageW(box, WM_CLOSE, 0, 0);
+    };
+    auto job = win32::runInBackground([] { Sleep(500); },
+                                      [&] {
+                                          reported = true;
+                                          HWND box = FindWindowW(nullptr, title);
+                                          inBox = box != nullptr;
+                                          if (box) PostMessageW(box, WM_CLOSE, 0, 0);
+                                      });
+    ui.messageBox("Waiting for a report", win32::narrow(title), MsgButtons::Ok, MsgIcon::None, nullptr);
+    timer->setEnabled(false);
+    r.check("a timer of no window ticks in the idle loop and in a message box's", idleTicks >= 2 && boxTicks >= 2,
+            str(idleTicks) + " then " + str(boxTicks) + " ticks");
+    r.check("a background job's report comes in a message box's loop", reported && inBox);
 }
 
 void checkLists(Report& r, Ui& ui) {
@@ -593,6 +627,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     platform::win32::Win32Platform platform{platform::win32::Win32Platform::WithoutNetwork{}};
     Ui& ui = platform.get().ui;
     Report report(commandLine && *commandLine ? commandLine : L"backend_check.txt");
+    checkWindowless(report, ui);
     checkEventLoop(report, ui);
     checkLists(report, ui);
     checkKeyboard(report, ui);

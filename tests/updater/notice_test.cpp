@@ -39,10 +39,11 @@ struct Notice : UpdaterFixture {
     // Steps 1 ms at a time until the program ends (or maxMs), noting each change of state.
     std::vector<Changement> deroulement(std::int64_t maxMs = 60000) {
         std::vector<Changement> vu;
-        platform::Form& f = *form1->form();
+        // Until the page is examined there is no window: at 0, 0, hidden.
         auto etat = [&] {
+            const platform::Form* f = form1->form();
             return Changement{fake.nowMs(), form1->TimerSplash->enabled() ? form1->TimerSplash->interval() : 0,
-                              f.left(), f.top(), f.visible()};
+                              f ? f->left() : 0, f ? f->top() : 0, f && f->visible()};
         };
         Changement dernier = etat();
         const std::int64_t fin = fake.nowMs() + maxMs;
@@ -66,8 +67,8 @@ TEST(UpdaterNotice, SetupAlreadyOnDiskSlidesUpHoldsAndSlidesOutWithoutDownload) 
     r.servirRevision26();
     r.fake.files().put(kSetup26, kOctetsSetup);
     ASSERT_TRUE(r.demarrer());
-    EXPECT_TRUE(r.fake.ui().window(r.form1->form()->handle())->topmost);
     const auto vu = r.deroulement();
+    EXPECT_TRUE(r.fake.ui().window(r.form1->form()->handle())->topmost);
     // The page comes at 200 ms and is examined as it comes; the notice waits 2 s.
     const std::vector<Changement> attendu{
         {200, 2000, 0, 0, false},

@@ -116,6 +116,7 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
                 EXPECT_TRUE(r.fake.ui().ended());
                 EXPECT_TRUE(boites.empty());
                 EXPECT_TRUE(r.appels("download").empty());
+                EXPECT_EQ(r.fake.ui().formsCreated("Form1"), 0);  // nothing to show: no window made
                 EXPECT_FALSE(r.visible());
                 break;
             case Echec:
@@ -125,6 +126,7 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
                 EXPECT_EQ(boites[0].title, "Mise à jour de Startivella");
                 EXPECT_EQ(boites[0].buttons, platform::MsgButtons::Ok);
                 EXPECT_EQ(boites[0].icon, platform::MsgIcon::None);
+                EXPECT_EQ(boites[0].ownerName, "Form1");  // the window made for it, hidden
                 EXPECT_TRUE(r.appels("download").empty());
                 EXPECT_FALSE(r.visible());
                 break;

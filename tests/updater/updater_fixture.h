@@ -22,11 +22,11 @@ inline std::string pageAvecLien(const std::string& nom) {
 }
 
 struct UpdaterFixture {
-    // Starts the updater: its load runs as the first dispatched event.
+    // Starts the updater: its start runs as the first dispatched event.
     bool demarrer(const std::string& ligne = kLigneLanceur, platform::Platform* plateforme = nullptr) {
         fake.ui().setCommandLine(ligne);
         form1 = std::make_unique<Form1>(plateforme ? *plateforme : fake.platform(), profile, adresseIntegree);
-        return fake.run([&] { form1->load(); });
+        return fake.run([&] { form1->demarrer(); });
     }
     // The maker's page offering revision 26, and that setup signed by the default publisher.
     void servirRevision26() {
