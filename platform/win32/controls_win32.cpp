@@ -24,15 +24,26 @@ ControlCore::ControlCore(Win32Form& form, const ControlDef& def)
     if (def.back) back_.reset(CreateSolidBrush(toColorRef(*def.back)));
 }
 
+// Made in its place and size with its font: moving it there afterwards costs
+// as much again under Wine. An edit control is the exception: it sets its
+// margins when it gets its font, by its width, and keeps them.
 void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, std::string_view text) {
     if (def_.visible) style |= WS_VISIBLE;
     if (!def_.enabled) style |= WS_DISABLED;
-    hwnd_ = CreateWindowExW(exStyle, cls, widen(text).c_str(), WS_CHILD | style, 0, 0, 0, 0, form_.hwnd(),
+    style |= form_.groupStyle();
+    const bool inPlace = def_.kind != ControlKind::TextBox;
+    hwnd_ = CreateWindowExW(exStyle, cls, widen(text).c_str(), WS_CHILD | style, inPlace ? form_.px(def_.left) : 0,
+                            inPlace ? form_.px(def_.top) : 0, inPlace ? form_.px(def_.width) : 0,
+                            inPlace ? form_.px(def_.height) : 0, form_.hwnd(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
     if (!hwnd_) return;
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowSubclass(hwnd_, &ControlCore::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
     if (!tip_.empty()) applyTip();
+    if (inPlace)
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
+    else
+        place();
 }
 
 void ControlCore::place() {
@@ -40,6 +51,7 @@ void ControlCore::place() {
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
     SetWindowPos(hwnd_, nullptr, form_.px(def_.left), form_.px(def_.top), form_.px(def_.width), form_.px(def_.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    fit();
 }
 
 void ControlCore::setCaptionText(const std::string& text, bool lineBreaks) {
@@ -286,8 +298,7 @@ public:
         if (code == STN_CLICKED && onClick) onClick();
     }
     // A label designed without a size takes the size of its text.
-    void place() override {
-        ControlCore::place();
+    void fit() override {
         if (!hwnd_ || !autoSize()) return;
         RECT rc{0, 0, 0, 0};
         {
@@ -310,18 +321,17 @@ class Win32Button final : public ControlImpl<Button> {
 public:
     Win32Button(Win32Form& form, const ControlDef& def, int id, bool isDefault) : ControlImpl(form, def) {
         create(L"BUTTON", (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, id, def.caption);
+        shown_ = widen(def.caption);
     }
     void onCommand(int code) override {
         if (code == BN_CLICKED && onClick) onClick();
     }
     void setCaption(const std::string& text) override {
         setCaptionText(text, false);
+        shown_ = widen(text);
         wrap();
     }
-    void place() override {
-        ControlCore::place();
-        wrap();
-    }
+    void fit() override { wrap(); }
 
 private:
     // A caption too wide for one line wraps at its blanks, as the tall buttons
@@ -366,8 +376,14 @@ private:
         }
         const bool lines = shown.find(L'\n') != std::wstring::npos;
         setStyleBits(BS_MULTILINE, lines);
-        SetWindowTextW(hwnd_, (lines ? shown : text).c_str());
+        // Text the button shows already is not set again: each setting is a round trip to the window.
+        std::wstring& wanted = lines ? shown : text;
+        if (wanted == shown_) return;
+        SetWindowTextW(hwnd_, wanted.c_str());
+        shown_ = std::move(wanted);
     }
+
+    std::wstring shown_;  // the window's text
 };
 
 template <class Base>

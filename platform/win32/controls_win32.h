@@ -34,7 +34,9 @@ public:
     virtual void onDraw(const DRAWITEMSTRUCT& /*dis*/) {}
     virtual std::optional<LRESULT> onColour(UINT msg, HDC dc);
     // Font and place at the form's DPI, from the geometry in twips.
-    virtual void place();
+    void place();
+    // What a kind does once it has its font and place (made there, or moved).
+    virtual void fit() {}
 
     // Control's common members.
     std::string captionText() const { return caption_; }

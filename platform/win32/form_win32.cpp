@@ -134,20 +134,23 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
     const ControlDef* previous = nullptr;
     for (const ControlDef& c : controls) {
         bool isDefault = c.kind == ControlKind::Button && !def.defaultButton.empty() && c.name == def.defaultButton;
-        auto core = makeControl(*this, c, id, isDefault);
         // Every control starts a group of arrow-key moves but the option
         // buttons that follow one of their own group: the arrows stay inside
         // a group of options, and no group runs on into the next controls.
         bool continuesGroup = previous && c.kind == ControlKind::OptionButton &&
                               previous->kind == ControlKind::OptionButton && previous->name == c.name;
-        core->setStyleBits(WS_GROUP, !continuesGroup);
+        groupStyle_ = continuesGroup ? 0 : WS_GROUP;
+        auto core = makeControl(*this, c, id, isDefault);
         if (c.kind == ControlKind::OptionButton) core->setTabRole(!continuesGroup);
         if (isDefault) defaultLook_ = core->hwnd();
+        core->fit();
         controls_.push_back(std::move(core));
         previous = &c;
         ++id;
     }
-    layout();
+    groupStyle_ = 0;  // a control made later (a list first shown) says its own
+    SIZE size = outerSize();
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     applyIcon();
 
     UINT_PTR timerId = 1;
@@ -506,7 +509,7 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         case WM_MEASUREITEM: {
-            // Sent while a list without item storage is created; its place() sets the height again.
+            // Sent while a list without item storage is created; its fit() sets the height again.
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (mis->CtlType != ODT_LISTBOX) break;
             mis->itemHeight = static_cast<UINT>(lineHeight(FontDef{}));

@@ -124,8 +124,7 @@ public:
     }
 
     // An owner-drawn list keeps its item height through a font change: set it for the new font.
-    void place() override {
-        ControlCore::place();
+    void fit() override {
         if (model_ && hwnd_) SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, form_.lineHeight(def_.font));
     }
 
@@ -153,7 +152,7 @@ private:
         for (int id = id_ - 1; id > 0 && !before; --id) before = GetDlgItem(form_.hwnd(), id);
         SetWindowPos(hwnd_, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         setTabStopFlag(tabStopFlag());
-        place();
+        fit();
         if (rows_ > 0) SendMessageW(hwnd_, LB_SETCOUNT, static_cast<WPARAM>(rows_), 0);
     }
 
