@@ -257,8 +257,8 @@ HWND Win32Form::toolTips() {
 
 void Win32Form::optionChecked(const std::string& name, const ControlCore* checked) {
     for (auto& c : controls_) {
-        if (c->def().kind != ControlKind::OptionButton || c->def().name != name || !c->hwnd()) continue;
-        if (c.get() != checked) SendMessageW(c->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+        if (c->def().kind != ControlKind::OptionButton || c->def().name != name) continue;
+        if (c.get() != checked) c->uncheck();
         c->setTabRole(c.get() == checked);
     }
 }
@@ -337,8 +337,16 @@ void Win32Form::removeHook(int id) {
     std::erase_if(hooks_, [id](const auto& h) { return h.first == id; });
 }
 
+// The controls that wait for the client area to reach them, now that it does.
+void Win32Form::makeReached() {
+    const int bottom = clientHeight();
+    for (auto& c : controls_)
+        if (!c->hwnd() && c->def().madeWhenReached && c->def().top < bottom) c->makeNow();
+}
+
 void Win32Form::show() {
     if (!hwnd_) return;
+    makeReached();
     // A notice never takes the focus away from what the user is doing.
     if (def_.border == BorderStyle::None && !def_.taskbarButton) {
         ShowWindow(hwnd_, SW_SHOWNA);
@@ -391,6 +399,7 @@ void Win32Form::setHeight(int twips) {
     int height = ui_.toPixels(twips);
     clientHeight_ = this->twips(std::max(0, height - frame));
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    makeReached();
 }
 
 // The client area as the window has it: Windows keeps a framed window
@@ -410,6 +419,7 @@ void Win32Form::setClientHeight(int twips) {
     if (!hwnd_) return;
     SIZE size = outerSize();
     SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    makeReached();
 }
 
 std::string Win32Form::caption() const { return caption_; }

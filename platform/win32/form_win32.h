@@ -92,6 +92,7 @@ private:
     void restoreFocus();
     HWND firstTabStop() const;
     void setDefaultLook(HWND button);
+    void makeReached();
     HWND defaultButtonWindow() const;
 
     Win32Ui& ui_;
