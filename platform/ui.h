@@ -82,6 +82,11 @@ struct ControlDef {
     // List boxes: no item storage; the rows are drawn from the program's own
     // model (showRows), which is how a list of thousands of entries stays fast.
     bool rowsFromModel = false;
+    // A control of a part of the window that the user opens: it gets its
+    // window only when the window, shown or sized, first has it in its client
+    // area (its top above the bottom). Until then it keeps what the program
+    // sets, and no key reaches it.
+    bool madeWhenReached = false;
 };
 
 // The form's and the timers' tables are constant data too: their texts are

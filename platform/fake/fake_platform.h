@@ -479,9 +479,9 @@ public:
     int height() const override { return height_; }
     void setLeft(int twips) override { left_ = twips; }
     void setTop(int twips) override { top_ = twips; }
-    void setHeight(int twips) override { height_ = trackedHeight(twips); }
+    void setHeight(int twips) override;
     int clientHeight() const override { return height_ - frameHeight(); }
-    void setClientHeight(int twips) override { height_ = trackedHeight(twips + frameHeight()); }
+    void setClientHeight(int twips) override;
     std::string caption() const override { return caption_; }
     void setCaption(const std::string& text) override { caption_ = text; }
     platform::Control* findControl(const std::string& name, int index = -1) override;
@@ -504,12 +504,17 @@ public:
     platform::Rgb backColorOf(const std::string& name, int index = -1) const;
     // The controls, in the table's order.
     std::vector<platform::Control*> controls() const;
+    // Whether the control has its window: a control declared madeWhenReached
+    // gets it once the window, shown or sized, has the control's top in its
+    // client area.
+    bool made(const platform::Control& control) const;
     // Which control has the keyboard focus, and whether its text is all selected.
     std::string focused() const { return focused_; }
     const platform::Control* focusedControl() const { return focusedControl_; }
     bool focusedAllSelected() const { return allSelected_; }
 
 private:
+    void makeReached();
     friend class FakeUi;
     friend struct FakeFormAccess;  // the fake controls
     FakeUi& ui_;

@@ -11,6 +11,7 @@ namespace fake {
 struct FakeForm::Impl {
     std::vector<std::unique_ptr<platform::Control>> controls;
     std::vector<platform::ControlDef> defs;  // parallel to controls
+    std::vector<bool> made;                  // parallel to controls
     std::vector<std::unique_ptr<FakeTimer>> timers;
 };
 
@@ -343,11 +344,33 @@ FakeForm::~FakeForm() {
 }
 
 void FakeForm::show() {
+    makeReached();
     visible_ = true;
     ++showCalls_;
 }
 
 void FakeForm::hide() { visible_ = false; }
+
+void FakeForm::setHeight(int twips) {
+    height_ = trackedHeight(twips);
+    makeReached();
+}
+
+void FakeForm::setClientHeight(int twips) {
+    height_ = trackedHeight(twips + frameHeight());
+    makeReached();
+}
+
+void FakeForm::makeReached() {
+    for (std::size_t i = 0; i < impl_->controls.size(); ++i)
+        if (!impl_->made[i] && impl_->controls[i]->top() < clientHeight()) impl_->made[i] = true;
+}
+
+bool FakeForm::made(const platform::Control& control) const {
+    for (std::size_t i = 0; i < impl_->controls.size(); ++i)
+        if (impl_->controls[i].get() == &control) return impl_->made[i];
+    return false;
+}
 
 platform::Control* FakeForm::findControl(const std::string& name, int index) {
     int i = indexOf(impl_->defs, name, index);
@@ -394,6 +417,7 @@ std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
     for (const auto& c : controls) {
         form->impl_->defs.push_back(c);
         form->impl_->controls.push_back(makeControl(*form, c, dpi_));
+        form->impl_->made.push_back(!c.madeWhenReached);
     }
     for (const auto& t : timers)
         form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, std::string(t.name), t.interval, t.enabled));
@@ -562,6 +586,7 @@ bool FakeUi::tabStopOf(const FakeForm& form, std::size_t i) const {
     const auto& defs = form.impl_->defs;
     const platform::Control& c = *form.impl_->controls[i];
     if (c.kind() == platform::ControlKind::Label || c.kind() == platform::ControlKind::Image) return false;
+    if (!form.impl_->made[i]) return false;  // no window, none of the dialog manager's stops
     if (!c.visible() || !c.enabled() || !c.tabStop()) return false;
     if (c.kind() != platform::ControlKind::OptionButton) return true;
     if (static_cast<const platform::OptionButton&>(c).value()) return true;

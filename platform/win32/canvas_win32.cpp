@@ -66,7 +66,8 @@ private:
 
 class Win32Canvas final : public ControlImpl<Canvas> {
 public:
-    Win32Canvas(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
+    Win32Canvas(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def, id) { makeUnlessLate(); }
+    void makeWindow() override {
         static const ATOM atom = [] {
             WNDCLASSEXW wc{};
             wc.cbSize = sizeof wc;
@@ -77,7 +78,7 @@ public:
             return RegisterClassExW(&wc);
         }();
         (void)atom;
-        create(kCanvasClass, WS_TABSTOP, 0, id, "");
+        create(kCanvasClass, WS_TABSTOP, 0, "");
     }
     void redraw() override {
         if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);

@@ -15,24 +15,49 @@ namespace platform::win32 {
 
 // ---------------------------------------------------------------- common
 
-ControlCore::ControlCore(Win32Form& form, const ControlDef& def)
+ControlCore::ControlCore(Win32Form& form, const ControlDef& def, int id)
     : form_(form),
       def_(def),
+      id_(id),
+      group_(form.groupStyle()),
       caption_(def.caption),
       tip_(def.toolTip),
       tabRole_(def.kind != ControlKind::Label && def.kind != ControlKind::Image) {
     if (def.back) back_.reset(CreateSolidBrush(toColorRef(*def.back)));
 }
 
-void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, std::string_view text) {
+// Made in its place and size with its font: moving it there afterwards costs
+// as much again under Wine. An edit control is the exception: it sets its
+// margins when it gets its font, by its width, and keeps them.
+void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, std::string_view text) {
     if (def_.visible) style |= WS_VISIBLE;
     if (!def_.enabled) style |= WS_DISABLED;
-    hwnd_ = CreateWindowExW(exStyle, cls, widen(text).c_str(), WS_CHILD | style, 0, 0, 0, 0, form_.hwnd(),
-                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance(), nullptr);
+    style |= group_;
+    const bool inPlace = def_.kind != ControlKind::TextBox;
+    hwnd_ = CreateWindowExW(exStyle, cls, widen(text).c_str(), WS_CHILD | style, inPlace ? form_.px(def_.left) : 0,
+                            inPlace ? form_.px(def_.top) : 0, inPlace ? form_.px(def_.width) : 0,
+                            inPlace ? form_.px(def_.height) : 0, form_.hwnd(),
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), instance(), nullptr);
     if (!hwnd_) return;
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SetWindowSubclass(hwnd_, &ControlCore::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
     if (!tip_.empty()) applyTip();
+    if (inPlace)
+        SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
+    else
+        place();
+}
+
+void ControlCore::makeNow() {
+    if (hwnd_) return;
+    makeWindow();
+    if (!hwnd_) return;
+    // After the nearest control declared before it that has a window.
+    HWND before = nullptr;
+    for (int id = id_ - 1; id > 0 && !before; --id) before = GetDlgItem(form_.hwnd(), id);
+    SetWindowPos(hwnd_, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    applyTabStop();
+    fit();
 }
 
 void ControlCore::place() {
@@ -40,6 +65,7 @@ void ControlCore::place() {
     SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
     SetWindowPos(hwnd_, nullptr, form_.px(def_.left), form_.px(def_.top), form_.px(def_.width), form_.px(def_.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    fit();
 }
 
 void ControlCore::setCaptionText(const std::string& text, bool lineBreaks) {
@@ -50,6 +76,7 @@ void ControlCore::setCaptionText(const std::string& text, bool lineBreaks) {
 }
 
 void ControlCore::setVisibleFlag(bool v) {
+    def_.visible = v;  // what a window made later shows
     if (!hwnd_) return;
     if (!v && GetFocus() == hwnd_) form_.focusNextFrom(hwnd_);
     ShowWindow(hwnd_, v ? SW_SHOWNA : SW_HIDE);
@@ -243,11 +270,12 @@ namespace {
 
 class Win32Label final : public ControlImpl<Label> {
 public:
-    Win32Label(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        DWORD align = def.align == Align::Center ? SS_CENTER : def.align == Align::Right ? SS_RIGHT : SS_LEFT;
+    Win32Label(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def, id) { makeUnlessLate(); }
+    void makeWindow() override {
+        DWORD align = def_.align == Align::Center ? SS_CENTER : def_.align == Align::Right ? SS_RIGHT : SS_LEFT;
         // The static control only wraps words; a label that keeps its lines is drawn here.
-        DWORD style = def.wordWrap ? align | SS_NOPREFIX : SS_OWNERDRAW;
-        create(L"STATIC", style | SS_NOTIFY, 0, id, crlf(def.caption));
+        DWORD style = def_.wordWrap ? align | SS_NOPREFIX : SS_OWNERDRAW;
+        create(L"STATIC", style | SS_NOTIFY, 0, crlf(caption_));
     }
     void setCaption(const std::string& text) override {
         setCaptionText(text, true);
@@ -286,8 +314,7 @@ public:
         if (code == STN_CLICKED && onClick) onClick();
     }
     // A label designed without a size takes the size of its text.
-    void place() override {
-        ControlCore::place();
+    void fit() override {
         if (!hwnd_ || !autoSize()) return;
         RECT rc{0, 0, 0, 0};
         {
@@ -308,20 +335,23 @@ private:
 
 class Win32Button final : public ControlImpl<Button> {
 public:
-    Win32Button(Win32Form& form, const ControlDef& def, int id, bool isDefault) : ControlImpl(form, def) {
-        create(L"BUTTON", (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, id, def.caption);
+    Win32Button(Win32Form& form, const ControlDef& def, int id, bool isDefault)
+        : ControlImpl(form, def, id), isDefault_(isDefault) {
+        makeUnlessLate();
+    }
+    void makeWindow() override {
+        create(L"BUTTON", (isDefault_ ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP, 0, caption_);
+        shown_ = widen(caption_);
     }
     void onCommand(int code) override {
         if (code == BN_CLICKED && onClick) onClick();
     }
     void setCaption(const std::string& text) override {
         setCaptionText(text, false);
+        shown_ = widen(text);
         wrap();
     }
-    void place() override {
-        ControlCore::place();
-        wrap();
-    }
+    void fit() override { wrap(); }
 
 private:
     // A caption too wide for one line wraps at its blanks, as the tall buttons
@@ -366,24 +396,46 @@ private:
         }
         const bool lines = shown.find(L'\n') != std::wstring::npos;
         setStyleBits(BS_MULTILINE, lines);
-        SetWindowTextW(hwnd_, (lines ? shown : text).c_str());
+        // Text the button shows already is not set again: each setting is a round trip to the window.
+        std::wstring& wanted = lines ? shown : text;
+        if (wanted == shown_) return;
+        SetWindowTextW(hwnd_, wanted.c_str());
+        shown_ = std::move(wanted);
     }
+
+    bool isDefault_;
+    std::wstring shown_;  // the window's text
 };
 
 template <class Base>
 class Win32Check : public ControlImpl<Base> {
 public:
-    Win32Check(Win32Form& form, const ControlDef& def, int id, DWORD style) : ControlImpl<Base>(form, def) {
-        this->create(L"BUTTON", style, 0, id, def.caption);
+    Win32Check(Win32Form& form, const ControlDef& def, int id, DWORD style)
+        : ControlImpl<Base>(form, def, id), style_(style) {
+        this->makeUnlessLate();
+    }
+    void makeWindow() override {
+        this->create(L"BUTTON", style_, 0, this->caption_);
+        if (this->hwnd_ && checked_) SendMessageW(this->hwnd_, BM_SETCHECK, BST_CHECKED, 0);
     }
     int value() const override {
-        return this->hwnd_ && SendMessageW(this->hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+        if (!this->hwnd_) return checked_ ? 1 : 0;
+        return SendMessageW(this->hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
+    }
+    void uncheck() override {
+        checked_ = false;
+        if (this->hwnd_) SendMessageW(this->hwnd_, BM_SETCHECK, BST_UNCHECKED, 0);
     }
 
 protected:
     void store(int v) override {
+        checked_ = v != 0;
         if (this->hwnd_) SendMessageW(this->hwnd_, BM_SETCHECK, v ? BST_CHECKED : BST_UNCHECKED, 0);
     }
+
+private:
+    DWORD style_;
+    bool checked_ = false;  // as the program set it: the window's own state once it has one
 };
 
 class Win32CheckBox final : public Win32Check<CheckBox> {
@@ -414,9 +466,10 @@ protected:
 
 class Win32TextBox final : public ControlImpl<TextBox> {
 public:
-    Win32TextBox(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        DWORD align = def.align == Align::Center ? ES_CENTER : def.align == Align::Right ? ES_RIGHT : ES_LEFT;
-        create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | align, WS_EX_CLIENTEDGE, id, def.caption);
+    Win32TextBox(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def, id) { makeUnlessLate(); }
+    void makeWindow() override {
+        DWORD align = def_.align == Align::Center ? ES_CENTER : def_.align == Align::Right ? ES_RIGHT : ES_LEFT;
+        create(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | align, WS_EX_CLIENTEDGE, caption_);
     }
     std::string caption() const override {
         if (!hwnd_) return caption_;
@@ -429,6 +482,11 @@ public:
     void setCaption(const std::string& text) override {
         if (text == caption()) return;
         setCaptionText(text, false);
+        // Without a window yet, no edit control reports it.
+        if (!hwnd_ && onChange) {
+            auto change = onChange;
+            change();
+        }
     }
     void selectAll() override {
         if (hwnd_) SendMessageW(hwnd_, EM_SETSEL, 0, -1);
@@ -441,18 +499,20 @@ public:
 
 class Win32Slider final : public ControlImpl<Slider> {
 public:
-    Win32Slider(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def) {
-        const SliderDef& s = def.slider;
+    Win32Slider(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def, id), last_(def.slider.min) {
+        makeUnlessLate();
+    }
+    void makeWindow() override {
+        const SliderDef& s = def_.slider;
         create(TRACKBAR_CLASSW,
-               TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (s.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS), 0, id, "");
+               TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (s.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS), 0, "");
         if (!hwnd_) return;
         SendMessageW(hwnd_, TBM_SETRANGEMIN, FALSE, s.min);
         SendMessageW(hwnd_, TBM_SETRANGEMAX, FALSE, s.max);
         SendMessageW(hwnd_, TBM_SETLINESIZE, 0, s.smallChange);
         SendMessageW(hwnd_, TBM_SETPAGESIZE, 0, s.largeChange);
         if (s.tickFrequency > 0) SendMessageW(hwnd_, TBM_SETTICFREQ, static_cast<WPARAM>(s.tickFrequency), 0);
-        SendMessageW(hwnd_, TBM_SETPOS, TRUE, s.min);
-        last_ = s.min;
+        SendMessageW(hwnd_, TBM_SETPOS, TRUE, last_);
     }
     int value() const override { return last_; }
     void onScroll(int code) override {
@@ -471,15 +531,16 @@ protected:
     }
 
 private:
-    int last_ = 0;
+    int last_;
 };
 
 class Win32Image final : public ControlImpl<Image> {
 public:
     Win32Image(Win32Form& form, const ControlDef& def, int id)
-        : ControlImpl(form, def), picture_(loadPicture(def.picture)) {
-        create(L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, id, "");
+        : ControlImpl(form, def, id), picture_(loadPicture(def.picture)) {
+        makeUnlessLate();
     }
+    void makeWindow() override { create(L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, ""); }
     void onCommand(int code) override {
         if (code == STN_CLICKED && onClick) onClick();
     }

@@ -18,7 +18,7 @@ inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
 
 class ControlCore {
 public:
-    ControlCore(Win32Form& form, const ControlDef& def);
+    ControlCore(Win32Form& form, const ControlDef& def, int id);
     virtual ~ControlCore() = default;
     ControlCore(const ControlCore&) = delete;
     ControlCore& operator=(const ControlCore&) = delete;
@@ -34,12 +34,18 @@ public:
     virtual void onDraw(const DRAWITEMSTRUCT& /*dis*/) {}
     virtual std::optional<LRESULT> onColour(UINT msg, HDC dc);
     // Font and place at the form's DPI, from the geometry in twips.
-    virtual void place();
+    void place();
+    // What a kind does once it has its font and place (made there, or moved).
+    virtual void fit() {}
+    // The window of a control declared madeWhenReached, made now if it has
+    // none: in its place in the tab order, with what the program set.
+    void makeNow();
+    virtual void uncheck() {}  // an option button of a group in which another was checked
 
     // Control's common members.
     std::string captionText() const { return caption_; }
     void setCaptionText(const std::string& text, bool lineBreaks);
-    bool isVisible() const { return hwnd_ && (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE); }
+    bool isVisible() const { return hwnd_ ? (GetWindowLongPtrW(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0 : def_.visible; }
     void setVisibleFlag(bool v);
     std::string tipText() const { return tip_; }
     void setTipText(const std::string& text);
@@ -65,7 +71,13 @@ public:
     void setStyleBits(DWORD bits, bool on);
 
 protected:
-    void create(const wchar_t* cls, DWORD style, DWORD exStyle, int id, std::string_view text);
+    // The kind's window, from the control's state (made at once, or late).
+    virtual void makeWindow() = 0;
+    // Makes the window now unless the control waits to be reached.
+    void makeUnlessLate() {
+        if (!def_.madeWhenReached) makeWindow();
+    }
+    void create(const wchar_t* cls, DWORD style, DWORD exStyle, std::string_view text);
     // A transparent control shows what the window paints beneath it: have the
     // window paint that part again, and the control over it.
     void redrawParentUnder();
@@ -74,6 +86,8 @@ protected:
     Win32Form& form_;
     ControlDef def_;
     HWND hwnd_ = nullptr;
+    int id_;
+    DWORD group_;  // WS_GROUP when the control starts a group of arrow-key moves
     UniqueBrush back_;
     std::string caption_, tip_;
 
@@ -88,8 +102,8 @@ private:
 template <class Base>
 class ControlImpl : public Base, public ControlCore {
 public:
-    ControlImpl(Win32Form& form, const ControlDef& def)
-        : Base(def.kind, std::string(def.name), def.index), ControlCore(form, def) {}
+    ControlImpl(Win32Form& form, const ControlDef& def, int id)
+        : Base(def.kind, std::string(def.name), def.index), ControlCore(form, def, id) {}
 
     Control& control() override { return *this; }
     std::string caption() const override { return captionText(); }

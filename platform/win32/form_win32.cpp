@@ -138,20 +138,23 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
     const ControlDef* previous = nullptr;
     for (const ControlDef& c : controls) {
         bool isDefault = c.kind == ControlKind::Button && !def.defaultButton.empty() && c.name == def.defaultButton;
-        auto core = makeControl(*this, c, id, isDefault);
         // Every control starts a group of arrow-key moves but the option
         // buttons that follow one of their own group: the arrows stay inside
         // a group of options, and no group runs on into the next controls.
         bool continuesGroup = previous && c.kind == ControlKind::OptionButton &&
                               previous->kind == ControlKind::OptionButton && previous->name == c.name;
-        core->setStyleBits(WS_GROUP, !continuesGroup);
+        groupStyle_ = continuesGroup ? 0 : WS_GROUP;
+        auto core = makeControl(*this, c, id, isDefault);
         if (c.kind == ControlKind::OptionButton) core->setTabRole(!continuesGroup);
         if (isDefault) defaultLook_ = core->hwnd();
+        core->fit();
         controls_.push_back(std::move(core));
         previous = &c;
         ++id;
     }
-    layout();
+    groupStyle_ = 0;  // a control made later (a list first shown) says its own
+    SIZE size = outerSize();
+    SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     applyIcon();
 
     UINT_PTR timerId = 1;
@@ -258,8 +261,8 @@ HWND Win32Form::toolTips() {
 
 void Win32Form::optionChecked(const std::string& name, const ControlCore* checked) {
     for (auto& c : controls_) {
-        if (c->def().kind != ControlKind::OptionButton || c->def().name != name || !c->hwnd()) continue;
-        if (c.get() != checked) SendMessageW(c->hwnd(), BM_SETCHECK, BST_UNCHECKED, 0);
+        if (c->def().kind != ControlKind::OptionButton || c->def().name != name) continue;
+        if (c.get() != checked) c->uncheck();
         c->setTabRole(c.get() == checked);
     }
 }
@@ -338,8 +341,16 @@ void Win32Form::removeHook(int id) {
     std::erase_if(hooks_, [id](const auto& h) { return h.first == id; });
 }
 
+// The controls that wait for the client area to reach them, now that it does.
+void Win32Form::makeReached() {
+    const int bottom = clientHeight();
+    for (auto& c : controls_)
+        if (!c->hwnd() && c->def().madeWhenReached && c->def().top < bottom) c->makeNow();
+}
+
 void Win32Form::show() {
     if (!hwnd_) return;
+    makeReached();
     // A notice never takes the focus away from what the user is doing.
     if (def_.border == BorderStyle::None && !def_.taskbarButton) {
         ShowWindow(hwnd_, SW_SHOWNA);
@@ -392,6 +403,7 @@ void Win32Form::setHeight(int twips) {
     int height = ui_.toPixels(twips);
     clientHeight_ = this->twips(std::max(0, height - frame));
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    makeReached();
 }
 
 // The client area as the window has it: Windows keeps a framed window
@@ -411,6 +423,7 @@ void Win32Form::setClientHeight(int twips) {
     if (!hwnd_) return;
     SIZE size = outerSize();
     SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    makeReached();
 }
 
 std::string Win32Form::caption() const { return caption_; }
@@ -510,7 +523,7 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             }
             return 0;
         case WM_MEASUREITEM: {
-            // Sent while a list without item storage is created; its place() sets the height again.
+            // Sent while a list without item storage is created; its fit() sets the height again.
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
             if (mis->CtlType != ODT_LISTBOX) break;
             mis->itemHeight = static_cast<UINT>(lineHeight(FontDef{}));

@@ -68,6 +68,8 @@ public:
     HWND toolTips();
     int px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
     int twips(int pixels) const { return MulDiv(pixels, 1440, static_cast<int>(dpi_)); }
+    // WS_GROUP for the control being made when it starts a group of arrow-key moves.
+    DWORD groupStyle() const { return groupStyle_; }
     // The option buttons of one group are the ones that share a name; the
     // checked one is the group's Tab stop, as in a dialog.
     void optionChecked(const std::string& name, const ControlCore* checked);
@@ -90,6 +92,7 @@ private:
     void restoreFocus();
     HWND firstTabStop() const;
     void setDefaultLook(HWND button);
+    void makeReached();
     HWND defaultButtonWindow() const;
 
     Win32Ui& ui_;
@@ -98,6 +101,7 @@ private:
     HWND hwnd_ = nullptr;
     UINT dpi_ = 96;
     DWORD style_ = 0, exStyle_ = 0;
+    DWORD groupStyle_ = 0;
     // The client area in twips: the designed one until the program sets the
     // window's height, kept across DPI changes.
     int clientWidth_ = 0, clientHeight_ = 0;

@@ -17,12 +17,13 @@ namespace {
 class Win32ListBox final : public ControlImpl<ListBox> {
 public:
     Win32ListBox(Win32Form& form, const ControlDef& def, int id)
-        : ControlImpl(form, def), model_(def.rowsFromModel), id_(id) {
-        if (!model_ || def.visible) createWindow(0);
+        : ControlImpl(form, def, id), model_(def.rowsFromModel) {
+        if (!def.madeWhenReached && (!model_ || def.visible)) makeWindow();
     }
 
     void setVisible(bool v) override {
-        if (v) ensureWindow();
+        // A list of the window's part not opened yet waits to be reached.
+        if (v && !def_.madeWhenReached) ensureWindow();
         ControlImpl::setVisible(v);
     }
 
@@ -31,6 +32,7 @@ public:
         return hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETCOUNT, 0, 0)) : 0;
     }
     void addItem(const std::string& text) override {
+        if (!model_) ensureWindow();  // the items live in the window: a list not reached yet gets it now
         if (model_ || !hwnd_ || count() >= kMaxItems) return;
         std::wstring w = widen(text);
         LRESULT i = SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(w.c_str()));
@@ -124,8 +126,7 @@ public:
     }
 
     // An owner-drawn list keeps its item height through a font change: set it for the new font.
-    void place() override {
-        ControlCore::place();
+    void fit() override {
         if (model_ && hwnd_) SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, form_.lineHeight(def_.font));
     }
 
@@ -136,31 +137,19 @@ protected:
     }
 
 private:
-    void createWindow(DWORD extraStyle) {
-        DWORD style = LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP | extraStyle;
+    void makeWindow() override {
+        DWORD style = LBS_NOTIFY | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | WS_TABSTOP;
         if (model_) style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
-        create(L"LISTBOX", style, WS_EX_CLIENTEDGE, id_, "");
+        create(L"LISTBOX", style, WS_EX_CLIENTEDGE, "");
+        if (hwnd_ && rows_ > 0) SendMessageW(hwnd_, LB_SETCOUNT, static_cast<WPARAM>(rows_), 0);
     }
 
-    // The window made late, as the form would have made it: in its place in
-    // the tab order (after the control declared before it), starting a group
-    // of arrow-key moves, placed, and showing the model's rows.
-    void ensureWindow() {
-        if (hwnd_) return;
-        createWindow(WS_GROUP);
-        if (!hwnd_) return;
-        HWND before = nullptr;
-        for (int id = id_ - 1; id > 0 && !before; --id) before = GetDlgItem(form_.hwnd(), id);
-        SetWindowPos(hwnd_, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        setTabStopFlag(tabStopFlag());
-        place();
-        if (rows_ > 0) SendMessageW(hwnd_, LB_SETCOUNT, static_cast<WPARAM>(rows_), 0);
-    }
+    // The window made late, as the form would have made it, showing the model's rows.
+    void ensureWindow() { makeNow(); }
 
     bool valid(int index) const { return hwnd_ && index >= 0 && index < count(); }
 
     bool model_;
-    int id_;
     int rows_ = 0;
     std::function<std::string(int)> row_;
 };

@@ -119,6 +119,24 @@ TEST(Disposition, TabReachesOnlyTheControlsInSight) {
     EXPECT_EQ(r.tournee(), kArretsCourts);
 }
 
+// The short layout's window has only the controls it shows: those of the
+// full layout are made when it first opens, and stay.
+TEST(Disposition, TheFullLayoutsControlsAreMadeWhenItFirstOpens) {
+    Edition r;
+    ASSERT_TRUE(r.demarrer());
+    const auto faits = [&](bool complete) {
+        for (const platform::Control* c : r.fenetre().controls()) {
+            SCOPED_TRACE(c->name() + std::to_string(c->index()));
+            EXPECT_EQ(r.fenetre().made(*c), complete || c->top() < frmLancer::kHauteurCourte);
+        }
+    };
+    faits(false);
+    r.basculer();
+    faits(true);
+    r.basculer();
+    faits(true);
+}
+
 // The full layout moves the window up just enough to stay above the task
 // bar; where the work area is lower than the window, the window is cut at
 // its bottom, its title bar at the work area's top, and what the cut hides

@@ -297,6 +297,39 @@ TEST(FakeControls, OptionButtonsOfOneNameFormAGroup) {
     EXPECT_EQ(b.form->findControl("opt", 7), nullptr);
 }
 
+// A control declared madeWhenReached has no window, and so is no Tab stop,
+// until the window shown or sized has its top in the client area.
+TEST(FakeControls, ALateControlIsMadeWhenTheClientAreaReachesIt) {
+    std::vector<ControlDef> controls;
+    for (auto [name, top] : {std::pair{"haut", 0}, {"bas", 1500}, {"loin", 2500}}) {
+        controls.push_back(controlDef(ControlKind::Button, name));
+        controls.back().top = top;
+        controls.back().madeWhenReached = controls.size() > 1;
+    }
+    Bench b({}, controls);
+    auto& form = static_cast<fake::FakeForm&>(*b.form);
+    auto made = [&] {
+        std::vector<bool> out;
+        for (const platform::Control* c : form.controls()) out.push_back(form.made(*c));
+        return out;
+    };
+    EXPECT_EQ(made(), (std::vector<bool>{true, false, false}));  // not by the designed height
+    form.control<platform::Button>("haut").setFocus();
+    b.fp.ui().tab(form);
+    EXPECT_EQ(form.focused(), "haut");
+
+    form.show();
+    EXPECT_EQ(made(), (std::vector<bool>{true, true, false}));
+    b.fp.ui().tab(form);
+    EXPECT_EQ(form.focused(), "bas");
+    form.setClientHeight(2500);
+    EXPECT_EQ(made(), (std::vector<bool>{true, true, false}));
+    form.setClientHeight(2501);
+    EXPECT_EQ(made(), (std::vector<bool>{true, true, true}));
+    form.setClientHeight(100);
+    EXPECT_EQ(made(), (std::vector<bool>{true, true, true}));
+}
+
 TEST(FakeControls, ControlIsFoundOnlyAsItsOwnKind) {
     Bench b({}, {controlDef(ControlKind::Button, "btn"), controlDef(ControlKind::OptionButton, "opt")});
     // An option button is a check box too.
