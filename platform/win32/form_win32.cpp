@@ -243,7 +243,7 @@ HBRUSH Win32Form::backBrush() const { return back_ ? back_.get() : GetSysColorBr
 COLORREF Win32Form::backColour() const { return def_.back ? toColorRef(*def_.back) : GetSysColor(COLOR_BTNFACE); }
 
 HWND Win32Form::toolTips() {
-    if (!tips_ && hwnd_) {
+    if (!tips_ && hwnd_ && commonControls()) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance(),
                                 nullptr);

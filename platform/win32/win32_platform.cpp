@@ -1,7 +1,6 @@
 #include "platform/win32/win32_platform.h"
 
 #include <windows.h>
-#include <commctrl.h>
 #include <objbase.h>
 
 #include <cstdlib>
@@ -30,8 +29,6 @@ void prepareProcess() {
     // A fault in a timer handler must show, not be swallowed by the system.
     BOOL suppress = FALSE;
     SetUserObjectInformationW(GetCurrentProcess(), UOI_TIMERPROC_EXCEPTION_SUPPRESSION, &suppress, sizeof suppress);
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&icc);
 }
 
 // The shell, the open dialog and shortcuts need COM in a single-threaded
