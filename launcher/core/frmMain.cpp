@@ -109,10 +109,9 @@ void frmMain::Form_Load() {
 
     const std::int32_t secondes = app_.tempo.lireAuDemarrage();
 
-    app_.info.load();
-    app_.info.form()->setLeft(ui.screenWidth() - 2400);
-    afficheFrmInfo(false);
-    app_.info.show();
+    // The notice window comes with the first notice (afficheInfo): parked
+    // below the screen until then, it would show nothing and cost a window
+    // and its controls to every run that announces nothing.
 
     ui.processEvents();
     heureDepart = app_.p.clock.now();

@@ -76,9 +76,11 @@ TEST(Info, NoticeAfterACompletedFadeShowsAtFiveForItsFirstTick) {
 TEST(Info, ClickStopsTheSequenceOnceAndKeepsWhatIsLeftToOpen) {
     LauncherFixture r;
     r.ecrireTempo("1");
-    r.ecrireListe({{"C:\\tard.exe", 3600}});
+    r.ecrireListe({{"C:\\tard.exe", 10}});
     ASSERT_TRUE(r.demarrer());
-    ASSERT_TRUE(r.fake.advance(500));
+    // Its announcement, 5 s ahead, is the first notice: before it there is no window to click.
+    ASSERT_TRUE(r.fake.advance(5500));
+    ASSERT_TRUE(r.app.info.loaded());
 
     r.fake.ui().click(*r.app.info.Label1);
     EXPECT_FALSE(r.app.main.TimerLancer->enabled());
