@@ -109,9 +109,10 @@ void frmMain::Form_Load() {
 
     const std::int32_t secondes = app_.tempo.lireAuDemarrage();
 
-    // The notice window comes with the first notice (afficheInfo): parked
-    // below the screen until then, it would show nothing and cost a window
-    // and its controls to every run that announces nothing.
+    app_.info.load();
+    app_.info.form()->setLeft(ui.screenWidth() - 2400);
+    afficheFrmInfo(false);
+    app_.info.show();
 
     ui.processEvents();
     heureDepart = app_.p.clock.now();

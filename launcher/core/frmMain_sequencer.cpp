@@ -12,7 +12,6 @@ namespace {
 constexpr double kPreavis = 5;                // seconds of announcement before an entry is due
 constexpr std::size_t kDebutNom = 9;          // a display row's name starts at its 10th character
 constexpr int kHauteurNotice = 960;           // twips above the screen's bottom edge
-constexpr int kDroiteNotice = 2400;           // twips of its left edge from the screen's right edge
 constexpr std::intptr_t kShellReussite = 32;  // the shell's results above it are successes
 }  // namespace
 
@@ -74,26 +73,18 @@ void frmMain::autoExecuter(const std::string& path, std::int32_t rang) {
         app_.p.trace.line("lancement", "non ouvert (code " + std::to_string(resultat) + ") : " + path);
 }
 
-// The first notice builds the window at the bottom right; it then stays
-// shown for the whole run.
 void frmMain::afficheInfo(const std::string& text) {
     ++noticesAffichees_;
-    const bool premiere = !app_.info.loaded();
-    if (premiere) {
-        app_.info.load();
-        app_.info.form()->setLeft(app_.p.ui.screenWidth() - kDroiteNotice);
-    }
+    app_.info.load();
     app_.info.Label1->setCaption(text);
     app_.info.compteur = 255;
     afficheFrmInfo(true);
-    if (premiere) app_.info.show();
     app_.info.Timer1->setEnabled(true);
 }
 
-// Out of sight the notice window sits just below the screen; before the
-// first notice there is none to move.
+// The notice window stays shown for the whole run; out of sight it sits just below the screen.
 void frmMain::afficheFrmInfo(bool show) {
-    if (!app_.info.loaded()) return;
+    app_.info.load();
     const int hauteurEcran = app_.p.ui.screenHeight();
     app_.info.form()->setTop(show ? hauteurEcran - kHauteurNotice : hauteurEcran);
 }

@@ -95,7 +95,7 @@ void frmMain::trayIcon_Event(int code) {
     desactiver(TimerSplash);
     if (appui(code)) noticeDuBasculement_ = 0;
     const bool epargnee = noticeDuBasculement_ != 0 && noticeDuBasculement_ == noticesAffichees_;
-    if (!epargnee) app_.info.compteur = 4;
+    if (!epargnee && app_.info.loaded()) app_.info.compteur = 4;
 
     switch (code) {
         case platform::kTrayLeftDown:

@@ -28,20 +28,13 @@ std::vector<std::pair<std::string, double>> ouvertures(fake::FakePlatform& fake)
     return faites;
 }
 
-// The notice's text, which a test clears between ticks; none before the
-// first notice builds the window.
-std::string texteNotice(LauncherFixture& r) { return r.app.info.Label1 ? r.app.info.Label1->caption() : ""; }
-void effacerNotice(LauncherFixture& r) {
-    if (r.app.info.Label1) r.app.info.Label1->setCaption("");
-}
-
 // A log-on run with a one-second start-up delay, stepped second by second
 // until it ends; notes when the final notice first shows.
 struct Deroulement : LauncherFixture {
     void jusquALaFin() {
         ASSERT_TRUE(demarrer() || fake.ui().ended());
         for (int s = 0; s < 120 && !fake.ui().ended(); ++s) {
-            if (!finale && texteNotice(*this) == kFinale) finale = fake.now();
+            if (!finale && app.info.Label1->caption() == kFinale) finale = fake.now();
             fake.advance(1000);
         }
         ASSERT_TRUE(fake.ui().ended());
@@ -122,9 +115,10 @@ TEST(Sequencer, AnnouncesTheNameFromFiveSecondsBeforeUntilItOpens) {
     ASSERT_TRUE(r.demarrer());
     std::vector<int> annonces;
     for (int s = 2; s <= 12; ++s) {
-        effacerNotice(r);
+        r.app.info.Label1->setCaption("");
         r.fake.advance(1000);
-        if (texteNotice(r) == std::string("Lancement automatique :") + "\r" + "agenda.exe") annonces.push_back(s);
+        if (r.app.info.Label1->caption() == std::string("Lancement automatique :") + "\r" + "agenda.exe")
+            annonces.push_back(s);
     }
     EXPECT_EQ(annonces, (std::vector<int>{6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(ouvertures(r.fake),
@@ -332,9 +326,9 @@ TEST(Sequencer, EditsDuringARunLeaveItsEntriesAsTheyWere) {
         const std::string debut = std::string("Lancement automatique :") + "\r";
         std::vector<std::string> annonces;
         for (int s = 0; s < 120 && ouvertures(r.fake).size() < c.ouvertures.size(); ++s) {
-            effacerNotice(r);
+            r.app.info.Label1->setCaption("");
             ASSERT_TRUE(r.fake.advance(1000));
-            const std::string texte = texteNotice(r);
+            const std::string texte = r.app.info.Label1->caption();
             if (texte.starts_with(debut) && (annonces.empty() || annonces.back() != texte.substr(debut.size())))
                 annonces.push_back(texte.substr(debut.size()));
         }

@@ -120,29 +120,19 @@ TEST(Startup, EmptyListEndsTheRunInsideALongWaitWithoutTheIcon) {
     EXPECT_EQ(r.fake.shell().tray().adds, 0);
 }
 
-// A log-on run that announces nothing builds neither the notice window nor
-// the delay window; the first notice brings the former at the bottom right,
-// where it then stays, parked just below the screen.
-TEST(Startup, NoticeWindowComesWithTheFirstNoticeThenStaysParkedBelowTheBottomRight) {
+TEST(Startup, NoticeWindowIsParkedJustBelowTheBottomRight) {
     LauncherFixture r;
     r.fake.ui().setScreenPixels(1920, 1080);
-    r.ecrireListe({{"C:\\tard.exe", 3600}});
+    r.fake.ui().setCommandLine("x");
     ASSERT_TRUE(r.demarrer());
-    ASSERT_TRUE(r.fake.advance(10000));
-    EXPECT_EQ(r.fake.ui().form("frmInfo"), nullptr);
-    EXPECT_FALSE(r.app.tempo.loaded());
-
-    r.fake.run([&] { r.app.main.afficheInfo("A"); });
     platform::Form* info = r.app.info.form();
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->visible());
     EXPECT_EQ(info->left(), 1920 * 15 - 2400);
-    EXPECT_EQ(info->top(), 1080 * 15 - 960);
-    EXPECT_TRUE(r.fake.ui().window(info->handle())->topmost);
-    ASSERT_TRUE(r.fake.advance(5200));
-    EXPECT_TRUE(info->visible());
-    EXPECT_EQ(info->left(), 1920 * 15 - 2400);
     EXPECT_EQ(info->top(), 1080 * 15);
+    EXPECT_TRUE(r.fake.ui().window(info->handle())->topmost);
+    // The delay window is built when the user asks for it, not at each log-on.
+    EXPECT_FALSE(r.app.tempo.loaded());
 }
 
 // A tick that costs more than its interval is due again as soon as it ends:

@@ -76,11 +76,9 @@ TEST(Info, NoticeAfterACompletedFadeShowsAtFiveForItsFirstTick) {
 TEST(Info, ClickStopsTheSequenceOnceAndKeepsWhatIsLeftToOpen) {
     LauncherFixture r;
     r.ecrireTempo("1");
-    r.ecrireListe({{"C:\\tard.exe", 10}});
+    r.ecrireListe({{"C:\\tard.exe", 3600}});
     ASSERT_TRUE(r.demarrer());
-    // Its announcement, 5 s ahead, is the first notice: before it there is no window to click.
-    ASSERT_TRUE(r.fake.advance(5500));
-    ASSERT_TRUE(r.app.info.loaded());
+    ASSERT_TRUE(r.fake.advance(500));
 
     r.fake.ui().click(*r.app.info.Label1);
     EXPECT_FALSE(r.app.main.TimerLancer->enabled());
