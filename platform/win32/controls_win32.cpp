@@ -40,7 +40,8 @@ void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, std::st
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), instance(), nullptr);
     if (!hwnd_) return;
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowSubclass(hwnd_, &ControlCore::subclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    classProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlCore::subclassProc)));
     if (!tip_.empty()) applyTip();
     if (inPlace)
         SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.font(def_.font)), FALSE);
@@ -195,15 +196,18 @@ std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
 
 // Every control is subclassed: the form hears where the focus goes, and a
 // control with a key handler sees its keys before the dialog manager does.
-LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR ref) {
-    auto* self = reinterpret_cast<ControlCore*>(ref);
+// Through its window procedure, as user32 offers it: the common controls'
+// helpers would bring their DLL into a program that shows no control of theirs.
+LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<ControlCore*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    const WNDPROC classProc = self->classProc_;
     switch (msg) {
         case WM_GETDLGCODE:
             // Enter, Escape and Delete reach the control instead of pressing a button or closing the window.
             if (self->control().onKeyDown && lp) {
                 const MSG* m = reinterpret_cast<const MSG*>(lp);
                 if (m->message == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE || wp == VK_DELETE))
-                    return DefSubclassProc(hwnd, msg, wp, lp) | DLGC_WANTMESSAGE;
+                    return CallWindowProcW(classProc, hwnd, msg, wp, lp) | DLGC_WANTMESSAGE;
             }
             break;
         case WM_KEYDOWN:
@@ -218,13 +222,10 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         case WM_SETFOCUS:
             self->form_.focusChanged(hwnd);
             break;
-        case WM_NCDESTROY:
-            RemoveWindowSubclass(hwnd, &ControlCore::subclassProc, id);
-            break;
         default:
             break;
     }
-    return DefSubclassProc(hwnd, msg, wp, lp);
+    return CallWindowProcW(classProc, hwnd, msg, wp, lp);
 }
 
 // A list box does not select the row under a right click by itself: the
@@ -261,7 +262,7 @@ LRESULT ControlCore::keyDown(HWND hwnd, WPARAM wp, LPARAM lp) {
         form_.dialogKey(wp);
         return 0;
     }
-    return DefSubclassProc(hwnd, WM_KEYDOWN, wp, lp);
+    return CallWindowProcW(classProc_, hwnd, WM_KEYDOWN, wp, lp);
 }
 
 // ---------------------------------------------------------------- kinds
@@ -504,6 +505,7 @@ public:
     }
     void makeWindow() override {
         const SliderDef& s = def_.slider;
+        commonControls();
         create(TRACKBAR_CLASSW,
                TBS_HORZ | TBS_BOTTOM | WS_TABSTOP | (s.tickFrequency > 0 ? TBS_AUTOTICKS : TBS_NOTICKS), 0, "");
         if (!hwnd_) return;

@@ -95,7 +95,8 @@ private:
     void applyTabStop() { setStyleBits(WS_TABSTOP, tabStop_ && tabRole_); }
     bool tabStop_ = true;  // as the program wants it
     bool tabRole_ = true;
-    static LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+    static LRESULT CALLBACK subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    WNDPROC classProc_ = nullptr;  // the procedure of the control's class, which the subclass calls on
     LRESULT keyDown(HWND hwnd, WPARAM wp, LPARAM lp);
 };
 

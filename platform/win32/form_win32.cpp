@@ -18,12 +18,8 @@ namespace {
 const wchar_t kFormClass[] = L"Startivella.Form";
 constexpr int kFirstControlId = 100;
 
-// With the common controls' classes: the first window is when they are
-// first needed, and a run that shows nothing never loads them.
 ATOM registerFormClass() {
     static ATOM atom = [] {
-        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&icc);
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof wc;
         wc.style = CS_DBLCLKS;
@@ -250,7 +246,7 @@ HBRUSH Win32Form::backBrush() const { return back_ ? back_.get() : GetSysColorBr
 COLORREF Win32Form::backColour() const { return def_.back ? toColorRef(*def_.back) : GetSysColor(COLOR_BTNFACE); }
 
 HWND Win32Form::toolTips() {
-    if (!tips_ && hwnd_) {
+    if (!tips_ && hwnd_ && commonControls()) {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance(),
                                 nullptr);

@@ -71,7 +71,8 @@ void drawPicture(HDC dc, const Picture& p, int x, int y, UINT dpi) {
     ScopedSelect select(mem.get(), p.bitmap.get());
     if (p.alpha) {
         BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        AlphaBlend(dc, x, y, w, h, mem.get(), 0, 0, p.width, p.height, bf);
+        // gdi32's own blend, which msimg32's AlphaBlend only forwards to: one DLL less at start.
+        GdiAlphaBlend(dc, x, y, w, h, mem.get(), 0, 0, p.width, p.height, bf);
     } else {
         SetStretchBltMode(dc, HALFTONE);
         StretchBlt(dc, x, y, w, h, mem.get(), 0, 0, p.width, p.height, SRCCOPY);

@@ -11,7 +11,7 @@
 namespace platform::win32 {
 
 // A named bitmap resource as a DIB section; 32-bit pictures are premultiplied
-// once at load, so that AlphaBlend draws them over any background.
+// once at load, so that GdiAlphaBlend draws them over any background.
 struct Picture {
     UniqueBitmap bitmap;
     int width = 0, height = 0;

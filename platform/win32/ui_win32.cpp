@@ -1,6 +1,7 @@
 #include "platform/win32/ui_win32.h"
 
 #include <windowsx.h>
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <algorithm>
@@ -24,6 +25,21 @@ F bind(const wchar_t* module, const char* name) {
 }  // namespace
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
+
+// Bound at run time, not imported: under Wine the DLL costs a tray run some
+// 300 KB that it has no use for until a tool tip or a slider comes.
+bool commonControls() {
+    static const bool ready = [] {
+        HMODULE m = LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        if (!m) m = LoadLibraryW(L"comctl32.dll");
+        using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        auto init =
+            m ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(m, "InitCommonControlsEx"))) : nullptr;
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
+        return init && init(&icc);
+    }();
+    return ready;
+}
 
 UINT systemDpi() {
     static const auto getDpiForSystem = bind<UINT(WINAPI*)()>(L"user32.dll", "GetDpiForSystem");

@@ -31,6 +31,10 @@ int metricForDpi(int index, UINT dpi);
 // The system's message font at the given DPI.
 LOGFONTW messageFont(UINT dpi);
 HINSTANCE instance();
+// The common controls' DLL loaded and its classes registered, once, before
+// the first window of theirs (a tool tip, a slider) is made: false when the
+// DLL cannot be had.
+bool commonControls();
 
 class Win32Form;
 class ControlCore;
