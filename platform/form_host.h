@@ -5,7 +5,6 @@
 // in one place. A window class derives from FormHost, declares a Bound<T>
 // member per control it uses, and overrides wire() and Form_Load().
 
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,7 +47,7 @@ private:
     std::span<const ControlDef> controls_;
     std::span<const TimerDef> timers_;
     std::unique_ptr<Form> form_;
-    std::vector<std::function<void(Form*)>> bindings_;
+    std::vector<Handler<void(Form*)>> bindings_;
 };
 
 // A control (or, with T = Timer, a timer) of a hosted window. Null while the

@@ -25,13 +25,14 @@
 //   close, unless the control with the focus takes the key (onKeyDown).
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/handler.h"
 
 namespace platform {
 
@@ -153,10 +154,10 @@ public:
     virtual int height() const = 0;
     virtual void move(int left, int top, int width, int height) = 0;
 
-    std::function<void()> onClick;
+    Handler<void()> onClick;
     // A key pressed while the control has the focus, before the window's own
     // keyboard handling (Tab, Enter, Escape); true when the handler took it.
-    std::function<bool(int key)> onKeyDown;
+    Handler<bool(int key)> onKeyDown;
 
 protected:
     Control(ControlKind kind, std::string name, int index) : kind_(kind), name_(std::move(name)), index_(index) {}
@@ -195,8 +196,8 @@ class TextBox : public Control {
 public:
     static constexpr bool is(ControlKind k) { return k == ControlKind::TextBox; }
     virtual void selectAll() = 0;
-    std::function<void()> onChange;    // the text changed, by the user or by code
-    std::function<void()> onValidate;  // the focus is leaving the box
+    Handler<void()> onChange;    // the text changed, by the user or by code
+    Handler<void()> onValidate;  // the focus is leaving the box
 protected:
     using Control::Control;
 };
@@ -222,7 +223,7 @@ public:
     // drawn or read. Call again whenever the model changed. The selection
     // stays on its index while that is still a row, and is cleared otherwise;
     // no click handling runs.
-    virtual void showRows(int count, std::function<std::string(int)> row) = 0;
+    virtual void showRows(int count, Handler<std::string(int)> row) = 0;
 
     // Selecting from code runs the click handling, as a user's click does.
     void setListIndex(int index) {
@@ -234,7 +235,7 @@ public:
     // which selects it first (its click handling run, as a left click's), or
     // the menu key (Shift+F10) for the selected row. Not run for a right
     // click outside the rows.
-    std::function<void()> onContextMenu;
+    Handler<void()> onContextMenu;
 
 protected:
     using Control::Control;
@@ -275,7 +276,7 @@ public:
         store(v);
         if (value() != old && onChange) onChange();
     }
-    std::function<void()> onChange;  // also while the user drags the thumb
+    Handler<void()> onChange;  // also while the user drags the thumb
 protected:
     using Control::Control;
     virtual void store(int v) = 0;
@@ -312,10 +313,10 @@ public:
     // Asks for a new painting; it comes from the event loop.
     virtual void redraw() = 0;
     virtual bool hasFocus() const = 0;
-    std::function<void(Painter&)> onPaint;
-    std::function<void(int x, int y)> onMouseMove;
-    std::function<void()> onMouseLeave;
-    std::function<void(int x, int y)> onMouseDown;  // the left button; the canvas takes the focus first
+    Handler<void(Painter&)> onPaint;
+    Handler<void(int x, int y)> onMouseMove;
+    Handler<void()> onMouseLeave;
+    Handler<void(int x, int y)> onMouseDown;  // the left button; the canvas takes the focus first
     // onKeyDown sees the arrow keys, Home and End too. The canvas is painted
     // again when it gains or loses the focus.
     static constexpr bool is(ControlKind k) { return k == ControlKind::Canvas; }
@@ -334,7 +335,7 @@ public:
     virtual void setInterval(int ms) = 0;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
-    std::function<void()> onTick;
+    Handler<void()> onTick;
 
 protected:
     explicit Timer(std::string name) : name_(std::move(name)) {}
@@ -401,19 +402,19 @@ public:
         return *t;
     }
 
-    std::function<void()> onClick;                               // on the window's own surface
-    std::function<void(int buttons, int x, int y)> onMouseMove;  // on its own surface; twips
+    Handler<void()> onClick;                               // on the window's own surface
+    Handler<void(int buttons, int x, int y)> onMouseMove;  // on its own surface; twips
     // The user (or the system) asks the window to close. The backend does
     // nothing else: the handler hides or unloads the window as it sees fit.
-    std::function<void()> onCloseRequest;
+    Handler<void()> onCloseRequest;
     // Windows is ending the session: the process ends once this returns, so
     // this is the last moment to keep the user's work.
-    std::function<void()> onEndSession;
+    Handler<void()> onEndSession;
     // Another program of this one's (the updater, the setup) asks it to end,
     // as Windows does at the end of a session. Reaches the hub window only
     // (topLevelHidden); the handler ends the program, or keeps it running
     // when the user's work cannot be kept.
-    std::function<void()> onEndRequest;
+    Handler<void()> onEndRequest;
 
 protected:
     explicit Form(std::string name) : name_(std::move(name)) {}

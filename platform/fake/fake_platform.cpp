@@ -165,7 +165,7 @@ void FakePlatform::fire(FakeTimer& timer) {
     timer.unschedule();
     if (timer.enabled_ && timer.interval_ > 0) timer.schedule(nowMs_ + timer.interval_, false);
     // A copy: the handler may destroy the timer, and the function with it.
-    std::function<void()> tick = timer.onTick;
+    platform::Handler<void()> tick = timer.onTick;
     if (!tick) return;
     DispatchDepth d(scheduler_->depth);
     tick();

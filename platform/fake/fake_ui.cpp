@@ -151,7 +151,7 @@ public:
         if (!fromModel_ && valid(index)) items_[index].second = data;
     }
     int listIndex() const override { return selected_; }
-    void showRows(int count, std::function<std::string(int)> row) override {
+    void showRows(int count, platform::Handler<std::string(int)> row) override {
         if (!fromModel_) return;
         rows_ = std::clamp(count, 0, kMaxItems);
         row_ = std::move(row);
@@ -168,7 +168,7 @@ private:
     bool fromModel_;
     std::vector<std::pair<std::string, std::int32_t>> items_;
     int rows_ = 0;
-    std::function<std::string(int)> row_;
+    platform::Handler<std::string(int)> row_;
     int selected_ = -1;
 };
 
@@ -630,7 +630,8 @@ namespace {
 template <class F, class... Args>
 void callCopy(const F& f, Args&&... args) {
     if (!f) return;
-    F copy = f;  // the handler may destroy the control that holds it
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the handler may destroy the control that holds it
+    F copy = f;
     copy(std::forward<Args>(args)...);
 }
 }  // namespace

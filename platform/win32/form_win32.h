@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -53,7 +52,7 @@ public:
     bool setOpacity(std::uint8_t alpha) override;
 
     // A hook sees each message first; a value means it handled the message.
-    using Hook = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
+    using Hook = Handler<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
     int addHook(Hook hook);
     void removeHook(int id);
 
