@@ -387,16 +387,16 @@ public:
     virtual bool setOpacity(std::uint8_t alpha) = 0;
 
     // Controls and timers made from the definitions the form was created with.
-    virtual Control* findControl(const std::string& name, int index = -1) = 0;
-    virtual Timer* findTimer(const std::string& name) = 0;
+    virtual Control* findControl(std::string_view name, int index = -1) = 0;
+    virtual Timer* findTimer(std::string_view name) = 0;
 
     template <class T>
-    T& control(const std::string& name, int index = -1) {
+    T& control(std::string_view name, int index = -1) {
         Control* c = findControl(name, index);
         if (!c || !T::is(c->kind())) missing(name);
         return static_cast<T&>(*c);
     }
-    Timer& timer(const std::string& name) {
+    Timer& timer(std::string_view name) {
         auto* t = findTimer(name);
         if (!t) missing(name);
         return *t;
@@ -418,7 +418,7 @@ public:
 
 protected:
     explicit Form(std::string name) : name_(std::move(name)) {}
-    [[noreturn]] static void missing(const std::string& name);
+    [[noreturn]] static void missing(std::string_view name);
 
 private:
     std::string name_;

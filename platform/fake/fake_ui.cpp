@@ -310,7 +310,7 @@ int FakeForm::trackedHeight(int twips) const {
 
 namespace {
 
-int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& name, int index) {
+int indexOf(const std::vector<platform::ControlDef>& defs, std::string_view name, int index) {
     int first = -1;
     for (std::size_t i = 0; i < defs.size(); ++i) {
         if (defs[i].name != name) continue;
@@ -349,12 +349,12 @@ void FakeForm::show() {
 
 void FakeForm::hide() { visible_ = false; }
 
-platform::Control* FakeForm::findControl(const std::string& name, int index) {
+platform::Control* FakeForm::findControl(std::string_view name, int index) {
     int i = indexOf(impl_->defs, name, index);
     return i < 0 ? nullptr : impl_->controls[i].get();
 }
 
-platform::Timer* FakeForm::findTimer(const std::string& name) {
+platform::Timer* FakeForm::findTimer(std::string_view name) {
     for (auto& t : impl_->timers)
         if (t->name() == name) return t.get();
     return nullptr;

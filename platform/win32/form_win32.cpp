@@ -415,14 +415,14 @@ void Win32Form::setCaption(const std::string& text) {
     if (hwnd_) SetWindowTextW(hwnd_, widen(text).c_str());
 }
 
-Control* Win32Form::findControl(const std::string& name, int index) {
+Control* Win32Form::findControl(std::string_view name, int index) {
     for (auto& c : controls_) {
         if (c->def().name == name && c->def().index == index) return &c->control();
     }
     return nullptr;
 }
 
-Timer* Win32Form::findTimer(const std::string& name) {
+Timer* Win32Form::findTimer(std::string_view name) {
     for (auto& t : timers_) {
         if (t->name() == name) return t.get();
     }

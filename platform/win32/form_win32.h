@@ -44,8 +44,8 @@ public:
     void setClientHeight(int twips) override;
     std::string caption() const override;
     void setCaption(const std::string& text) override;
-    Control* findControl(const std::string& name, int index) override;
-    Timer* findTimer(const std::string& name) override;
+    Control* findControl(std::string_view name, int index) override;
+    Timer* findTimer(std::string_view name) override;
     // With the window manager (window_manager_win32.cpp).
     void beginMove() override;
     void setTopmost(bool onTop) override;
