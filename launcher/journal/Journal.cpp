@@ -51,8 +51,12 @@ Bilan bilan(const Passage& p) {
     std::vector<std::size_t> ordre;
     for (std::size_t i = 0; i < p.entrees.size(); ++i)
         if (p.entrees[i].ouverture) ordre.push_back(i);
-    std::stable_sort(ordre.begin(), ordre.end(),
-                     [&](std::size_t a, std::size_t c) { return *p.entrees[a].ouverture < *p.entrees[c].ouverture; });
+    // Ties in their rows' order: a stable sort, without the library's merge
+    // machinery that std::stable_sort would bring along.
+    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t c) {
+        const Instant ta = *p.entrees[a].ouverture, tc = *p.entrees[c].ouverture;
+        return ta != tc ? ta < tc : a < c;
+    });
     for (std::size_t i : ordre) {
         const Ouverture& o = p.entrees[i];
         b.duree = std::max(b.duree.value_or(0), *o.ouverture);

@@ -70,6 +70,12 @@ TEST(Bilan, SaturatedOpeningsAndFailures) {
          {0},
          {},
          5000},
+        {"openings at the same instant in their rows' order",
+         {ouverte("C:\\a.exe", 1000), ouverte("C:\\c.exe", 4000), ouverte("C:\\b.exe", 4000)},
+         plein,
+         {1, 2},
+         {},
+         4000},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
