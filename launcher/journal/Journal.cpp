@@ -1,7 +1,6 @@
 #include "launcher/journal/Journal.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace startivella::journal {
 
@@ -76,9 +75,9 @@ Bilan bilan(const Passage& p) {
 std::vector<std::string> lignesBilan(const Passage& p) {
     const Bilan b = bilan(p);
     std::vector<std::string> lignes;
-    std::string premiere =
-        b.duree ? "Démarrage en " + std::to_string(std::llround(static_cast<double>(*b.duree) / 1000)) + " s"
-                : std::string("Aucun programme ouvert");
+    std::string premiere = b.duree
+                               ? "Démarrage en " + std::to_string(arrondi(static_cast<double>(*b.duree) / 1000)) + " s"
+                               : std::string("Aucun programme ouvert");
     if (b.echecs.empty())
         premiere += " ; aucun échec.";
     else
