@@ -121,7 +121,8 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    const std::string& name() const { return name_; }
+    // A literal of the window's tables, as every name there is.
+    std::string_view name() const { return name_; }
     int index() const { return index_; }
     ControlKind kind() const { return kind_; }
     // Which kinds a class stands for: control<T>() looks by kind, as the
@@ -160,11 +161,11 @@ public:
     Handler<bool(int key)> onKeyDown;
 
 protected:
-    Control(ControlKind kind, std::string name, int index) : kind_(kind), name_(std::move(name)), index_(index) {}
+    Control(ControlKind kind, std::string_view name, int index) : kind_(kind), name_(name), index_(index) {}
 
 private:
     ControlKind kind_;
-    std::string name_;
+    std::string_view name_;
     int index_;
 };
 
@@ -330,7 +331,8 @@ protected:
 class Timer {
 public:
     virtual ~Timer() = default;
-    const std::string& name() const { return name_; }
+    // A literal of the window's tables, as every name there is.
+    std::string_view name() const { return name_; }
     virtual int interval() const = 0;
     virtual void setInterval(int ms) = 0;
     virtual bool enabled() const = 0;
@@ -338,10 +340,10 @@ public:
     Handler<void()> onTick;
 
 protected:
-    explicit Timer(std::string name) : name_(std::move(name)) {}
+    explicit Timer(std::string_view name) : name_(name) {}
 
 private:
-    std::string name_;
+    std::string_view name_;
 };
 
 class Form {
@@ -350,7 +352,8 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    const std::string& name() const { return name_; }
+    // A literal of the window's tables, as every name there is.
+    std::string_view name() const { return name_; }
     virtual WindowHandle handle() const = 0;
 
     virtual void show() = 0;  // not modal; brings the window to the front
@@ -417,11 +420,11 @@ public:
     Handler<void()> onEndRequest;
 
 protected:
-    explicit Form(std::string name) : name_(std::move(name)) {}
+    explicit Form(std::string_view name) : name_(name) {}
     [[noreturn]] static void missing(std::string_view name);
 
 private:
-    std::string name_;
+    std::string_view name_;
 };
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };

@@ -10,12 +10,8 @@ namespace fake {
 
 // --- FakeTimer ---
 
-FakeTimer::FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled, bool input)
-    : platform::Timer(std::move(name)),
-      owner_(owner),
-      interval_(interval),
-      id_(owner.scheduler_->nextId++),
-      kind_(input ? 0 : 1) {
+FakeTimer::FakeTimer(FakePlatform& owner, std::string_view name, int interval, bool enabled, bool input)
+    : platform::Timer(name), owner_(owner), interval_(interval), id_(owner.scheduler_->nextId++), kind_(input ? 0 : 1) {
     setEnabled(enabled);
 }
 

@@ -17,7 +17,7 @@ struct FakeForm::Impl {
 // The fake controls reach their window's private state through this.
 struct FakeFormAccess {
     static void focus(FakeForm& f, const platform::Control* control, bool allSelected) {
-        f.focused_ = control ? control->name() : std::string();
+        f.focused_ = control ? std::string(control->name()) : std::string();
         f.focusedControl_ = control;
         f.allSelected_ = allSelected;
     }
@@ -45,7 +45,7 @@ template <class Base>
 class FakeControl : public Base, public FakeControlBase {
 public:
     FakeControl(FakeForm& form, const platform::ControlDef& def)
-        : Base(def.kind, std::string(def.name), def.index),
+        : Base(def.kind, def.name, def.index),
           form_(form),
           caption_(def.caption),
           visible_(def.visible),
@@ -102,7 +102,7 @@ public:
         if (text == caption_) return;
         caption_ = text;
         allSelected_ = false;  // new text puts the caret at its start
-        FakeFormAccess::textChanged(form_, name());
+        FakeFormAccess::textChanged(form_, std::string(name()));
         if (onChange) {
             auto change = onChange;
             change();
@@ -110,7 +110,7 @@ public:
     }
     void selectAll() override {
         allSelected_ = true;
-        FakeFormAccess::selectedAll(form_, name());
+        FakeFormAccess::selectedAll(form_, std::string(name()));
     }
     void setFocus() override { FakeFormAccess::focus(form_, this, allSelected_); }
 
@@ -325,7 +325,7 @@ int indexOf(const std::vector<platform::ControlDef>& defs, std::string_view name
 // --- FakeForm ---
 
 FakeForm::FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle)
-    : platform::Form(std::string(def.name)),
+    : platform::Form(def.name),
       ui_(ui),
       def_(def),
       handle_(handle),
@@ -337,7 +337,7 @@ FakeForm::FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::Win
 
 FakeForm::~FakeForm() {
     for (auto& t : impl_->timers) t->kill();
-    auto it = ui_.live_.find(name());
+    auto it = ui_.live_.find(std::string(name()));
     if (it != ui_.live_.end() && it->second == this) ui_.live_.erase(it);
     if (auto* w = ui_.window(handle_)) w->alive = false;
 }
@@ -392,7 +392,7 @@ std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
         form->impl_->controls.push_back(makeControl(*form, c, dpi_));
     }
     for (const auto& t : timers)
-        form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, std::string(t.name), t.interval, t.enabled));
+        form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, t.name, t.interval, t.enabled));
     WindowState w;
     w.handle = h;
     w.formName = def.name;
@@ -406,7 +406,7 @@ void FakeUi::dispose(std::unique_ptr<platform::Form> form) {
     if (!form) return;
     if (auto* f = dynamic_cast<FakeForm*>(form.get())) {
         for (auto& t : f->impl_->timers) t->kill();
-        auto it = live_.find(f->name());
+        auto it = live_.find(std::string(f->name()));
         if (it != live_.end() && it->second == f) live_.erase(it);
         if (auto* w = window(f->handle())) w->alive = false;
         f->visible_ = false;
@@ -443,7 +443,7 @@ std::optional<std::string> FakeUi::openFileDialog(const platform::Form* owner, c
         afterMs = picks_.front().second;
         picks_.pop_front();
     }
-    dialogs_.push_back({owner_.now(), owner ? owner->name() : std::string(), filterName, filterPattern});
+    dialogs_.push_back({owner_.now(), owner ? std::string(owner->name()) : std::string(), filterName, filterPattern});
     if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return path;
 }
@@ -460,7 +460,8 @@ platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::strin
         afterMs = answers_.front().second;
         answers_.pop_front();
     }
-    boxes_.push_back({owner_.now(), text, title, buttons, icon, owner ? owner->name() : std::string(), answer});
+    boxes_.push_back(
+        {owner_.now(), text, title, buttons, icon, owner ? std::string(owner->name()) : std::string(), answer});
     if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return answer;
 }
@@ -470,7 +471,7 @@ int FakeUi::popupMenu(const platform::Form&, const std::vector<platform::MenuEnt
 }
 
 int FakeUi::popupMenuFor(const platform::Control& control, const std::vector<platform::MenuEntry>& entries) {
-    return menu(entries, control.name());
+    return menu(entries, std::string(control.name()));
 }
 
 // A greyed entry cannot be chosen: the menu closes with nothing chosen.

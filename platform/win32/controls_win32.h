@@ -88,8 +88,7 @@ private:
 template <class Base>
 class ControlImpl : public Base, public ControlCore {
 public:
-    ControlImpl(Win32Form& form, const ControlDef& def)
-        : Base(def.kind, std::string(def.name), def.index), ControlCore(form, def) {}
+    ControlImpl(Win32Form& form, const ControlDef& def) : Base(def.kind, def.name, def.index), ControlCore(form, def) {}
 
     Control& control() override { return *this; }
     std::string caption() const override { return captionText(); }

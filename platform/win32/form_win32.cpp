@@ -53,7 +53,7 @@ bool isPushButton(HWND hwnd) {
 class Win32Timer final : public platform::Timer {
 public:
     Win32Timer(Win32Form& form, const TimerDef& def, UINT_PTR id)
-        : Timer(std::string(def.name)), form_(form), id_(id), interval_(def.interval) {
+        : Timer(def.name), form_(form), id_(id), interval_(def.interval) {
         setEnabled(def.enabled);
     }
     ~Win32Timer() override { stop(); }
@@ -98,7 +98,7 @@ private:
 
 Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls,
                      std::span<const TimerDef> timers)
-    : Form(std::string(def.name)),
+    : Form(def.name),
       ui_(ui),
       def_(def),
       caption_(def.caption),
