@@ -6,6 +6,7 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -14,13 +15,15 @@ namespace platform::win32 {
 
 namespace {
 
-std::wstring hex(unsigned long v) {
-    std::wstring out;
+// The number in lowercase hexadecimal digits, no leading zeros.
+void appendHex(std::wstring& out, unsigned long v) {
+    wchar_t digits[2 * sizeof v];
+    wchar_t* first = std::end(digits);
     do {
-        out.insert(out.begin(), L"0123456789abcdef"[v & 15]);
+        *--first = L"0123456789abcdef"[v & 15];
         v >>= 4;
     } while (v);
-    return out;
+    out.append(first, std::end(digits));
 }
 
 // 0 once every byte is written, else why not. A write that reports success
@@ -94,7 +97,12 @@ bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
     std::wstring temp;
     UniqueFile f;
     for (unsigned attempt = 0; attempt < 100 && !f; ++attempt) {
-        temp = target + L".~" + hex(GetCurrentProcessId()) + L"-" + hex(GetTickCount() + attempt) + L".tmp";
+        temp = target;
+        temp += L".~";
+        appendHex(temp, GetCurrentProcessId());
+        temp += L'-';
+        appendHex(temp, GetTickCount() + attempt);
+        temp += L".tmp";
         f.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!f && GetLastError() != ERROR_FILE_EXISTS) return fail(lastCode());
     }
