@@ -138,15 +138,18 @@ std::string Win32Files::tempFolder() {
     return narrow(path);
 }
 
-std::string Win32Files::userFolder() {
+std::wstring userFolderPath() {
     UniqueCoTaskMem<wchar_t> base;
     std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, base.put())) && base)
-        folder = std::wstring(base.get()) + L"\\Startivella";
-    if (folder.empty()) return {};
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return narrow(folder);
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, base.put())) && base) {
+        folder = base.get();
+        folder += L"\\Startivella";
+        CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    return folder;
 }
+
+std::string Win32Files::userFolder() { return narrow(userFolderPath()); }
 
 bool Win32Files::fail(unsigned long code) {
     lastError_.code = code;
