@@ -4,7 +4,6 @@
 // changed by the editor once the user opens it. Nothing here reaches a
 // window: the editor observes the list through onChange.
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,7 +24,7 @@ public:
     enum class Partie { Entrees, AOuvrir };
     // Told of the changes made by others than the observer itself (the
     // sequencer's, for the editor's views).
-    std::function<void(Partie)> onChange;
+    platform::Handler<void(Partie)> onChange;
     void signaler(Partie partie);
 
     // Reads the data file. A file the load could not read whole is kept: its

@@ -7,10 +7,14 @@ FormHost::FormHost(Ui& ui, const FormDef& form, std::span<const ControlDef> cont
 
 FormHost::~FormHost() = default;
 
+void FormHost::bindAll(Form* form) {
+    for (Binding* b = first_; b; b = b->next) b->bind(*b, form);
+}
+
 void FormHost::load() {
     if (form_) return;
     form_ = ui_.createForm(def_, controls_, timers_);
-    for (auto& bind : bindings_) bind(form_.get());
+    bindAll(form_.get());
     wire();
     Form_Load();
 }
@@ -22,7 +26,7 @@ void FormHost::show() {
 
 void FormHost::unload() {
     if (!form_) return;
-    for (auto& bind : bindings_) bind(nullptr);
+    bindAll(nullptr);
     ui_.dispose(std::move(form_));
 }
 

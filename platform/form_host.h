@@ -5,12 +5,10 @@
 // in one place. A window class derives from FormHost, declares a Bound<T>
 // member per control it uses, and overrides wire() and Form_Load().
 
-#include <functional>
 #include <memory>
 #include <span>
-#include <string>
+#include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "platform/ui.h"
 
@@ -43,22 +41,34 @@ private:
     template <class T>
     friend class Bound;
 
+    // The members bound by name, in the order they were declared: a list
+    // threaded through the members themselves, which cost nothing to add.
+    struct Binding {
+        Binding* next = nullptr;
+        void (*bind)(Binding& self, Form* form) = nullptr;
+    };
+    void bindAll(Form* form);
+
     Ui& ui_;
     const FormDef& def_;
     std::span<const ControlDef> controls_;
     std::span<const TimerDef> timers_;
     std::unique_ptr<Form> form_;
-    std::vector<std::function<void(Form*)>> bindings_;
+    Binding* first_ = nullptr;
+    Binding** last_ = &first_;
 };
 
 // A control (or, with T = Timer, a timer) of a hosted window. Null while the
 // window is not loaded; a name the window's tables do not declare stops the
 // program at the load, as a programming error.
+// The name is a literal of the window's class, as its tables' names are.
 template <class T>
-class Bound {
+class Bound : FormHost::Binding {
 public:
-    Bound(FormHost& host, std::string name, int index = -1) : name_(std::move(name)), index_(index) {
-        host.bindings_.push_back([this](Form* form) { bind(form); });
+    Bound(FormHost& host, std::string_view name, int index = -1) : name_(name), index_(index) {
+        bind = [](Binding& self, Form* form) { static_cast<Bound&>(self).bindTo(form); };
+        *host.last_ = this;
+        host.last_ = &next;
     }
     Bound(const Bound&) = delete;
     Bound& operator=(const Bound&) = delete;
@@ -69,7 +79,7 @@ public:
     explicit operator bool() const { return ptr_ != nullptr; }
 
 private:
-    void bind(Form* form) {
+    void bindTo(Form* form) {
         if (!form) {
             ptr_ = nullptr;
         } else if constexpr (std::is_same_v<T, Timer>) {
@@ -79,7 +89,7 @@ private:
         }
     }
 
-    std::string name_;
+    std::string_view name_;
     int index_;
     T* ptr_ = nullptr;
 };

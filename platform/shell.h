@@ -2,7 +2,6 @@
 // The Windows shell: opening programs and documents, and the notification-area icon.
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +35,7 @@ public:
     virtual void add(const std::string& tip, int image) = 0;
     virtual void modify(const std::string& tip, int image) = 0;
     virtual void remove() = 0;
-    std::function<void(int code)> onEvent;  // kTrayMouseMove, kTrayLeftDown, ...
+    Handler<void(int code)> onEvent;  // kTrayMouseMove, kTrayLeftDown, ...
 };
 
 // What a shortcut file (.lnk) starts, as the shell's link object reads it.

@@ -25,13 +25,14 @@
 //   close, unless the control with the focus takes the key (onKeyDown).
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/handler.h"
 
 namespace platform {
 
@@ -125,7 +126,8 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    const std::string& name() const { return name_; }
+    // A literal of the window's tables, as every name there is.
+    std::string_view name() const { return name_; }
     int index() const { return index_; }
     ControlKind kind() const { return kind_; }
     // Which kinds a class stands for: control<T>() looks by kind, as the
@@ -158,17 +160,17 @@ public:
     virtual int height() const = 0;
     virtual void move(int left, int top, int width, int height) = 0;
 
-    std::function<void()> onClick;
+    Handler<void()> onClick;
     // A key pressed while the control has the focus, before the window's own
     // keyboard handling (Tab, Enter, Escape); true when the handler took it.
-    std::function<bool(int key)> onKeyDown;
+    Handler<bool(int key)> onKeyDown;
 
 protected:
-    Control(ControlKind kind, std::string name, int index) : kind_(kind), name_(std::move(name)), index_(index) {}
+    Control(ControlKind kind, std::string_view name, int index) : kind_(kind), name_(name), index_(index) {}
 
 private:
     ControlKind kind_;
-    std::string name_;
+    std::string_view name_;
     int index_;
 };
 
@@ -200,8 +202,8 @@ class TextBox : public Control {
 public:
     static constexpr bool is(ControlKind k) { return k == ControlKind::TextBox; }
     virtual void selectAll() = 0;
-    std::function<void()> onChange;    // the text changed, by the user or by code
-    std::function<void()> onValidate;  // the focus is leaving the box
+    Handler<void()> onChange;    // the text changed, by the user or by code
+    Handler<void()> onValidate;  // the focus is leaving the box
 protected:
     using Control::Control;
 };
@@ -227,7 +229,7 @@ public:
     // drawn or read. Call again whenever the model changed. The selection
     // stays on its index while that is still a row, and is cleared otherwise;
     // no click handling runs.
-    virtual void showRows(int count, std::function<std::string(int)> row) = 0;
+    virtual void showRows(int count, Handler<std::string(int)> row) = 0;
 
     // Selecting from code runs the click handling, as a user's click does.
     void setListIndex(int index) {
@@ -239,7 +241,7 @@ public:
     // which selects it first (its click handling run, as a left click's), or
     // the menu key (Shift+F10) for the selected row. Not run for a right
     // click outside the rows.
-    std::function<void()> onContextMenu;
+    Handler<void()> onContextMenu;
 
 protected:
     using Control::Control;
@@ -280,7 +282,7 @@ public:
         store(v);
         if (value() != old && onChange) onChange();
     }
-    std::function<void()> onChange;  // also while the user drags the thumb
+    Handler<void()> onChange;  // also while the user drags the thumb
 protected:
     using Control::Control;
     virtual void store(int v) = 0;
@@ -317,10 +319,10 @@ public:
     // Asks for a new painting; it comes from the event loop.
     virtual void redraw() = 0;
     virtual bool hasFocus() const = 0;
-    std::function<void(Painter&)> onPaint;
-    std::function<void(int x, int y)> onMouseMove;
-    std::function<void()> onMouseLeave;
-    std::function<void(int x, int y)> onMouseDown;  // the left button; the canvas takes the focus first
+    Handler<void(Painter&)> onPaint;
+    Handler<void(int x, int y)> onMouseMove;
+    Handler<void()> onMouseLeave;
+    Handler<void(int x, int y)> onMouseDown;  // the left button; the canvas takes the focus first
     // onKeyDown sees the arrow keys, Home and End too. The canvas is painted
     // again when it gains or loses the focus.
     static constexpr bool is(ControlKind k) { return k == ControlKind::Canvas; }
@@ -335,18 +337,19 @@ protected:
 class Timer {
 public:
     virtual ~Timer() = default;
-    const std::string& name() const { return name_; }
+    // A literal of the window's tables, as every name there is.
+    std::string_view name() const { return name_; }
     virtual int interval() const = 0;
     virtual void setInterval(int ms) = 0;
     virtual bool enabled() const = 0;
     virtual void setEnabled(bool enabled) = 0;
-    std::function<void()> onTick;
+    Handler<void()> onTick;
 
 protected:
-    explicit Timer(std::string name) : name_(std::move(name)) {}
+    explicit Timer(std::string_view name) : name_(name) {}
 
 private:
-    std::string name_;
+    std::string_view name_;
 };
 
 class Form {
@@ -355,7 +358,8 @@ public:
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
-    const std::string& name() const { return name_; }
+    // A literal of the window's tables, as every name there is.
+    std::string_view name() const { return name_; }
     virtual WindowHandle handle() const = 0;
 
     virtual void show() = 0;  // not modal; brings the window to the front
@@ -392,41 +396,41 @@ public:
     virtual bool setOpacity(std::uint8_t alpha) = 0;
 
     // Controls and timers made from the definitions the form was created with.
-    virtual Control* findControl(const std::string& name, int index = -1) = 0;
-    virtual Timer* findTimer(const std::string& name) = 0;
+    virtual Control* findControl(std::string_view name, int index = -1) = 0;
+    virtual Timer* findTimer(std::string_view name) = 0;
 
     template <class T>
-    T& control(const std::string& name, int index = -1) {
+    T& control(std::string_view name, int index = -1) {
         Control* c = findControl(name, index);
         if (!c || !T::is(c->kind())) missing(name);
         return static_cast<T&>(*c);
     }
-    Timer& timer(const std::string& name) {
+    Timer& timer(std::string_view name) {
         auto* t = findTimer(name);
         if (!t) missing(name);
         return *t;
     }
 
-    std::function<void()> onClick;                               // on the window's own surface
-    std::function<void(int buttons, int x, int y)> onMouseMove;  // on its own surface; twips
+    Handler<void()> onClick;                               // on the window's own surface
+    Handler<void(int buttons, int x, int y)> onMouseMove;  // on its own surface; twips
     // The user (or the system) asks the window to close. The backend does
     // nothing else: the handler hides or unloads the window as it sees fit.
-    std::function<void()> onCloseRequest;
+    Handler<void()> onCloseRequest;
     // Windows is ending the session: the process ends once this returns, so
     // this is the last moment to keep the user's work.
-    std::function<void()> onEndSession;
+    Handler<void()> onEndSession;
     // Another program of this one's (the updater, the setup) asks it to end,
     // as Windows does at the end of a session. Reaches the hub window only
     // (topLevelHidden); the handler ends the program, or keeps it running
     // when the user's work cannot be kept.
-    std::function<void()> onEndRequest;
+    Handler<void()> onEndRequest;
 
 protected:
-    explicit Form(std::string name) : name_(std::move(name)) {}
-    [[noreturn]] static void missing(const std::string& name);
+    explicit Form(std::string_view name) : name_(name) {}
+    [[noreturn]] static void missing(std::string_view name);
 
 private:
-    std::string name_;
+    std::string_view name_;
 };
 
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 #include "launcher/launchlist/Commande.h"
 
@@ -51,9 +50,7 @@ std::string raisonEchec(std::int64_t resultat) {
 
 Enregistreur::Enregistreur(platform::Platform& p, ListeLancement::Liste& liste) : p_(p), liste_(liste) {}
 
-Instant Enregistreur::instant(double heure) const {
-    return static_cast<Instant>(std::llround((heure - origine_.value_or(heure)) * 1000));
-}
+Instant Enregistreur::instant(double heure) const { return arrondi((heure - origine_.value_or(heure)) * 1000); }
 Instant Enregistreur::maintenant() const { return instant(p_.clock.now()); }
 
 std::size_t Enregistreur::numeroter() {
@@ -101,7 +98,7 @@ std::optional<std::uint8_t> Enregistreur::charge(const std::optional<platform::B
     if (lecture && precedente && lecture->total > precedente->total && lecture->idle >= precedente->idle) {
         const double total = static_cast<double>(lecture->total - precedente->total);
         const double libre = std::min(total, static_cast<double>(lecture->idle - precedente->idle));
-        out = static_cast<std::uint8_t>(std::lround(100 * (1 - libre / total)));
+        out = static_cast<std::uint8_t>(arrondi(100 * (1 - libre / total)));
     }
     precedente = lecture;
     return out;

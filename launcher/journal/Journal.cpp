@@ -1,7 +1,6 @@
 #include "launcher/journal/Journal.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace startivella::journal {
 
@@ -51,8 +50,12 @@ Bilan bilan(const Passage& p) {
     std::vector<std::size_t> ordre;
     for (std::size_t i = 0; i < p.entrees.size(); ++i)
         if (p.entrees[i].ouverture) ordre.push_back(i);
-    std::stable_sort(ordre.begin(), ordre.end(),
-                     [&](std::size_t a, std::size_t c) { return *p.entrees[a].ouverture < *p.entrees[c].ouverture; });
+    // Ties in their rows' order: a stable sort, without the library's merge
+    // machinery that std::stable_sort would bring along.
+    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t c) {
+        const Instant ta = *p.entrees[a].ouverture, tc = *p.entrees[c].ouverture;
+        return ta != tc ? ta < tc : a < c;
+    });
     for (std::size_t i : ordre) {
         const Ouverture& o = p.entrees[i];
         b.duree = std::max(b.duree.value_or(0), *o.ouverture);
@@ -72,9 +75,9 @@ Bilan bilan(const Passage& p) {
 std::vector<std::string> lignesBilan(const Passage& p) {
     const Bilan b = bilan(p);
     std::vector<std::string> lignes;
-    std::string premiere =
-        b.duree ? "Démarrage en " + std::to_string(std::llround(static_cast<double>(*b.duree) / 1000)) + " s"
-                : std::string("Aucun programme ouvert");
+    std::string premiere = b.duree
+                               ? "Démarrage en " + std::to_string(arrondi(static_cast<double>(*b.duree) / 1000)) + " s"
+                               : std::string("Aucun programme ouvert");
     if (b.echecs.empty())
         premiere += " ; aucun échec.";
     else

@@ -14,6 +14,15 @@ namespace startivella::journal {
 // Every time is in milliseconds since the launcher started.
 using Instant = std::int64_t;
 
+// The nearest whole number, halves away from zero, as std::llround gives it,
+// without the C library's routine: the journal's values are finite and far
+// inside the range of the result.
+constexpr std::int64_t arrondi(double x) {
+    const auto entier = static_cast<std::int64_t>(x);      // towards zero
+    const double reste = x - static_cast<double>(entier);  // exact
+    return entier + (reste >= 0.5 ? 1 : 0) - (reste <= -0.5 ? 1 : 0);
+}
+
 // One entry of the launch list, as the run treated it.
 struct Ouverture {
     std::string texte;                 // the entry as the list holds it

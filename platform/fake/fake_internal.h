@@ -62,7 +62,7 @@ struct FakePlatform::Scheduler {
 class FakeTimer final : public platform::Timer {
 public:
     // input: a posted event, which goes before timers due at the same moment.
-    FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled, bool input = false);
+    FakeTimer(FakePlatform& owner, std::string_view name, int interval, bool enabled, bool input = false);
     ~FakeTimer() override;
 
     int interval() const override { return interval_; }

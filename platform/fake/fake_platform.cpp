@@ -10,12 +10,8 @@ namespace fake {
 
 // --- FakeTimer ---
 
-FakeTimer::FakeTimer(FakePlatform& owner, std::string name, int interval, bool enabled, bool input)
-    : platform::Timer(std::move(name)),
-      owner_(owner),
-      interval_(interval),
-      id_(owner.scheduler_->nextId++),
-      kind_(input ? 0 : 1) {
+FakeTimer::FakeTimer(FakePlatform& owner, std::string_view name, int interval, bool enabled, bool input)
+    : platform::Timer(name), owner_(owner), interval_(interval), id_(owner.scheduler_->nextId++), kind_(input ? 0 : 1) {
     setEnabled(enabled);
 }
 
@@ -165,7 +161,7 @@ void FakePlatform::fire(FakeTimer& timer) {
     timer.unschedule();
     if (timer.enabled_ && timer.interval_ > 0) timer.schedule(nowMs_ + timer.interval_, false);
     // A copy: the handler may destroy the timer, and the function with it.
-    std::function<void()> tick = timer.onTick;
+    platform::Handler<void()> tick = timer.onTick;
     if (!tick) return;
     DispatchDepth d(scheduler_->depth);
     tick();

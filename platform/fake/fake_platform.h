@@ -484,8 +484,8 @@ public:
     void setClientHeight(int twips) override;
     std::string caption() const override { return caption_; }
     void setCaption(const std::string& text) override { caption_ = text; }
-    platform::Control* findControl(const std::string& name, int index = -1) override;
-    platform::Timer* findTimer(const std::string& name) override;
+    platform::Control* findControl(std::string_view name, int index = -1) override;
+    platform::Timer* findTimer(std::string_view name) override;
     // Recorded in the window's WindowState (FakeUi::window).
     void beginMove() override;
     void setTopmost(bool onTop) override;

@@ -381,7 +381,7 @@ std::unique_ptr<platform::TrayIcon> FakeShell::createTrayIcon(const platform::Fo
 
 std::optional<int> FakeShell::runElevated(const platform::Form* owner, const std::string& file,
                                           const std::string& parameters) {
-    elevated_.push_back({owner ? owner->name() : std::string(), file, parameters});
+    elevated_.push_back({owner ? std::string(owner->name()) : std::string(), file, parameters});
     return onRunElevated ? onRunElevated(file, parameters) : std::nullopt;
 }
 

@@ -18,7 +18,7 @@ struct FakeForm::Impl {
 // The fake controls reach their window's private state through this.
 struct FakeFormAccess {
     static void focus(FakeForm& f, const platform::Control* control, bool allSelected) {
-        f.focused_ = control ? control->name() : std::string();
+        f.focused_ = control ? std::string(control->name()) : std::string();
         f.focusedControl_ = control;
         f.allSelected_ = allSelected;
     }
@@ -46,7 +46,7 @@ template <class Base>
 class FakeControl : public Base, public FakeControlBase {
 public:
     FakeControl(FakeForm& form, const platform::ControlDef& def)
-        : Base(def.kind, std::string(def.name), def.index),
+        : Base(def.kind, def.name, def.index),
           form_(form),
           caption_(def.caption),
           visible_(def.visible),
@@ -103,7 +103,7 @@ public:
         if (text == caption_) return;
         caption_ = text;
         allSelected_ = false;  // new text puts the caret at its start
-        FakeFormAccess::textChanged(form_, name());
+        FakeFormAccess::textChanged(form_, std::string(name()));
         if (onChange) {
             auto change = onChange;
             change();
@@ -111,7 +111,7 @@ public:
     }
     void selectAll() override {
         allSelected_ = true;
-        FakeFormAccess::selectedAll(form_, name());
+        FakeFormAccess::selectedAll(form_, std::string(name()));
     }
     void setFocus() override { FakeFormAccess::focus(form_, this, allSelected_); }
 
@@ -152,7 +152,7 @@ public:
         if (!fromModel_ && valid(index)) items_[index].second = data;
     }
     int listIndex() const override { return selected_; }
-    void showRows(int count, std::function<std::string(int)> row) override {
+    void showRows(int count, platform::Handler<std::string(int)> row) override {
         if (!fromModel_) return;
         rows_ = std::clamp(count, 0, kMaxItems);
         row_ = std::move(row);
@@ -169,7 +169,7 @@ private:
     bool fromModel_;
     std::vector<std::pair<std::string, std::int32_t>> items_;
     int rows_ = 0;
-    std::function<std::string(int)> row_;
+    platform::Handler<std::string(int)> row_;
     int selected_ = -1;
 };
 
@@ -311,7 +311,7 @@ int FakeForm::trackedHeight(int twips) const {
 
 namespace {
 
-int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& name, int index) {
+int indexOf(const std::vector<platform::ControlDef>& defs, std::string_view name, int index) {
     int first = -1;
     for (std::size_t i = 0; i < defs.size(); ++i) {
         if (defs[i].name != name) continue;
@@ -326,7 +326,7 @@ int indexOf(const std::vector<platform::ControlDef>& defs, const std::string& na
 // --- FakeForm ---
 
 FakeForm::FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::WindowHandle handle)
-    : platform::Form(std::string(def.name)),
+    : platform::Form(def.name),
       ui_(ui),
       def_(def),
       handle_(handle),
@@ -338,7 +338,7 @@ FakeForm::FakeForm(Made, FakeUi& ui, const platform::FormDef& def, platform::Win
 
 FakeForm::~FakeForm() {
     for (auto& t : impl_->timers) t->kill();
-    auto it = ui_.live_.find(name());
+    auto it = ui_.live_.find(std::string(name()));
     if (it != ui_.live_.end() && it->second == this) ui_.live_.erase(it);
     if (auto* w = ui_.window(handle_)) w->alive = false;
 }
@@ -372,12 +372,12 @@ bool FakeForm::made(const platform::Control& control) const {
     return false;
 }
 
-platform::Control* FakeForm::findControl(const std::string& name, int index) {
+platform::Control* FakeForm::findControl(std::string_view name, int index) {
     int i = indexOf(impl_->defs, name, index);
     return i < 0 ? nullptr : impl_->controls[i].get();
 }
 
-platform::Timer* FakeForm::findTimer(const std::string& name) {
+platform::Timer* FakeForm::findTimer(std::string_view name) {
     for (auto& t : impl_->timers)
         if (t->name() == name) return t.get();
     return nullptr;
@@ -420,7 +420,7 @@ std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,
         form->impl_->made.push_back(!c.madeWhenReached);
     }
     for (const auto& t : timers)
-        form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, std::string(t.name), t.interval, t.enabled));
+        form->impl_->timers.push_back(std::make_unique<FakeTimer>(owner_, t.name, t.interval, t.enabled));
     WindowState w;
     w.handle = h;
     w.formName = def.name;
@@ -434,7 +434,7 @@ void FakeUi::dispose(std::unique_ptr<platform::Form> form) {
     if (!form) return;
     if (auto* f = dynamic_cast<FakeForm*>(form.get())) {
         for (auto& t : f->impl_->timers) t->kill();
-        auto it = live_.find(f->name());
+        auto it = live_.find(std::string(f->name()));
         if (it != live_.end() && it->second == f) live_.erase(it);
         if (auto* w = window(f->handle())) w->alive = false;
         f->visible_ = false;
@@ -471,7 +471,7 @@ std::optional<std::string> FakeUi::openFileDialog(const platform::Form* owner, c
         afterMs = picks_.front().second;
         picks_.pop_front();
     }
-    dialogs_.push_back({owner_.now(), owner ? owner->name() : std::string(), filterName, filterPattern});
+    dialogs_.push_back({owner_.now(), owner ? std::string(owner->name()) : std::string(), filterName, filterPattern});
     if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return path;
 }
@@ -488,7 +488,8 @@ platform::MsgAnswer FakeUi::messageBox(const std::string& text, const std::strin
         afterMs = answers_.front().second;
         answers_.pop_front();
     }
-    boxes_.push_back({owner_.now(), text, title, buttons, icon, owner ? owner->name() : std::string(), answer});
+    boxes_.push_back(
+        {owner_.now(), text, title, buttons, icon, owner ? std::string(owner->name()) : std::string(), answer});
     if (afterMs > 0) idle([this, afterMs] { owner_.runUntil(owner_.nowMs_ + afterMs); });
     return answer;
 }
@@ -498,7 +499,7 @@ int FakeUi::popupMenu(const platform::Form&, const std::vector<platform::MenuEnt
 }
 
 int FakeUi::popupMenuFor(const platform::Control& control, const std::vector<platform::MenuEntry>& entries) {
-    return menu(entries, control.name());
+    return menu(entries, std::string(control.name()));
 }
 
 // A greyed entry cannot be chosen: the menu closes with nothing chosen.
@@ -659,7 +660,8 @@ namespace {
 template <class F, class... Args>
 void callCopy(const F& f, Args&&... args) {
     if (!f) return;
-    F copy = f;  // the handler may destroy the control that holds it
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the handler may destroy the control that holds it
+    F copy = f;
     copy(std::forward<Args>(args)...);
 }
 }  // namespace

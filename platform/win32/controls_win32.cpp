@@ -369,30 +369,34 @@ private:
         GetClientRect(hwnd_, &rc);
         // Within the frame, as the button lays out its text.
         const int room = rc.right - rc.left - MulDiv(4, static_cast<int>(form_.dpi()), 96);
-        auto width = [&](const std::wstring& t) {
+        // The width of text[from, to).
+        auto width = [&](std::size_t from, std::size_t to) {
             SIZE size{};
-            GetTextExtentPoint32W(dc.get(), t.c_str(), static_cast<int>(t.size()), &size);
+            GetTextExtentPoint32W(dc.get(), text.c_str() + from, static_cast<int>(to - from), &size);
             return static_cast<int>(size.cx);
         };
         std::wstring shown;
-        if (width(text) > room && text.find(L' ') != std::wstring::npos) {
-            std::wstring line;
-            size_t start = 0;
-            while (start <= text.size()) {
-                size_t end = text.find(L' ', start);
+        if (width(0, text.size()) > room && text.find(L' ') != std::wstring::npos) {
+            // The line being filled is text[line, lineEnd): its words with
+            // the blanks between them, as the caption has them.
+            std::size_t line = 0, lineEnd = 0;
+            for (std::size_t start = 0; start <= text.size();) {
+                std::size_t end = text.find(L' ', start);
                 if (end == std::wstring::npos) end = text.size();
-                std::wstring word = text.substr(start, end - start);
-                if (line.empty())
-                    line = word;
-                else if (width(line + L' ' + word) <= room)
-                    line += L' ' + word;
-                else {
-                    shown += line + L"\r\n";
-                    line = word;
+                if (line == lineEnd) {
+                    line = start;
+                    lineEnd = end;
+                } else if (width(line, end) <= room) {
+                    lineEnd = end;
+                } else {
+                    shown.append(text, line, lineEnd - line);
+                    shown += L"\r\n";
+                    line = start;
+                    lineEnd = end;
                 }
                 start = end + 1;
             }
-            shown += line;
+            shown.append(text, line, lineEnd - line);
             std::replace(shown.begin(), shown.end(), L' ', L'\u00A0');
         }
         const bool lines = shown.find(L'\n') != std::wstring::npos;

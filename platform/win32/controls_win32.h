@@ -104,7 +104,7 @@ template <class Base>
 class ControlImpl : public Base, public ControlCore {
 public:
     ControlImpl(Win32Form& form, const ControlDef& def, int id)
-        : Base(def.kind, std::string(def.name), def.index), ControlCore(form, def, id) {}
+        : Base(def.kind, def.name, def.index), ControlCore(form, def, id) {}
 
     Control& control() override { return *this; }
     std::string caption() const override { return captionText(); }

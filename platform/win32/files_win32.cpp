@@ -6,6 +6,7 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
@@ -14,13 +15,15 @@ namespace platform::win32 {
 
 namespace {
 
-std::wstring hex(unsigned long v) {
-    std::wstring out;
+// The number in lowercase hexadecimal digits, no leading zeros.
+void appendHex(std::wstring& out, unsigned long v) {
+    wchar_t digits[2 * sizeof v];
+    wchar_t* first = std::end(digits);
     do {
-        out.insert(out.begin(), L"0123456789abcdef"[v & 15]);
+        *--first = L"0123456789abcdef"[v & 15];
         v >>= 4;
     } while (v);
-    return out;
+    out.append(first, std::end(digits));
 }
 
 // 0 once every byte is written, else why not. A write that reports success
@@ -94,7 +97,12 @@ bool Win32Files::writeReplace(const std::string& path, std::string_view bytes) {
     std::wstring temp;
     UniqueFile f;
     for (unsigned attempt = 0; attempt < 100 && !f; ++attempt) {
-        temp = target + L".~" + hex(GetCurrentProcessId()) + L"-" + hex(GetTickCount() + attempt) + L".tmp";
+        temp = target;
+        temp += L".~";
+        appendHex(temp, GetCurrentProcessId());
+        temp += L'-';
+        appendHex(temp, GetTickCount() + attempt);
+        temp += L".tmp";
         f.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!f && GetLastError() != ERROR_FILE_EXISTS) return fail(lastCode());
     }
@@ -130,15 +138,18 @@ std::string Win32Files::tempFolder() {
     return narrow(path);
 }
 
-std::string Win32Files::userFolder() {
+std::wstring userFolderPath() {
     UniqueCoTaskMem<wchar_t> base;
     std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, base.put())) && base)
-        folder = std::wstring(base.get()) + L"\\Startivella";
-    if (folder.empty()) return {};
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return narrow(folder);
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, base.put())) && base) {
+        folder = base.get();
+        folder += L"\\Startivella";
+        CreateDirectoryW(folder.c_str(), nullptr);
+    }
+    return folder;
 }
+
+std::string Win32Files::userFolder() { return narrow(userFolderPath()); }
 
 bool Win32Files::fail(unsigned long code) {
     lastError_.code = code;

@@ -1,9 +1,15 @@
 #pragma once
 // Files, folders and the system's 8-bit code page. Internal to the backend.
 
+#include <string>
+
 #include "platform/files.h"
 
 namespace platform::win32 {
+
+// The user's own folder of the programs (under the local application data),
+// made when missing; empty when the system gives none.
+std::wstring userFolderPath();
 
 class Win32Files final : public platform::Files {
 public:

@@ -53,7 +53,7 @@ bool isPushButton(HWND hwnd) {
 class Win32Timer final : public platform::Timer {
 public:
     Win32Timer(Win32Form& form, const TimerDef& def, UINT_PTR id)
-        : Timer(std::string(def.name)), form_(form), id_(id), interval_(def.interval) {
+        : Timer(def.name), form_(form), id_(id), interval_(def.interval) {
         setEnabled(def.enabled);
     }
     ~Win32Timer() override { stop(); }
@@ -98,7 +98,7 @@ private:
 
 Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef> controls,
                      std::span<const TimerDef> timers)
-    : Form(std::string(def.name)),
+    : Form(def.name),
       ui_(ui),
       def_(def),
       caption_(def.caption),
@@ -428,14 +428,14 @@ void Win32Form::setCaption(const std::string& text) {
     if (hwnd_) SetWindowTextW(hwnd_, widen(text).c_str());
 }
 
-Control* Win32Form::findControl(const std::string& name, int index) {
+Control* Win32Form::findControl(std::string_view name, int index) {
     for (auto& c : controls_) {
         if (c->def().name == name && c->def().index == index) return &c->control();
     }
     return nullptr;
 }
 
-Timer* Win32Form::findTimer(const std::string& name) {
+Timer* Win32Form::findTimer(std::string_view name) {
     for (auto& t : timers_) {
         if (t->name() == name) return t.get();
     }

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,15 +44,15 @@ public:
     void setClientHeight(int twips) override;
     std::string caption() const override;
     void setCaption(const std::string& text) override;
-    Control* findControl(const std::string& name, int index) override;
-    Timer* findTimer(const std::string& name) override;
+    Control* findControl(std::string_view name, int index) override;
+    Timer* findTimer(std::string_view name) override;
     // With the window manager (window_manager_win32.cpp).
     void beginMove() override;
     void setTopmost(bool onTop) override;
     bool setOpacity(std::uint8_t alpha) override;
 
     // A hook sees each message first; a value means it handled the message.
-    using Hook = std::function<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
+    using Hook = Handler<std::optional<LRESULT>(UINT, WPARAM, LPARAM)>;
     int addHook(Hook hook);
     void removeHook(int id);
 

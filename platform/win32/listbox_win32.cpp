@@ -80,7 +80,7 @@ public:
         if (code == LBN_SELCHANGE && onClick) onClick();
     }
 
-    void showRows(int count, std::function<std::string(int)> row) override {
+    void showRows(int count, Handler<std::string(int)> row) override {
         if (!model_) return;
         // The model first: the list box may draw as soon as it hears the count.
         int selected = listIndex(), top = hwnd_ ? static_cast<int>(SendMessageW(hwnd_, LB_GETTOPINDEX, 0, 0)) : 0;
@@ -151,7 +151,7 @@ private:
 
     bool model_;
     int rows_ = 0;
-    std::function<std::string(int)> row_;
+    Handler<std::string(int)> row_;
 };
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "platform/win32/trace_win32.h"
 
 #include <windows.h>
-#include <shlobj.h>
-#include <knownfolders.h>
-
+#include "platform/win32/files_win32.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
 
@@ -22,14 +20,10 @@ bool fileAsked() {
 
 // Appended whole by one write; the launcher and the updater may share the file.
 void appendToFile(const std::string& bytes) {
-    wchar_t* base = nullptr;
-    std::wstring folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &base)) && base)
-        folder = std::wstring(base) + L"\\Startivella";
-    CoTaskMemFree(base);
-    if (folder.empty()) return;
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring path = folder + L"\\" + widen(kTraceFileName);
+    std::wstring path = userFolderPath();
+    if (path.empty()) return;
+    path += L"\\";
+    path += widen(kTraceFileName);
     UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;

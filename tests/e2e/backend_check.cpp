@@ -9,6 +9,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -423,6 +424,64 @@ void checkGeometry(Report& r, Ui& ui) {
     ui.processEvents();
 }
 
+// A caption too wide for its button goes on lines at its blanks, each line
+// of more than one word within the button, its blanks kept as hard ones; a
+// caption that fits stays as it is.
+void checkButtonWrap(Report& r, Ui& ui) {
+    const ControlDef controls[] = {
+        {.kind = ControlKind::Button,
+         .name = "cmdNarrow",
+         .caption = "Ajouter un programme  de plus a la liste",
+         .left = 120,
+         .top = 120,
+         .width = 1100,
+         .height = 1200},
+        {.kind = ControlKind::Button,
+         .name = "cmdWide",
+         .caption = "Tout tient",
+         .left = 120,
+         .top = 1500,
+         .width = 4000,
+         .height = 375},
+    };
+    auto form = ui.createForm(FormDef{.name = "frmWrap", .caption = "Wrap", .clientWidth = 4800, .clientHeight = 3000},
+                              controls, {});
+    HWND narrow = FindWindowExW(reinterpret_cast<HWND>(form->handle()), nullptr, L"Button", nullptr);
+    HWND wide = child(*form, L"Button", L"Tout tient");
+    wchar_t text[256]{};
+    GetWindowTextW(narrow, text, 256);
+    std::vector<std::wstring> lines{L""};
+    for (const wchar_t* c = text; *c; ++c) {
+        if (c[0] == L'\r' && c[1] == L'\n')
+            lines.emplace_back(), ++c;
+        else
+            lines.back() += *c;
+    }
+    std::wstring joined, shown;
+    bool fit = true;
+    RECT rc{};
+    GetClientRect(narrow, &rc);
+    const int room = rc.right - MulDiv(4, static_cast<int>(GetDpiForWindow(narrow)), 96);
+    HDC dc = GetDC(narrow);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(narrow, WM_GETFONT, 0, 0)));
+    for (const std::wstring& line : lines) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, line.c_str(), static_cast<int>(line.size()), &size);
+        if (line.find(L'\u00A0') != std::wstring::npos && size.cx > room) fit = false;
+        joined += (joined.empty() ? L"" : L" ") + line;
+        shown += (shown.empty() ? L"" : L" | ") + line;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(narrow, dc);
+    std::replace(joined.begin(), joined.end(), L'\u00A0', L' ');
+    r.check("a caption too wide for its button is on lines at its blanks, each within the button",
+            lines.size() > 2 && (style(narrow) & BS_MULTILINE) && joined == win32::widen(controls[0].caption) && fit,
+            str(static_cast<long long>(lines.size())) + " lines: " + win32::narrow(shown));
+    r.check("a caption that fits is left as it is", wide && !(style(wide) & BS_MULTILINE));
+    ui.dispose(std::move(form));
+    ui.processEvents();
+}
+
 // The window manager's own record of what a notice window asks: the topmost
 // band, the layered style and its opacity, the mouse handed to the move of
 // the title bar.
@@ -632,6 +691,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkLists(report, ui);
     checkKeyboard(report, ui);
     checkGeometry(report, ui);
+    checkButtonWrap(report, ui);
     checkWindowManager(report, ui);
     checkEndRequest(report, ui);
     checkSha256(report, platform);

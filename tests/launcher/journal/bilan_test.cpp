@@ -2,6 +2,7 @@
 // the entries that opened on a processor still saturated by the one before.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ Ouverture ouverte(const std::string& programme, Instant t, std::int64_t resultat
     o.ouverture = t;
     o.resultat = resultat;
     return o;
+}
+
+TEST(Arrondi, AsTheLibraryRoundsHalvesAwayFromZero) {
+    for (const double x : {0.0, 0.4, 0.5, 0.49999999999999994, 1.5, 2.5, 2.4999, 1234.5, 3e15 + 0.5, 9.0e15, -0.5,
+                           -0.49999999999999994, -2.5, -7.6, -3e15 - 0.5}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(arrondi(x), std::llround(x));
+    }
 }
 
 TEST(Bilan, SaturatedOpeningsAndFailures) {
@@ -70,6 +79,12 @@ TEST(Bilan, SaturatedOpeningsAndFailures) {
          {0},
          {},
          5000},
+        {"openings at the same instant in their rows' order",
+         {ouverte("C:\\a.exe", 1000), ouverte("C:\\c.exe", 4000), ouverte("C:\\b.exe", 4000)},
+         plein,
+         {1, 2},
+         {},
+         4000},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);

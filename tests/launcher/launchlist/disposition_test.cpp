@@ -31,7 +31,8 @@ struct Edition : testing::LauncherFixture {
         app.lancer.chkInscrip->setFocus();
         const platform::Control* premier = fenetre().focusedControl();
         for (const platform::Control* c = premier; c && noms.size() < 64;) {
-            noms.push_back(c->index() < 0 ? c->name() : c->name() + "(" + std::to_string(c->index()) + ")");
+            noms.push_back(c->index() < 0 ? std::string(c->name())
+                                          : std::string(c->name()) + "(" + std::to_string(c->index()) + ")");
             fake.ui().tab(fenetre());
             c = fenetre().focusedControl();
             if (c == premier) break;
@@ -82,7 +83,7 @@ TEST(Disposition, TheLayoutsHoldTheirControlsWhole) {
     const int largeur = r.fenetre().def().clientWidth;
     std::vector<const platform::Control*> actifs;
     for (const platform::Control* c : r.fenetre().controls()) {
-        SCOPED_TRACE(c->name() + std::to_string(c->index()));
+        SCOPED_TRACE(std::string(c->name()) + std::to_string(c->index()));
         EXPECT_GE(c->left(), 0);
         EXPECT_LE(c->left() + c->width(), largeur);
         EXPECT_GE(c->top(), 0);
@@ -126,7 +127,7 @@ TEST(Disposition, TheFullLayoutsControlsAreMadeWhenItFirstOpens) {
     ASSERT_TRUE(r.demarrer());
     const auto faits = [&](bool complete) {
         for (const platform::Control* c : r.fenetre().controls()) {
-            SCOPED_TRACE(c->name() + std::to_string(c->index()));
+            SCOPED_TRACE(std::string(c->name()) + std::to_string(c->index()));
             EXPECT_EQ(r.fenetre().made(*c), complete || c->top() < frmLancer::kHauteurCourte);
         }
     };
