@@ -492,9 +492,9 @@ def measure(ctx, args):
             r.close()
 
     # The updater's check that finds nothing, and the bare GET of the same page.
+    peaks = {"ours": [], "bare": []}
     if wanted("updater"):
         httpd, rev = serve_page(ctx)
-        peaks = {"ours": [], "bare": []}
         r = Run(ctx, "updater")
         try:
             base = f"http://127.0.0.1:{httpd.server_address[1]}/zk_addons/"
