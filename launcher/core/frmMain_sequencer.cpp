@@ -70,8 +70,10 @@ void frmMain::TimerLancer_Timer() {
 // An entry that cannot be opened is dropped like any other: only the trace
 // and the journal (for the sequencer's entries, of a row) say so.
 void frmMain::autoExecuter(const std::string& path, std::int32_t rang) {
-    const std::intptr_t resultat = Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path);
-    app_.enregistreur.resultat(rang, path, resultat);
+    // One search of the path: the journal writes down what was opened.
+    const Commande::Ouverture ouverture = Commande::resoudre(app_.p, path);
+    const std::intptr_t resultat = Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path, ouverture);
+    app_.enregistreur.resultat(rang, path, ouverture, resultat);
     if (resultat <= kShellReussite)
         app_.p.trace.line("lancement", "non ouvert (code " + std::to_string(resultat) + ") : " + path);
 }

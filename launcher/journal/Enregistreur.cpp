@@ -150,10 +150,10 @@ std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
     return rang;
 }
 
-void Enregistreur::resultat(std::int32_t rang, const std::string& texte, std::intptr_t resultat) {
+void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const Commande::Ouverture& ouverture,
+                            std::intptr_t resultat) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
     const Rang& r = rangs_[static_cast<std::size_t>(rang)];
-    const Commande::Ouverture ouverture = Commande::resoudre(p_, texte);
     ajouter({.t = r.ouverture.value_or(maintenant()),
              .evenement = ev::kOuverture,
              .entree = rang,

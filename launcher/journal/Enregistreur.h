@@ -16,6 +16,7 @@
 
 #include "launcher/journal/Journal.h"
 #include "launcher/journal/JournalFichier.h"
+#include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/platform.h"
 
@@ -43,7 +44,9 @@ public:
     // (before the call), then the shell's result for the text it opened.
     void annonce(std::int32_t rang, double maintenant);
     std::int32_t ouvrir(std::int32_t rang, double maintenant);  // the row, for the result
-    void resultat(std::int32_t rang, const std::string& texte, std::intptr_t resultat);
+    // The opening's resolution of the text is the one written down.
+    void resultat(std::int32_t rang, const std::string& texte, const Commande::Ouverture& ouverture,
+                  std::intptr_t resultat);
     // What happened to the run as a whole. A resume or a test starts the
     // journal of a run that had none (an editing run); the other marks of
     // such a run are not kept.

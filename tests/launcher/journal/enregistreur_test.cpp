@@ -105,6 +105,26 @@ TEST(Journal, ALogOnRunIsRecordedEventByEvent) {
                                {Genre::Icone, ""}, {Genre::Fin, "Tous les programmes ont été lancés."}}));
 }
 
+// The opening hands its reading of the command to the journal: the path is
+// searched once for the shell and the file both, beside the tick's notice.
+TEST(Journal, AnOpeningSearchesThePathOnce) {
+    Journal r;
+    r.fake.files().put("C:\\Outils\\app.exe", "MZ");
+    ASSERT_TRUE(r.demarrer({{"C:\\Outils\\app.exe /min", 3}}));
+    ASSERT_TRUE(r.fake.advance(1000));  // the file is made
+    int avant = r.fake.files().lookups();
+    ASSERT_TRUE(r.fake.advance(1000));
+    const int annonce = r.fake.files().lookups() - avant;  // a tick that only announces
+    ASSERT_GT(annonce, 0);
+    avant = r.fake.files().lookups();
+    ASSERT_TRUE(r.fake.advance(1000));
+    ASSERT_EQ(testing::fichiersOuverts(r.fake), std::vector<std::string>{"C:\\Outils\\app.exe"});
+    EXPECT_EQ(r.fake.files().lookups() - avant, 2 * annonce);
+    EXPECT_NE(r.fichier().find("4000;ouverture;0;3;C:\\Outils\\app.exe /min;C:\\Outils\\app.exe;/min;42;;\r\n"),
+              std::string::npos)
+        << r.fichier();
+}
+
 // The start-up is left alone: the file is made at the first tick after the
 // tray icon, and holds what came before, an entry opened meanwhile too.
 TEST(Journal, TheFileIsMadeOnceTheStartUpIsOver) {
