@@ -1,6 +1,7 @@
 // The launch sequencer and the notices it shows.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "launcher/Launcher.h"
@@ -21,7 +22,9 @@ void frmMain::TimerLancer_Timer() {
     auto& liste = app_.lancement.liste;
     auto& aOuvrir = liste.aOuvrir;
     const double ecoule = app_.p.clock.now() - *heureDepart;
-    app_.enregistreur.tic(*heureDepart + ecoule);
+    std::optional<double> prochaine;
+    if (!aOuvrir.empty() && liste.delaiMin) prochaine = *heureDepart + *liste.delaiMin;
+    app_.enregistreur.tic(*heureDepart + ecoule, prochaine);
     // Before the smallest delay's announcement nothing is shown nor opened: a
     // long list costs a tick no more than a short one.
     if (!aOuvrir.empty() && liste.delaiMin && ecoule + kPreavis <= *liste.delaiMin) return;
@@ -67,8 +70,10 @@ void frmMain::TimerLancer_Timer() {
 // An entry that cannot be opened is dropped like any other: only the trace
 // and the journal (for the sequencer's entries, of a row) say so.
 void frmMain::autoExecuter(const std::string& path, std::int32_t rang) {
-    const std::intptr_t resultat = Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path);
-    app_.enregistreur.resultat(rang, path, resultat);
+    // One search of the path: the journal writes down what was opened.
+    const Commande::Ouverture ouverture = Commande::resoudre(app_.p, path);
+    const std::intptr_t resultat = Commande::ouvrir(app_.p, loaded() ? form().handle() : 0, path, ouverture);
+    app_.enregistreur.resultat(rang, path, ouverture, resultat);
     if (resultat <= kShellReussite)
         app_.p.trace.line("lancement", "non ouvert (code " + std::to_string(resultat) + ") : " + path);
 }

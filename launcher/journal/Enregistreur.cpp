@@ -11,7 +11,12 @@ namespace {
 
 namespace ev = JournalFichier::evenement;
 
-constexpr double kPasEchantillon = 0.9;         // seconds: a tick a little early still samples
+constexpr double kPasEchantillon = 0.9;  // seconds: a tick a little early still samples
+// Far from any opening the load is sampled every half minute only: under
+// Wine a reading of the counters costs a quiet tick several times its own
+// work. Within kProche of an opening, before or after, every tick samples.
+constexpr double kPasCalme = 30;
+constexpr double kProche = 10;
 constexpr Instant kAttenteMax = 10000;          // ms a line waits at most for the next write
 constexpr std::size_t kEnAttenteMax = 4 << 20;  // bytes kept for a file that cannot be written
 
@@ -104,16 +109,20 @@ std::optional<std::uint8_t> Enregistreur::charge(const std::optional<platform::B
     return out;
 }
 
-void Enregistreur::tic(double heure) {
-    if (!echantillonne_ || heure - dernierEchantillon_ < kPasEchantillon) return;
-    dernierEchantillon_ = heure;
+void Enregistreur::tic(double heure, std::optional<double> prochaine) {
+    if (!echantillonne_) return;
+    const bool proche =
+        !prochaine || *prochaine - heure < kProche || (derniereOuverture_ && heure - *derniereOuverture_ < kProche);
     const Instant t = instant(heure);
-    // Each sample is the load of the time since the one before.
-    if (const auto c = charge(p_.machine.processorTimes(), processeur_))
-        ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
-    if (disque_)
-        if (const auto c = charge(p_.machine.diskTimes(), disque_))
-            ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
+    if (heure - dernierEchantillon_ >= (proche ? kPasEchantillon : kPasCalme)) {
+        dernierEchantillon_ = heure;
+        // Each sample is the load of the time since the one before.
+        if (const auto c = charge(p_.machine.processorTimes(), processeur_))
+            ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
+        if (disque_)
+            if (const auto c = charge(p_.machine.diskTimes(), disque_))
+                ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
+    }
     // The first tick after the tray icon (or ten seconds in) makes the file.
     if (!pret_ && (icone_ || t >= kAttenteMax)) {
         preparer();
@@ -134,13 +143,14 @@ void Enregistreur::annonce(std::int32_t rang, double heure) {
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return -1;
     rangs_[static_cast<std::size_t>(rang)].ouverture = instant(heure);
+    derniereOuverture_ = heure;
     return rang;
 }
 
-void Enregistreur::resultat(std::int32_t rang, const std::string& texte, std::intptr_t resultat) {
+void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const Commande::Ouverture& ouverture,
+                            std::intptr_t resultat) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
     const Rang& r = rangs_[static_cast<std::size_t>(rang)];
-    const Commande::Ouverture ouverture = Commande::resoudre(p_, texte);
     ajouter({.t = r.ouverture.value_or(maintenant()),
              .evenement = ev::kOuverture,
              .entree = rang,

@@ -64,7 +64,10 @@ std::string chemin(const Ouverture& ouverture, std::string_view texte) {
 }
 
 std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte) {
-    const Ouverture o = resoudre(p, texte);
+    return ouvrir(p, owner, texte, resoudre(p, texte));
+}
+
+std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte, const Ouverture& o) {
     if (o.sorte == Sorte::Programme)
         return p.shell.execute(owner, std::nullopt, o.fichier, o.arguments,
                                o.dossier.empty() ? std::nullopt : std::optional<std::string>(o.dossier),

@@ -45,5 +45,9 @@ std::string chemin(const Ouverture& ouverture, std::string_view texte);
 // shell as it stands, as a path (which finds a bare program name such as
 // "notepad" on the search path, and opens nothing else). The shell's result.
 std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte);
+// The same for a text already resolved (by resoudre): who needs the
+// resolution as well searches the path once.
+std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte,
+                     const Ouverture& resolue);
 
 }  // namespace startivella::Commande

@@ -160,6 +160,7 @@ public:
     void release(const std::string& path);
     bool held(const std::string& path) const;
     int writes() const { return writes_; }
+    int lookups() const { return lookups_; }  // exists() asked so far
 
 private:
     struct Entry {
@@ -175,6 +176,7 @@ private:
     platform::FileError lastError_;
     bool refused(const std::string& path);
     int writes_ = 0;
+    int lookups_ = 0;
 };
 
 // Values keep the order in which they were first set, as Windows keeps its

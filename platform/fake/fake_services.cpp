@@ -148,6 +148,7 @@ bool FakeFiles::refused(const std::string& path) {
 }
 
 bool FakeFiles::exists(const std::string& path) {
+    ++lookups_;
     const std::string key = asciiLower(withoutFinalBackslash(path));
     return files_.count(key) || folders_.count(key);
 }
