@@ -1,7 +1,6 @@
 // The launch sequencer and the notices it shows.
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "launcher/Launcher.h"
@@ -22,9 +21,7 @@ void frmMain::TimerLancer_Timer() {
     auto& liste = app_.lancement.liste;
     auto& aOuvrir = liste.aOuvrir;
     const double ecoule = app_.p.clock.now() - *heureDepart;
-    std::optional<double> prochaine;
-    if (!aOuvrir.empty() && liste.delaiMin) prochaine = *heureDepart + *liste.delaiMin;
-    app_.enregistreur.tic(*heureDepart + ecoule, prochaine);
+    app_.enregistreur.tic(*heureDepart + ecoule);
     // Before the smallest delay's announcement nothing is shown nor opened: a
     // long list costs a tick no more than a short one.
     if (!aOuvrir.empty() && liste.delaiMin && ecoule + kPreavis <= *liste.delaiMin) return;

@@ -11,12 +11,7 @@ namespace {
 
 namespace ev = JournalFichier::evenement;
 
-constexpr double kPasEchantillon = 0.9;  // seconds: a tick a little early still samples
-// Far from any opening the load is sampled every half minute only: under
-// Wine a reading of the counters costs a quiet tick several times its own
-// work. Within kProche of an opening, before or after, every tick samples.
-constexpr double kPasCalme = 30;
-constexpr double kProche = 10;
+constexpr double kPasEchantillon = 0.9;         // seconds: a tick a little early still samples
 constexpr Instant kAttenteMax = 10000;          // ms a line waits at most for the next write
 constexpr std::size_t kEnAttenteMax = 4 << 20;  // bytes kept for a file that cannot be written
 
@@ -109,20 +104,16 @@ std::optional<std::uint8_t> Enregistreur::charge(const std::optional<platform::B
     return out;
 }
 
-void Enregistreur::tic(double heure, std::optional<double> prochaine) {
-    if (!echantillonne_) return;
-    const bool proche =
-        !prochaine || *prochaine - heure < kProche || (derniereOuverture_ && heure - *derniereOuverture_ < kProche);
+void Enregistreur::tic(double heure) {
+    if (!echantillonne_ || heure - dernierEchantillon_ < kPasEchantillon) return;
+    dernierEchantillon_ = heure;
     const Instant t = instant(heure);
-    if (heure - dernierEchantillon_ >= (proche ? kPasEchantillon : kPasCalme)) {
-        dernierEchantillon_ = heure;
-        // Each sample is the load of the time since the one before.
-        if (const auto c = charge(p_.machine.processorTimes(), processeur_))
-            ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
-        if (disque_)
-            if (const auto c = charge(p_.machine.diskTimes(), disque_))
-                ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
-    }
+    // Each sample is the load of the time since the one before.
+    if (const auto c = charge(p_.machine.processorTimes(), processeur_))
+        ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
+    if (disque_)
+        if (const auto c = charge(p_.machine.diskTimes(), disque_))
+            ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
     // The first tick after the tray icon (or ten seconds in) makes the file.
     if (!pret_ && (icone_ || t >= kAttenteMax)) {
         preparer();
@@ -143,7 +134,6 @@ void Enregistreur::annonce(std::int32_t rang, double heure) {
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return -1;
     rangs_[static_cast<std::size_t>(rang)].ouverture = instant(heure);
-    derniereOuverture_ = heure;
     return rang;
 }
 

@@ -2,9 +2,8 @@
 // The recorder of the log-on journal: told by the sequencer, the tray and
 // the editor what the run does, it appends each event to the run's file,
 // which the journal window reads back as a `Passage`. It keeps no more in
-// memory than a few bytes per entry: a long list costs it little. Cheap by
-// design: a tick costs one reading of the processor's counters at most (far
-// from any opening, one tick in thirty), an entry's notice a test and a few
+// memory than a few bytes per entry: a long list costs it little. Cheap by design: a tick costs one reading
+// of the processor's counters at most, an entry's notice a test and a few
 // bytes in memory; the file is written at each opening and mark, and the
 // load samples with them or every ten seconds. A write that fails is never
 // the run's failure: nothing is shown, the lines wait for the next write.
@@ -35,11 +34,9 @@ public:
     // A log-on run begins: its file, how long after the log-on, the entries
     // still to open (each gets its row, which the entry carries).
     void commencer();
-    // The sequencer's tick, with the clock's reading of that tick and when
-    // the next entry falls due (nullopt: not known): the processor's load
-    // since the last sample, once a second near an opening, every half
-    // minute far from any.
-    void tic(double maintenant, std::optional<double> prochaine);
+    // The sequencer's tick, with the clock's reading of that tick: the
+    // processor's load since the last sample, once a second at most.
+    void tic(double maintenant);
     // The entry of that row: its first notice, its hand-over to the shell
     // (before the call), then the shell's result for the text it opened.
     void annonce(std::int32_t rang, double maintenant);
@@ -90,7 +87,6 @@ private:
     bool icone_ = false;
     bool echantillonne_ = false;  // the load is sampled while openings may come
     double dernierEchantillon_ = 0;
-    std::optional<double> derniereOuverture_;                 // clock seconds of the last hand-over to the shell
     std::optional<platform::BusyTimes> processeur_, disque_;  // the last readings
     bool echecSignale_ = false;
 };

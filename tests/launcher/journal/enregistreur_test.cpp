@@ -32,16 +32,6 @@ struct Journal : testing::LauncherFixture {
         EXPECT_TRUE(p.has_value());
         return p.value_or(journal::Passage{});
     }
-    // When the processor's load was sampled, from the file's lines.
-    std::vector<journal::Instant> echantillons() {
-        std::vector<journal::Instant> out;
-        const std::string f = fichier();
-        for (std::size_t i = f.find(";processeur;"); i != std::string::npos; i = f.find(";processeur;", i + 1)) {
-            const std::size_t debut = f.rfind('\n', i) + 1;
-            out.push_back(std::stoll(f.substr(debut, i - debut)));
-        }
-        return out;
-    }
     std::vector<std::pair<Genre, std::string>> marques() {
         std::vector<std::pair<Genre, std::string>> out;
         for (const journal::Marque& m : relu().marques) out.emplace_back(m.genre, m.texte);
@@ -147,35 +137,18 @@ TEST(Journal, TheFileIsMadeOnceTheStartUpIsOver) {
 }
 
 // Between events the samples wait: the file is written every ten seconds at
-// most, never once a second, and far from any opening the load is sampled
-// every half minute only.
+// most, never once a second.
 TEST(Journal, SamplesAloneAreWrittenEveryTenSeconds) {
     Journal r;
     ASSERT_TRUE(r.demarrer({{"C:\\tard.exe", 3600}}));
     ASSERT_TRUE(r.fake.advance(1000));
     const int avant = r.fake.files().writes();
     const std::size_t lignes = r.relu().processeur.size();
-    ASSERT_TRUE(r.fake.advance(120000));
+    ASSERT_TRUE(r.fake.advance(30000));
     const int ecritures = r.fake.files().writes() - avant;
-    EXPECT_GE(ecritures, 3);
-    EXPECT_LE(ecritures, 5);
-    // The first tick samples, before the next delay is known.
-    EXPECT_EQ(r.echantillons(), (std::vector<journal::Instant>{1000, 31000, 61000, 91000}));
-    EXPECT_GE(r.relu().processeur.size(), lignes + 90);
-}
-
-// Around an opening, from ten seconds before it to ten seconds after, the
-// load is sampled at every tick.
-TEST(Journal, TheLoadIsSampledEachSecondNearAnOpening) {
-    Journal r;
-    ASSERT_TRUE(r.demarrer({{"C:\\a.exe", 100}, {"C:\\b.exe", 200}}));
-    ASSERT_TRUE(r.fake.advance(130000));
-    // The entry opens at the tick after its delay, 101 s.
-    std::vector<journal::Instant> attendus{1000, 31000, 61000};
-    for (journal::Instant t = 91000; t <= 110000; t += 1000) attendus.push_back(t);
-    EXPECT_EQ(r.echantillons(), attendus);
-    // Every second up to the last sample has its load.
-    EXPECT_EQ(r.relu().processeur.size(), 110u);
+    EXPECT_GE(ecritures, 2);
+    EXPECT_LE(ecritures, 3);
+    EXPECT_GE(r.relu().processeur.size(), lignes + 20);
 }
 
 // Stopped from the notice, stopped and resumed with the tray's toggle, then
