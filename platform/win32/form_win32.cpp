@@ -50,48 +50,32 @@ bool isPushButton(HWND hwnd) {
 
 // ---------------------------------------------------------------- timers
 
-class Win32Timer final : public platform::Timer {
+class Win32Timer final : public SwitchedTimer {
 public:
     Win32Timer(Win32Form& form, const TimerDef& def, UINT_PTR id)
-        : Timer(def.name), form_(form), id_(id), interval_(def.interval) {
+        : SwitchedTimer(def.name, def.interval), form_(form), id_(id) {
         setEnabled(def.enabled);
     }
     ~Win32Timer() override { stop(); }
     UINT_PTR id() const { return id_; }
-    int interval() const override { return interval_; }
-    void setInterval(int ms) override {
-        interval_ = ms;
-        if (enabled_) start();
-    }
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override {
-        if (enabled == enabled_) return;
-        enabled_ = enabled;
-        if (enabled)
-            start();
-        else
-            stop();
-    }
     void tick() {
         if (enabled_ && onTick) onTick();
     }
 
 private:
-    // An interval of 0 keeps the timer enabled but silent.
-    void start() {
+    void start() override {
         stop();
         if (interval_ > 0 && form_.hwnd())
             running_ = SetTimer(form_.hwnd(), id_, static_cast<UINT>(interval_), nullptr) != 0;
     }
-    void stop() {
+    void stop() override {
         if (running_ && form_.hwnd()) KillTimer(form_.hwnd(), id_);
         running_ = false;
     }
 
     Win32Form& form_;
     UINT_PTR id_;
-    int interval_;
-    bool enabled_ = false, running_ = false;
+    bool running_ = false;
 };
 
 // ---------------------------------------------------------------- the form

@@ -92,30 +92,14 @@ namespace {
 
 // A thread timer: its WM_TIMER carries no window, and DispatchMessage runs
 // its procedure, in the system's modal loops as in the program's own.
-class Win32ThreadTimer final : public Timer {
+class Win32ThreadTimer final : public SwitchedTimer {
 public:
-    Win32ThreadTimer(Win32Ui& ui, const TimerDef& def)
-        : Timer(std::string(def.name)), ui_(ui), interval_(def.interval) {
+    Win32ThreadTimer(Win32Ui& ui, const TimerDef& def) : SwitchedTimer(def.name, def.interval), ui_(ui) {
         setEnabled(def.enabled);
     }
     ~Win32ThreadTimer() override { stop(); }
     Win32ThreadTimer(const Win32ThreadTimer&) = delete;
     Win32ThreadTimer& operator=(const Win32ThreadTimer&) = delete;
-
-    int interval() const override { return interval_; }
-    void setInterval(int ms) override {
-        interval_ = ms;
-        if (enabled_) start();
-    }
-    bool enabled() const override { return enabled_; }
-    void setEnabled(bool enabled) override {
-        if (enabled == enabled_) return;
-        enabled_ = enabled;
-        if (enabled)
-            start();
-        else
-            stop();
-    }
 
 private:
     // The system picks a thread timer's id: each running one is found by it.
@@ -132,14 +116,13 @@ private:
             }
         }
     }
-    // An interval of 0 keeps the timer enabled but silent.
-    void start() {
+    void start() override {
         stop();
         if (interval_ <= 0) return;
         id_ = SetTimer(nullptr, 0, static_cast<UINT>(interval_), &fired);
         if (id_) running().emplace_back(id_, this);
     }
-    void stop() {
+    void stop() override {
         if (!id_) return;
         KillTimer(nullptr, id_);
         auto& all = running();
@@ -148,8 +131,6 @@ private:
     }
 
     Win32Ui& ui_;
-    int interval_;
-    bool enabled_ = false;
     UINT_PTR id_ = 0;
 };
 

@@ -39,6 +39,36 @@ bool commonControls();
 class Win32Form;
 class ControlCore;
 
+// A timer's interval and switch, whoever owns the system timer behind it:
+// each change that counts starts it again. An interval of 0 keeps the timer
+// enabled but silent. The owner calls setEnabled in its constructor and
+// stop in its destructor.
+class SwitchedTimer : public platform::Timer {
+public:
+    int interval() const override { return interval_; }
+    void setInterval(int ms) override {
+        interval_ = ms;
+        if (enabled_) start();
+    }
+    bool enabled() const override { return enabled_; }
+    void setEnabled(bool enabled) override {
+        if (enabled == enabled_) return;
+        enabled_ = enabled;
+        if (enabled)
+            start();
+        else
+            stop();
+    }
+
+protected:
+    SwitchedTimer(std::string_view name, int interval) : Timer(name), interval_(interval) {}
+    virtual void start() = 0;
+    virtual void stop() = 0;
+
+    int interval_;
+    bool enabled_ = false;
+};
+
 // Makes a list box or a canvas. A program's platform hands the Ui the makers
 // of the kinds it shows; a program that shows neither (the updater, labels
 // only) links none of their code.
