@@ -662,8 +662,7 @@ void frmLancer::disposer(int hauteurClient) {
     if (vue == hauteurArrets_) return;
     hauteurArrets_ = vue;
     for (const ControlDef& c : kControls) {
-        if (platform::Control* controle = f.findControl(std::string(c.name), c.index))
-            controle->setTabStop(controle->top() < vue);
+        if (platform::Control* controle = f.findControl(c.name, c.index)) controle->setTabStop(controle->top() < vue);
     }
 }
 

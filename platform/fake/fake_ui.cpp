@@ -405,7 +405,7 @@ platform::Rgb FakeForm::backColorOf(const std::string& name, int index) const {
 FakeUi::~FakeUi() { disposed_.clear(); }
 
 std::unique_ptr<platform::Timer> FakeUi::createTimer(const platform::TimerDef& t) {
-    return std::make_unique<FakeTimer>(owner_, std::string(t.name), t.interval, t.enabled);
+    return std::make_unique<FakeTimer>(owner_, t.name, t.interval, t.enabled);
 }
 
 std::unique_ptr<platform::Form> FakeUi::createForm(const platform::FormDef& def,

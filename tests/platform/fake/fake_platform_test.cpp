@@ -97,6 +97,18 @@ TEST(FakeTimers, EnableDisableAndSetIntervalRestartTheCount) {
     EXPECT_EQ(b.ticks.size(), 3u);
 }
 
+// A timer of no window, as the updater's: it keeps its table's name and
+// ticks like a window's.
+TEST(FakeTimers, AWindowlessTimerKeepsItsNameAndTicks) {
+    fake::FakePlatform fp;
+    auto timer = fp.ui().createTimer({.name = "TimerSeul", .interval = 250, .enabled = true});
+    int ticks = 0;
+    timer->onTick = [&] { ++ticks; };
+    fp.advance(1000);
+    EXPECT_EQ(timer->name(), "TimerSeul");
+    EXPECT_EQ(ticks, 4);
+}
+
 TEST(FakeTimers, ProcessEventsFiresLateTimersOnceAndTheNextTickCountsFromThere) {
     Bench b({{"Fast", 100, true}, {"Slow", 700, true}, {"Later", 5000, true}});
     ASSERT_TRUE(b.fp.run([&] {
