@@ -157,8 +157,9 @@ void ControlCore::redrawParentUnder() {
     RedrawWindow(form_.hwnd(), &rc, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
+// Without tool tips yet, the form adds this one when it makes them.
 void ControlCore::applyTip() {
-    HWND tips = form_.toolTips();
+    HWND tips = form_.madeToolTips();
     if (!tips || !hwnd_) return;
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof ti;
@@ -222,6 +223,19 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         case WM_SETFOCUS:
             self->form_.focusChanged(hwnd);
             break;
+        case WM_MOUSEMOVE:
+            // The tool tips come with the first move over a control that has
+            // one: the window that never sees the mouse leaves their DLL
+            // unloaded. This move is handed on, as if they had been there.
+            if (!self->tip_.empty() && !self->form_.madeToolTips()) {
+                if (HWND tips = self->form_.toolTips()) {
+                    const DWORD at = GetMessagePos();
+                    MSG m{
+                        hwnd, msg, wp, lp, static_cast<DWORD>(GetMessageTime()), {GET_X_LPARAM(at), GET_Y_LPARAM(at)}};
+                    SendMessageW(tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+                }
+            }
+            break;
         default:
             break;
     }
@@ -269,6 +283,123 @@ LRESULT ControlCore::keyDown(HWND hwnd, WPARAM wp, LPARAM lp) {
 
 namespace {
 
+// Labels and images are windows of the program's own class, which paints and
+// answers as the system's static control does. The static control is among
+// the classes a Common Controls 6 manifest redirects: making one loads that
+// whole DLL, in a program whose tray shows nothing else of it.
+const wchar_t kStaticClass[] = L"Startivella.Static";
+
+void paintStatic(HWND hwnd, HDC dc) {
+    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    HWND parent = GetParent(hwnd);
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    auto font = reinterpret_cast<HFONT>(GetWindowLongPtrW(hwnd, 0));
+    HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
+    // The parent chooses the colours, as for a static control.
+    auto brush = reinterpret_cast<HBRUSH>(
+        SendMessageW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    if (!brush)
+        brush = reinterpret_cast<HBRUSH>(
+            DefWindowProcW(parent, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)));
+    if ((style & SS_TYPEMASK) == SS_OWNERDRAW) {
+        const UINT id = static_cast<UINT>(GetDlgCtrlID(hwnd));
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_STATIC;
+        dis.CtlID = id;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED;
+        dis.hwndItem = hwnd;
+        dis.hDC = dc;
+        dis.rcItem = rc;
+        SendMessageW(parent, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+    } else {
+        UINT format = DT_EXPANDTABS | DT_WORDBREAK;
+        switch (style & SS_TYPEMASK) {
+            case SS_CENTER:
+                format |= DT_CENTER;
+                break;
+            case SS_RIGHT:
+                format |= DT_RIGHT;
+                break;
+            default:
+                format |= DT_LEFT;
+                break;
+        }
+        if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+        FillRect(dc, &rc, brush);
+        if (!IsWindowEnabled(hwnd)) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+        const int length = GetWindowTextLengthW(hwnd);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        const int got = GetWindowTextW(hwnd, text.data(), length + 1);
+        DrawTextW(dc, text.c_str(), got, &rc, format);
+    }
+    if (oldFont) SelectObject(dc, oldFont);
+}
+
+LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    const bool notify = (GetWindowLongPtrW(hwnd, GWL_STYLE) & SS_NOTIFY) != 0;
+    auto tellParent = [hwnd](WORD code) {
+        SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), code), reinterpret_cast<LPARAM>(hwnd));
+    };
+    switch (msg) {
+        case WM_NCHITTEST:
+            return notify ? HTCLIENT : HTTRANSPARENT;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            if (notify) tellParent(msg == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        case WM_SETFONT:
+            SetWindowLongPtrW(hwnd, 0, static_cast<LONG_PTR>(wp));
+            if (LOWORD(lp)) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT:
+            return GetWindowLongPtrW(hwnd, 0);
+        case WM_SETTEXT:
+        case WM_ENABLE: {
+            LRESULT r = DefWindowProcW(hwnd, msg, wp, lp);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return r;
+        }
+        case WM_ERASEBKGND:
+            return 1;  // all of it is painted in WM_PAINT
+        case WM_PRINTCLIENT:
+            paintStatic(hwnd, reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = wp ? reinterpret_cast<HDC>(wp) : BeginPaint(hwnd, &ps);
+            paintStatic(hwnd, dc);
+            if (!wp) EndPaint(hwnd, &ps);
+            return 0;
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+const wchar_t* staticClass() {
+    static const ATOM atom = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &staticProc;
+        wc.cbWndExtra = sizeof(LONG_PTR);  // the font
+        wc.hInstance = instance();
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kStaticClass;
+        return RegisterClassExW(&wc);
+    }();
+    return atom ? kStaticClass : L"STATIC";
+}
+
+namespace {
+
 class Win32Label final : public ControlImpl<Label> {
 public:
     Win32Label(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def, id) { makeUnlessLate(); }
@@ -276,7 +407,7 @@ public:
         DWORD align = def_.align == Align::Center ? SS_CENTER : def_.align == Align::Right ? SS_RIGHT : SS_LEFT;
         // The static control only wraps words; a label that keeps its lines is drawn here.
         DWORD style = def_.wordWrap ? align | SS_NOPREFIX : SS_OWNERDRAW;
-        create(L"STATIC", style | SS_NOTIFY, 0, crlf(caption_));
+        create(staticClass(), style | SS_NOTIFY, 0, crlf(caption_));
     }
     void setCaption(const std::string& text) override {
         setCaptionText(text, true);
@@ -546,7 +677,7 @@ public:
         : ControlImpl(form, def, id), picture_(loadPicture(def.picture)) {
         makeUnlessLate();
     }
-    void makeWindow() override { create(L"STATIC", SS_OWNERDRAW | SS_NOTIFY, 0, ""); }
+    void makeWindow() override { create(staticClass(), SS_OWNERDRAW | SS_NOTIFY, 0, ""); }
     void onCommand(int code) override {
         if (code == STN_CLICKED && onClick) onClick();
     }

@@ -16,6 +16,9 @@ namespace platform::win32 {
 
 inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
 
+// The class of labels and images, painted as a static control.
+const wchar_t* staticClass();
+
 class ControlCore {
 public:
     ControlCore(Win32Form& form, const ControlDef& def, int id);
@@ -69,6 +72,8 @@ public:
     // The dialog manager's styles: WS_GROUP starts a group of arrow-key
     // moves, WS_TABSTOP is a stop of the Tab key.
     void setStyleBits(DWORD bits, bool on);
+    // Gives the form's tool tips the control's text, once they are made.
+    void applyTip();
 
 protected:
     // The kind's window, from the control's state (made at once, or late).
@@ -81,7 +86,6 @@ protected:
     // A transparent control shows what the window paints beneath it: have the
     // window paint that part again, and the control over it.
     void redrawParentUnder();
-    void applyTip();
 
     Win32Form& form_;
     ControlDef def_;

@@ -64,7 +64,9 @@ public:
     int lineHeight(const FontDef& def);  // of the font at the window's DPI, in pixels
     HBRUSH backBrush() const;
     COLORREF backColour() const;
+    // Made at the first call; the controls' tips are added then.
     HWND toolTips();
+    HWND madeToolTips() const { return tips_; }
     int px(int twips) const { return MulDiv(twips, static_cast<int>(dpi_), 1440); }
     int twips(int pixels) const { return MulDiv(pixels, 1440, static_cast<int>(dpi_)); }
     // WS_GROUP for the control being made when it starts a group of arrow-key moves.

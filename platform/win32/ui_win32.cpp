@@ -143,7 +143,7 @@ std::unique_ptr<Timer> Win32Ui::createTimer(const TimerDef& timer) {
 HWND Win32Ui::ownerWindow() {
     if (!owner_ || !IsWindow(owner_.get())) {
         owner_.release();  // destroyed already: nothing left to free
-        owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+        owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, staticClass(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                      instance(), nullptr));
     }
     return owner_.get();

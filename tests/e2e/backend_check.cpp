@@ -72,6 +72,95 @@ void key(Ui& ui, WPARAM vk) {
     ui.processEvents();
 }
 
+// What a window paints of itself through WM_PRINTCLIENT, as pixels.
+std::vector<DWORD> printed(HWND hwnd) {
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    const int w = rc.right, h = rc.bottom;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    SendMessageW(hwnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SelectObject(dc, old);
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<DWORD> px(static_cast<std::size_t>(w) * h);
+    GetDIBits(dc, bmp, 0, h, px.data(), &bi, DIB_RGB_COLORS);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return px;
+}
+
+// Labels and images are the program's own windows: a window of them alone
+// loads no common controls until the mouse first comes over a control with
+// a tip. They still click, and paint their words as a static control does.
+// Runs first: any check after it may load the common controls.
+void checkLabels(Report& r, Ui& ui) {
+    const ControlDef controls[] = {
+        {.kind = ControlKind::Label,
+         .name = "lblTip",
+         .caption = "Tip",
+         .toolTip = "a tip",
+         .left = 120,
+         .top = 120,
+         .width = 1500,
+         .height = 300,
+         .wordWrap = false},
+        {.kind = ControlKind::Label,
+         .name = "lblWrap",
+         .caption = "Words that wrap\tonto a second line",
+         .left = 120,
+         .top = 600,
+         .width = 1500,
+         .height = 600,
+         .align = Align::Center},
+        {.kind = ControlKind::Image,
+         .name = "imgTip",
+         .toolTip = "another tip",
+         .left = 1800,
+         .top = 120,
+         .width = 480,
+         .height = 480},
+    };
+    auto form = ui.createForm(
+        FormDef{.name = "frmLabels", .caption = "Labels", .clientWidth = 2400, .clientHeight = 1400}, controls, {});
+    form->show();
+    ui.processEvents();
+    auto& win = static_cast<win32::Win32Form&>(*form);
+    const bool none = GetModuleHandleW(L"comctl32.dll") == nullptr && !win.madeToolTips();
+
+    int clicks = 0;
+    form->control<Label>("lblTip").onClick = [&] { ++clicks; };
+    form->control<Image>("imgTip").onClick = [&] { ++clicks; };
+    HWND tip = child(*form, L"Startivella.Static", L"Tip");
+    HWND wrap = child(*form, L"Startivella.Static", L"Words that wrap\tonto a second line");
+    HWND image = FindWindowExW(reinterpret_cast<HWND>(form->handle()), wrap, L"Startivella.Static", L"");
+    SendMessageW(tip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(image, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageW(tip, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    HWND tips = win.madeToolTips();
+    const LRESULT tools = tips ? SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0) : -1;
+    r.check("labels and images load no common controls; the tips come with the first move over one, all of them",
+            none && clicks == 2 && tools == 2,
+            "none " + str(none) + ", clicks " + str(clicks) + ", tools " + str(tools));
+
+    RECT rc = placeIn(wrap);
+    HWND system = CreateWindowExW(0, L"STATIC", L"Words that wrap\tonto a second line",
+                                  WS_CHILD | SS_CENTER | SS_NOPREFIX | SS_NOTIFY, rc.left, rc.top, rc.right - rc.left,
+                                  rc.bottom - rc.top, reinterpret_cast<HWND>(form->handle()), nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(system, WM_SETFONT, SendMessageW(wrap, WM_GETFONT, 0, 0), FALSE);
+    const auto ours = printed(wrap);
+    r.check("a wrapped label paints what the system's static control paints",
+            ours == printed(system) &&
+                std::count(ours.begin(), ours.end(), ours.front()) != static_cast<long>(ours.size()));
+    DestroyWindow(system);
+    ui.dispose(std::move(form));
+    ui.processEvents();
+}
+
 // A timer whose tick takes three times its interval: each call handles it once and returns.
 void checkEventLoop(Report& r, Ui& ui) {
     const TimerDef timers[] = {{.name = "TimerSlow", .interval = 100}};
@@ -332,7 +421,7 @@ void checkKeyboard(Report& r, Ui& ui) {
     form->control<Label>("Label1").setTabStop(true);
     bool passed = !(style(otherButton) & WS_TABSTOP) && !cmdOther.tabStop() && GetFocus() != otherButton &&
                   GetNextDlgTabItem(reinterpret_cast<HWND>(form->handle()), ok, FALSE) != otherButton &&
-                  !(style(a1) & WS_TABSTOP) && !(style(child(*form, L"Static", L"Label")) & WS_TABSTOP);
+                  !(style(a1) & WS_TABSTOP) && !(style(child(*form, L"Startivella.Static", L"Label")) & WS_TABSTOP);
     cmdOther.setTabStop(true);
     a1Option.setTabStop(true);
     form->control<OptionButton>("optA", 0).setTabStop(true);
@@ -686,6 +775,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     platform::win32::Win32Platform platform{platform::win32::Win32Platform::WithoutNetwork{}};
     Ui& ui = platform.get().ui;
     Report report(commandLine && *commandLine ? commandLine : L"backend_check.txt");
+    checkLabels(report, ui);
     checkWindowless(report, ui);
     checkEventLoop(report, ui);
     checkLists(report, ui);

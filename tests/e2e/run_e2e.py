@@ -598,6 +598,10 @@ def test_about(ctx):
         gone = wait_for(lambda: picture_distance(s.screenshot("about-gone"), ABOUT_BOX, picture) > 0.15, 10, 1)
         check("about: it closes by itself", gone)
         wait_for(lambda: tray_icon_shown(s, shot), 20, 0.5)
+        # Every log-on pays for what the tray holds: its windows make no common control.
+        maps = Path(f"/proc/{p.pid}/maps").read_text().lower() if p.poll() is None else ""
+        check("about: the tray, the notice and the About window hold no common controls",
+              "_startivella.exe" in maps and "comctl32" not in maps)
         s.settle(t0)
         s.choose(0, s.about_shown)   # "A propos"
         found.clear()
