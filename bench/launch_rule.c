@@ -3,7 +3,10 @@
    waits the start-up delay on the message queue, then puts its icon up; once
    a second it opens, through the shell, the first active entry in list order
    whose delay has passed, and ends 5 s after the last one. The smallest
-   pending delay is kept, so a tick costs nothing while no entry is due. */
+   pending delay is kept, so a tick costs nothing while no entry is due.
+   Built with -DSAMPLE_LOAD, it also takes what the launcher's journal cannot
+   do without: the whole machine's processor load, read once at the start and
+   then at each tick while the ticks run, each from the reading before. */
 #include <windows.h>
 #include <shellapi.h>
 #include <objbase.h>
@@ -25,6 +28,26 @@ static long smallest = LONG_MAX;
 static ULONGLONG start;
 static NOTIFYICONDATAW icon;
 static int iconUp, comReady;
+
+#ifdef SAMPLE_LOAD
+static ULONGLONG lastIdle, lastTotal;
+static volatile BYTE load; /* the last load, in %: kept, as the journal keeps its samples */
+
+static ULONGLONG counter(FILETIME t) { return ((ULONGLONG)t.dwHighDateTime << 32) | t.dwLowDateTime; }
+
+static void sample(void) {
+    FILETIME idle, kernel, user;
+    if (!GetSystemTimes(&idle, &kernel, &user)) return;
+    /* The kernel's time holds the idle time. */
+    ULONGLONG i = counter(idle), total = counter(kernel) + counter(user);
+    if (total > lastTotal && i >= lastIdle && lastTotal) {
+        ULONGLONG spare = i - lastIdle, all = total - lastTotal;
+        load = (BYTE)(100 - (spare > all ? all : spare) * 100 / all);
+    }
+    lastIdle = i;
+    lastTotal = total;
+}
+#endif
 
 static long number(const wchar_t* s) {
     long v = 0;
@@ -104,6 +127,9 @@ static long storedDelay(void) {
 }
 
 static void tick(HWND w) {
+#ifdef SAMPLE_LOAD
+    sample();
+#endif
     long elapsed = (long)((GetTickCount64() - start) / 1000);
     if (elapsed < smallest) return;
     for (int i = 0; i < count; ++i) {
@@ -148,6 +174,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
     readList();
     long delay = storedDelay();
     start = GetTickCount64();
+#ifdef SAMPLE_LOAD
+    sample();
+#endif
     SetTimer(w, TIMER_TICK, 1000, NULL);
 
     /* The start-up delay, the queue served meanwhile: the sequence already runs. */

@@ -8,6 +8,10 @@ The minimal programs are plain C, built here with mingw (static, GUI):
   launch_rule.exe    the log-on rule: reads the same list file, waits the
                      start-up delay on the message queue, opens due entries
                      with ShellExecuteW, puts its tray icon up;
+  launch_rule_sampled.exe  the same built with -DSAMPLE_LOAD: the rule and
+                     the whole machine's processor load (GetSystemTimes) at
+                     the start and at each tick, as the launcher's journal
+                     takes it; the tray figures are shown against it too;
   bare_listbox.exe   a window with an owner-drawn list box of 32767 rows;
   bare_winhttp.exe   one WinHTTP GET of the address the updater reads.
 
@@ -71,13 +75,17 @@ BARE_LIST_TITLE = "^Liste nue$"
 def build_minimal(folder):
     """The C programs of bench/, built into the folder: {name: path}."""
     folder.mkdir(parents=True, exist_ok=True)
-    libs = {"bare_tray": ["-lshell32"], "launch_rule": ["-lshell32", "-lole32", "-ladvapi32"],
-            "bare_listbox": [], "bare_winhttp": ["-lwinhttp"], "start_raw": []}
+    rule = ["-lshell32", "-lole32", "-ladvapi32"]
+    # name: (source, flags and libraries)
+    builds = {"bare_tray": ("bare_tray", ["-lshell32"]), "launch_rule": ("launch_rule", rule),
+              "launch_rule_sampled": ("launch_rule", ["-DSAMPLE_LOAD", *rule]),
+              "bare_listbox": ("bare_listbox", []), "bare_winhttp": ("bare_winhttp", ["-lwinhttp"]),
+              "start_raw": ("start_raw", [])}
     out = {}
-    for name, extra in libs.items():
+    for name, (source, extra) in builds.items():
         exe = folder / f"{name}.exe"
         subprocess.run(["x86_64-w64-mingw32-gcc", "-O2", "-Wall", "-Wextra", "-Werror", "-municode", "-mwindows",
-                        "-static", "-s", "-o", str(exe), str(HERE / f"{name}.c"), *extra], check=True)
+                        "-static", "-s", "-o", str(exe), str(HERE / f"{source}.c"), *extra], check=True)
         out[name] = exe
     return out
 
@@ -405,11 +413,22 @@ class Table:
             print(f"{figure:<48} {fmt(ours, unit):>11} {fmt(base, unit):>11} {r:>7} {a:>7}  {h}"
                   + (f"  ({note})" if note else ""))
 
+    def named(self):
+        """(name, row): an indented row ("  the same, against ...") named
+        after the figure above it."""
+        above = ""
+        for r in self.rows:
+            if r[0].startswith("  "):
+                yield f"{above}, {r[0].strip()}", r
+            else:
+                above = r[0]
+                yield r[0], r
+
     def failed(self):
-        return [r[0] for r in self.rows if r[6] is False]
+        return [name for name, r in self.named() if r[6] is False]
 
     def missing(self):
-        return [r[0] for r in self.rows if r[1] is None or r[2] is None]
+        return [name for name, r in self.named() if r[1] is None or r[2] is None]
 
 
 # --- the whole benchmark ---
@@ -456,14 +475,15 @@ def measure(ctx, args):
               f"{run['srv_long']:.1f} ms over {span_long} s", flush=True)
 
     wanted = lambda group: args.only in (None, group)
-    trays = {"ours": [], "rule": [], "ours-big": []}
+    trays = {"ours": [], "rule": [], "ours-big": [], "sampled": []}
     if wanted("tray"):
         if not args.short:
             # Not counted: the first start of each program in the session.
-            for name, exe in (("ours", ctx.exe), ("rule", m["launch_rule"])):
+            for name, exe in (("ours", ctx.exe), ("rule", m["launch_rule"]), ("sampled", m["launch_rule_sampled"])):
                 tray_run(ctx, f"warm-up-{name}", exe, 2, 1, 1)
         for i in range(args.runs):
-            for key, exe, n in (("ours", ctx.exe, 2), ("rule", m["launch_rule"], 2), ("ours-big", ctx.exe, BIG)):
+            for key, exe, n in (("ours", ctx.exe, 2), ("rule", m["launch_rule"], 2), ("ours-big", ctx.exe, BIG),
+                                ("sampled", m["launch_rule_sampled"], 2)):
                 run = tray_run(ctx, f"tray-{key}-{i}", exe, n, span_long, span_short)
                 say(run)
                 trays[key].append(run)
@@ -530,11 +550,17 @@ def measure(ctx, args):
           f"aim {150 * KIB:,} B at most: {'held' if size(ctx.exe) <= 150 * KIB else 'NOT held'}")
     t.row("updater.exe size", size(ctx.updater), size(m["bare_winhttp"]), "B", None,
           f"aim {150 * KIB:,} B at most: {'held' if (size(ctx.updater) or 1 << 30) <= 150 * KIB else 'NOT held'}")
+    # Under each tray figure it mirrors, the same against the rule that also
+    # samples the load as the journal does: the floor of the launcher's job.
+    sampled = "  the same, against the rule sampling the load"
     t.row("PSS in the tray", tray("ours", "pss"), tray("rule", "pss"), "KiB", 1.15)
+    t.row(sampled, tray("ours", "pss"), tray("sampled", "pss"), "KiB", 1.15)
     t.row("CPU from start to 15 s", tray("ours", "cpu15"), tray("rule", "cpu15"), "ms", 1.3)
+    t.row(sampled, tray("ours", "cpu15"), tray("sampled", "cpu15"), "ms", 1.3)
     t.row("start to tray icon, less the start-up delay", tray("ours", "icon"), tray("rule", "icon"), "ms", 1.3)
     t.row(f"CPU over {span_long} s in the tray (2 entries)", tray("ours", "tray_long"), tray("rule", "tray_long"),
           "ms", 1.1)
+    t.row(sampled, tray("ours", "tray_long"), tray("sampled", "tray_long"), "ms", 1.1)
     t.row(f"CPU over {span_short} s in the tray, {BIG} entries", tray("ours-big", "tray_short"),
           tray("ours", "tray_short"), "ms", 1.2, "minimal: the same launcher with 2 entries")
     t.row(f"  the same, against the launch rule with 2 entries", tray("ours-big", "tray_short"),
