@@ -6,7 +6,9 @@
    pending delay is kept, so a tick costs nothing while no entry is due.
    Built with -DSAMPLE_LOAD, it also takes what the launcher's journal cannot
    do without: the whole machine's processor load, read once at the start and
-   then at each tick while the ticks run, each from the reading before. */
+   then at each tick while the ticks run, each from the reading before.
+   Built with -DWITH_ABOUT too, it shows the About window a log-on start
+   shows, 3 s after its start: the whole of the launcher's job in the tray. */
 #include <windows.h>
 #include <shellapi.h>
 #include <objbase.h>
@@ -147,7 +149,72 @@ static void tick(HWND w) {
     }
 }
 
+#ifdef WITH_ABOUT
+/* The About window a log-on start shows 3 s after the start: a borderless
+   layered popup at the bottom right, its picture and version text drawn,
+   faded in by 10 of 255 every 100 ms, closed 8 s after it came. */
+#define TIMER_ABOUT 3
+#define TIMER_FADE 4
+static HWND about;
+static int opacity;
+static ULONGLONG aboutAt;
+
+static LRESULT CALLBACK aboutProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        RECT rc;
+        GetClientRect(w, &rc);
+        FillRect(dc, &rc, (HBRUSH)GetStockObject(GRAY_BRUSH)); /* stands for the picture */
+        HFONT f = CreateFontW(-MulDiv(9, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Arial");
+        HGDIOBJ old = SelectObject(dc, f);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(255, 255, 192));
+        RECT t = {73, 8, 133, 23};
+        DrawTextW(dc, L"V 1.0.1", -1, &t, DT_CENTER | DT_WORDBREAK);
+        SelectObject(dc, old);
+        DeleteObject(f);
+        EndPaint(w, &ps);
+        return 0;
+    }
+    return DefWindowProcW(w, m, wp, lp);
+}
+
+static void aboutTimer(HWND w, WPARAM id) {
+    if (id == TIMER_ABOUT) {
+        KillTimer(w, TIMER_ABOUT);
+        WNDCLASSW wc = {0};
+        wc.lpfnWndProc = aboutProc;
+        wc.hInstance = GetModuleHandleW(NULL);
+        wc.lpszClassName = L"LaunchRuleAbout";
+        RegisterClassW(&wc);
+        RECT work;
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        about = CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TOPMOST, L"LaunchRuleAbout", L"About",
+                                WS_POPUP, work.right - 160, work.bottom - 72, 155, 67, w, NULL, wc.hInstance, NULL);
+        opacity = 10;
+        SetLayeredWindowAttributes(about, 0, (BYTE)opacity, LWA_ALPHA);
+        ShowWindow(about, SW_SHOWNOACTIVATE);
+        aboutAt = GetTickCount64();
+        SetTimer(w, TIMER_FADE, 100, NULL);
+    } else if (GetTickCount64() - aboutAt > 8000) {
+        KillTimer(w, TIMER_FADE);
+        DestroyWindow(about);
+    } else if (opacity < 255) {
+        opacity = opacity + 10 > 255 ? 255 : opacity + 10;
+        SetLayeredWindowAttributes(about, 0, (BYTE)opacity, LWA_ALPHA);
+        if (opacity == 255) SetTimer(w, TIMER_FADE, (UINT)(8000 - (GetTickCount64() - aboutAt)) + 1, NULL);
+    }
+}
+#endif
+
 static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+#ifdef WITH_ABOUT
+    if (m == WM_TIMER && (wp == TIMER_ABOUT || wp == TIMER_FADE)) {
+        aboutTimer(w, wp);
+        return 0;
+    }
+#endif
     if (m == WM_TIMER && wp == TIMER_TICK) {
         tick(w);
         return 0;
@@ -178,6 +245,9 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
     sample();
 #endif
     SetTimer(w, TIMER_TICK, 1000, NULL);
+#ifdef WITH_ABOUT
+    SetTimer(w, TIMER_ABOUT, 3000, NULL);
+#endif
 
     /* The start-up delay, the queue served meanwhile: the sequence already runs. */
     MSG msg;

@@ -8,10 +8,13 @@ The minimal programs are plain C, built here with mingw (static, GUI):
   launch_rule.exe    the log-on rule: reads the same list file, waits the
                      start-up delay on the message queue, opens due entries
                      with ShellExecuteW, puts its tray icon up;
-  launch_rule_sampled.exe  the same built with -DSAMPLE_LOAD: the rule and
-                     the whole machine's processor load (GetSystemTimes) at
-                     the start and at each tick, as the launcher's journal
-                     takes it; the tray figures are shown against it too;
+  launch_rule_whole.exe  the same built with -DSAMPLE_LOAD -DWITH_ABOUT:
+                     the rule, the whole machine's processor load
+                     (GetSystemTimes) at the start and at each tick, as the
+                     launcher's journal takes it, and the About window a
+                     log-on start shows at 3 s (faded in, closed 8 s later):
+                     the floor of the launcher's whole job in the tray, which
+                     the tray figures are shown against too;
   bare_listbox.exe   a window with an owner-drawn list box of 32767 rows;
   bare_winhttp.exe   one WinHTTP GET of the address the updater reads.
 
@@ -78,7 +81,7 @@ def build_minimal(folder):
     rule = ["-lshell32", "-lole32", "-ladvapi32"]
     # name: (source, flags and libraries)
     builds = {"bare_tray": ("bare_tray", ["-lshell32"]), "launch_rule": ("launch_rule", rule),
-              "launch_rule_sampled": ("launch_rule", ["-DSAMPLE_LOAD", *rule]),
+              "launch_rule_whole": ("launch_rule", ["-DSAMPLE_LOAD", "-DWITH_ABOUT", *rule]),
               "bare_listbox": ("bare_listbox", []), "bare_winhttp": ("bare_winhttp", ["-lwinhttp"]),
               "start_raw": ("start_raw", [])}
     out = {}
@@ -475,15 +478,15 @@ def measure(ctx, args):
               f"{run['srv_long']:.1f} ms over {span_long} s", flush=True)
 
     wanted = lambda group: args.only in (None, group)
-    trays = {"ours": [], "rule": [], "ours-big": [], "sampled": []}
+    trays = {"ours": [], "rule": [], "ours-big": [], "whole": []}
     if wanted("tray"):
         if not args.short:
             # Not counted: the first start of each program in the session.
-            for name, exe in (("ours", ctx.exe), ("rule", m["launch_rule"]), ("sampled", m["launch_rule_sampled"])):
+            for name, exe in (("ours", ctx.exe), ("rule", m["launch_rule"]), ("whole", m["launch_rule_whole"])):
                 tray_run(ctx, f"warm-up-{name}", exe, 2, 1, 1)
         for i in range(args.runs):
             for key, exe, n in (("ours", ctx.exe, 2), ("rule", m["launch_rule"], 2), ("ours-big", ctx.exe, BIG),
-                                ("sampled", m["launch_rule_sampled"], 2)):
+                                ("whole", m["launch_rule_whole"], 2)):
                 run = tray_run(ctx, f"tray-{key}-{i}", exe, n, span_long, span_short)
                 say(run)
                 trays[key].append(run)
@@ -551,16 +554,17 @@ def measure(ctx, args):
     t.row("updater.exe size", size(ctx.updater), size(m["bare_winhttp"]), "B", None,
           f"aim {150 * KIB:,} B at most: {'held' if (size(ctx.updater) or 1 << 30) <= 150 * KIB else 'NOT held'}")
     # Under each tray figure it mirrors, the same against the rule that also
-    # samples the load as the journal does: the floor of the launcher's job.
-    sampled = "  the same, against the rule sampling the load"
+    # samples the load as the journal does and shows the About window: the
+    # floor of the launcher's whole job in the tray.
+    whole = "  the same, against the rule with the load sample and About"
     t.row("PSS in the tray", tray("ours", "pss"), tray("rule", "pss"), "KiB", 1.15)
-    t.row(sampled, tray("ours", "pss"), tray("sampled", "pss"), "KiB", 1.15)
+    t.row(whole, tray("ours", "pss"), tray("whole", "pss"), "KiB", 1.15)
     t.row("CPU from start to 15 s", tray("ours", "cpu15"), tray("rule", "cpu15"), "ms", 1.3)
-    t.row(sampled, tray("ours", "cpu15"), tray("sampled", "cpu15"), "ms", 1.3)
+    t.row(whole, tray("ours", "cpu15"), tray("whole", "cpu15"), "ms", 1.3)
     t.row("start to tray icon, less the start-up delay", tray("ours", "icon"), tray("rule", "icon"), "ms", 1.3)
     t.row(f"CPU over {span_long} s in the tray (2 entries)", tray("ours", "tray_long"), tray("rule", "tray_long"),
           "ms", 1.1)
-    t.row(sampled, tray("ours", "tray_long"), tray("sampled", "tray_long"), "ms", 1.1)
+    t.row(whole, tray("ours", "tray_long"), tray("whole", "tray_long"), "ms", 1.1)
     t.row(f"CPU over {span_short} s in the tray, {BIG} entries", tray("ours-big", "tray_short"),
           tray("ours", "tray_short"), "ms", 1.2, "minimal: the same launcher with 2 entries")
     t.row(f"  the same, against the launch rule with 2 entries", tray("ours-big", "tray_short"),
