@@ -68,15 +68,7 @@ class Win32Canvas final : public ControlImpl<Canvas> {
 public:
     Win32Canvas(Win32Form& form, const ControlDef& def, int id) : ControlImpl(form, def, id) { makeUnlessLate(); }
     void makeWindow() override {
-        static const ATOM atom = [] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = &Win32Canvas::windowProc;
-            wc.hInstance = instance();
-            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-            wc.lpszClassName = kCanvasClass;
-            return RegisterClassExW(&wc);
-        }();
+        static const ATOM atom = registerWindowClass(kCanvasClass, &Win32Canvas::windowProc);
         (void)atom;
         create(kCanvasClass, WS_TABSTOP, 0, "");
     }

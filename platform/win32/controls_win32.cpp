@@ -384,17 +384,8 @@ LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 const wchar_t* staticClass() {
-    static const ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &staticProc;
-        wc.cbWndExtra = sizeof(LONG_PTR);  // the font
-        wc.hInstance = instance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kStaticClass;
-        return RegisterClassExW(&wc);
-    }();
+    // One pointer of window bytes: the font.
+    static const ATOM atom = registerWindowClass(kStaticClass, &staticProc, CS_DBLCLKS, sizeof(LONG_PTR));
     return atom ? kStaticClass : L"STATIC";
 }
 

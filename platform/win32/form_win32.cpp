@@ -19,16 +19,7 @@ const wchar_t kFormClass[] = L"Startivella.Form";
 constexpr int kFirstControlId = 100;
 
 ATOM registerFormClass() {
-    static ATOM atom = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = &Win32Form::windowProc;
-        wc.hInstance = instance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kFormClass;
-        return RegisterClassExW(&wc);
-    }();
+    static const ATOM atom = registerWindowClass(kFormClass, &Win32Form::windowProc, CS_DBLCLKS);
     return atom;
 }
 

@@ -26,6 +26,18 @@ F bind(const wchar_t* module, const char* name) {
 
 HINSTANCE instance() { return GetModuleHandleW(nullptr); }
 
+ATOM registerWindowClass(const wchar_t* name, WNDPROC proc, UINT style, int windowBytes) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = windowBytes;
+    wc.hInstance = instance();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc);
+}
+
 // Bound at run time, not imported: under Wine the DLL costs a tray run some
 // 300 KB that it has no use for until a tool tip or a slider comes.
 bool commonControls() {

@@ -31,6 +31,9 @@ int metricForDpi(int index, UINT dpi);
 // The system's message font at the given DPI.
 LOGFONTW messageFont(UINT dpi);
 HINSTANCE instance();
+// Registers one of the program's window classes: the arrow cursor, no background
+// brush (each paints its own), extra window bytes as asked. 0 on failure.
+ATOM registerWindowClass(const wchar_t* name, WNDPROC proc, UINT style = 0, int windowBytes = 0);
 // The common controls' DLL loaded and its classes registered, once, before
 // the first window of theirs (a tool tip, a slider) is made: false when the
 // DLL cannot be had.
