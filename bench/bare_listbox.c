@@ -33,12 +33,12 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
     wc.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
     wc.lpszClassName = L"BareList";
     RegisterClassW(&wc);
-    HWND w = CreateWindowExW(0, L"BareList", L"Liste nue", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640,
-                             480, NULL, NULL, inst, NULL);
-    HWND list = CreateWindowExW(WS_EX_CLIENTEDGE, L"LISTBOX", NULL,
-                                WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA |
-                                    LBS_OWNERDRAWFIXED,
-                                8, 8, 600, 400, w, (HMENU)1, inst, NULL);
+    HWND w = CreateWindowExW(0, L"BareList", L"Liste nue", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 640, 480,
+                             NULL, NULL, inst, NULL);
+    HWND list = CreateWindowExW(
+        WS_EX_CLIENTEDGE, L"LISTBOX", NULL,
+        WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_NODATA | LBS_OWNERDRAWFIXED, 8, 8,
+        600, 400, w, (HMENU)1, inst, NULL);
     SendMessageW(list, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), FALSE);
     SendMessageW(list, LB_SETCOUNT, ROWS, 0);
     ShowWindow(w, show);

@@ -236,8 +236,8 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
     wc.hInstance = inst;
     wc.lpszClassName = L"LaunchRule";
     RegisterClassW(&wc);
-    HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, L"LaunchRule", L"Launch rule", WS_POPUP, 0, 0, 0, 0, NULL, NULL,
-                             inst, NULL);
+    HWND w =
+        CreateWindowExW(WS_EX_TOOLWINDOW, L"LaunchRule", L"Launch rule", WS_POPUP, 0, 0, 0, 0, NULL, NULL, inst, NULL);
     readList();
     long delay = storedDelay();
     start = GetTickCount64();

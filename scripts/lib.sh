@@ -3,7 +3,7 @@
 # Debian packages of each task. openssl and osslsigncode: the update path's
 # end-to-end test makes its certificates and signs its setups. nsis: the
 # Windows build makes the setup with makensis.
-PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3 clang-tidy"
+PKGS_NATIVE="cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev python3 clang-tidy clang-format"
 # fonts-wine: Wine's own Tahoma, Marlett and MS Sans Serif, so that the windows
 # show under Wine with the metrics they have on Windows (wine_fonts puts them
 # into each prefix). python3-yaml: the check of the winget manifest.

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds and runs every test: the unit tests (sanitizers on) through ctest,
-# clang-tidy on the native sources, the Windows cross-build, the check that
-# each Windows program imports system DLLs only, the end-to-end tests under
+# clang-tidy on the native sources, clang-format on every source, the Windows
+# cross-build, the check that each Windows program imports system DLLs only,
+# the end-to-end tests under
 # Wine (the launcher, its list editor, the update path, the start-up sources,
 # the setup), the check of the winget manifest and the Wine benchmark's short
 # form. Ends with one line per step, its checks passed and failed and the names
@@ -115,6 +116,23 @@ if [ $native_ok = 1 ]; then
 else
     run_step "clang-tidy" cannot "clang-tidy needs the native-asan build"
 fi
+
+# The house format (.clang-format) on every C and C++ source the project keeps.
+clang_format() {
+    local bad
+    mapfile -t bad < <(git ls-files '*.c' '*.cpp' '*.h' | xargs clang-format --dry-run --Werror 2>&1 |
+                       sed -n -E 's/^([^: ]+):[0-9]+:[0-9]+: error: .*/\1/p' | sort -u)
+    if [ ${#bad[@]} -eq 0 ]; then
+        echo "PASS clang-format finds every source in the house format"
+    else
+        printf '  %s\n' "${bad[@]}"
+        echo "FAIL clang-format: ${#bad[@]} file(s) not in the house format (clang-format -i on them)"
+        return 1
+    fi
+}
+
+step "clang-format (every source)"
+run_step "clang-format" clang_format
 
 windows_build() { cmake --preset windows && cmake --build --preset windows; }
 

@@ -74,8 +74,9 @@ TEST(PackedPicture, DamagedDataUnpacksToNothing) {
         const char* nom;
         std::vector<unsigned char> donnees;
     };
-    auto sansFin = paquet;
-    sansFin.pop_back();
+    // A copy of a range, not pop_back(): GCC 12 at -O2 reads the latter as a
+    // destructor run before the buffer's start (a false -Warray-bounds).
+    const auto sansFin = std::vector<unsigned char>(paquet.begin(), paquet.end() - 1);
     auto enTrop = paquet;
     enTrop.push_back(0);
     auto pasBmp = paquet;

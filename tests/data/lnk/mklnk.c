@@ -18,11 +18,10 @@
 #include <stdlib.h>
 #include <wchar.h>
 
-static int make_link(const wchar_t* out, const wchar_t* target, const wchar_t* args,
-                     const wchar_t* icon, int icon_index) {
+static int make_link(const wchar_t* out, const wchar_t* target, const wchar_t* args, const wchar_t* icon,
+                     int icon_index) {
     IShellLinkW* link = NULL;
-    HRESULT hr = CoCreateInstance(&CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, &IID_IShellLinkW,
-                                  (void**)&link);
+    HRESULT hr = CoCreateInstance(&CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, &IID_IShellLinkW, (void**)&link);
     if (FAILED(hr)) {
         fwprintf(stderr, L"CoCreateInstance(ShellLink): 0x%08lx\n", (unsigned long)hr);
         return 1;
@@ -106,8 +105,9 @@ int wmain(int argc, wchar_t** argv) {
     } else if (argc == 3 || argc == 4 || argc == 6) {
         rc = -2;
     } else {
-        fwprintf(stderr, L"usage: mklnk OUT.lnk TARGET [ARGUMENTS [ICONPATH ICONINDEX]]\n"
-                         L"       mklnk --set FOLDER\n");
+        fwprintf(stderr,
+                 L"usage: mklnk OUT.lnk TARGET [ARGUMENTS [ICONPATH ICONINDEX]]\n"
+                 L"       mklnk --set FOLDER\n");
         return 2;
     }
     HRESULT hr = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
