@@ -2,11 +2,11 @@
 # Builds and runs every test: the unit tests (sanitizers on) through ctest,
 # clang-tidy on the native sources, clang-format on every source, the Windows
 # cross-build, the check that each Windows program imports system DLLs only,
-# the end-to-end tests under
-# Wine (the launcher, its list editor, the update path, the start-up sources,
-# the setup), the check of the winget manifest and the Wine benchmark's short
-# form. Ends with one line per step, its checks passed and failed and the names
-# of those that failed, then the whole run's tally; non-zero when any fails.
+# the end-to-end tests under Wine (the launcher, its list editor, the update
+# path, the start-up sources, the setup, the journal), the check of the winget
+# manifest and the Wine benchmark's short form. Ends with one line per step,
+# its checks passed and failed and the names of those that failed, then the
+# whole run's tally; non-zero when any fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
