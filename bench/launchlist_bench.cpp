@@ -152,8 +152,10 @@ int main(int argc, char** argv) {
 
     auto ours = rapport.times.find("BM_chargerEnregistrer");
     auto base = rapport.times.find("BM_plancher");
-    if (ours != rapport.times.end() && base != rapport.times.end() && base->second > 0)
-        std::printf("chargerListe + enregistrerListe / read, convert in and out, write: %.2fx (aim <= 1.5x)\n",
-                    ours->second / base->second);
+    if (ours != rapport.times.end() && base != rapport.times.end() && base->second > 0) {
+        const double ratio = ours->second / base->second;
+        std::printf("chargerListe + enregistrerListe / read, convert in and out, write: %.2fx (aim <= 1.5x: %s)\n",
+                    ratio, ratio <= 1.5 ? "held" : "NOT held");
+    }
     return 0;
 }

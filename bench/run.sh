@@ -13,7 +13,8 @@ cmake --build --preset native --target bench_launchlist
 if [ -d build/windows ]; then
     for exe in build/windows/launcher/res/*.exe; do
         bytes=$(stat -c %s "$exe")
-        echo "$exe: $bytes bytes ($((bytes / 1024)) KiB, aim <= 150 KiB)"
+        if [ "$bytes" -le $((150 * 1024)) ]; then held=held; else held="NOT held"; fi
+        echo "$exe: $bytes bytes ($((bytes / 1024)) KiB, aim <= 150 KiB: $held)"
     done
     for setup in build/windows/setup_startivella*.exe; do
         if [ -f "$setup" ]; then echo "$setup: $(stat -c %s "$setup") bytes (the programs in their archive)"; fi
