@@ -2,6 +2,7 @@
 
 #include "launcher/launchlist/ListeLancement.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace startivella::Commande {
@@ -85,12 +86,12 @@ Ouverture resoudre(platform::Platform& p, std::string_view texte) {
         [&p](const std::string& t) { return p.shell.expandEnvironment(t); }, p.shell.programSearchFolders());
 }
 
-bool aDesArguments(std::string_view texte) {
-    const std::string_view c = sansBlancs(texte);
+bool unSeulNom(std::string_view texte) {
+    std::string_view c = sansBlancs(texte);
+    if (c.size() >= 2 && c.front() == '"' && c.back() == '"') c = c.substr(1, c.size() - 2);
     if (c.empty()) return false;
-    if (c.front() != '"') return c.find_first_of(" \t") != std::string_view::npos;
-    const auto fin = c.find('"', 1);
-    return fin != std::string_view::npos && !sansBlancs(c.substr(fin + 1)).empty();
+    return std::none_of(c.begin(), c.end(),
+                        [](char ch) { return static_cast<unsigned char>(ch) <= ' ' || ch == '"' || ch == '\x7f'; });
 }
 
 std::string chemin(const Ouverture& ouverture, std::string_view texte) {

@@ -43,9 +43,11 @@ Ouverture resoudre(std::string_view texte, const std::function<bool(const std::s
 // The same, with the platform's files, environment and search folders.
 Ouverture resoudre(platform::Platform& p, std::string_view texte);
 
-// Whether the text holds more than its first part: the arguments a command
-// would pass to its program (after a quoted first part, or after a blank).
-bool aDesArguments(std::string_view texte);
+// Whether the text is a single name that the shell can be handed as it
+// stands (an address, a name it knows): not empty, without a blank or a
+// control character, and quoted whole or not at all. Anything else is a
+// command whose program must be found for it to open.
+bool unSeulNom(std::string_view texte);
 
 // The path the entry stands for: its file or program, or for Rien the text
 // itself. Its name is the one the notice shows, its folder the one "Voir" opens.

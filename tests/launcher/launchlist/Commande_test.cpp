@@ -183,18 +183,20 @@ TEST(Commande, OpensAProgramFoundOnTheSearchPath) {
     }
 }
 
-TEST(Commande, ToldWhetherACommandHasArguments) {
+TEST(Commande, ToldWhetherATextIsASingleNameForTheShell) {
     const std::vector<std::pair<std::string, bool>> cas{
-        {"notepad", false},
-        {"https://example.com/", false},
-        {"  \"C:\\Program Files\\App\\app.exe\"  ", false},
-        {"\"C:\\Program Files\\App\\app.exe", false},
-        {"notepad x.txt", true},
-        {"\"C:\\Program Files\\App\\app.exe\" -a", true},
-        {"\"C:\\App\\app.exe\"-a", true},
+        {"notepad", true},
+        {"https://example.com/", true},
+        {"  \"C:\\App\\app.exe\"  ", true},
+        {"notepad x.txt", false},
+        {"\"C:\\Program Files\\App\\app.exe\" -a", false},
+        {"\"C:\\App\\app.exe\"-a", false},
+        {"\"C:\\App\\app.exe", false},
+        {"C:\\App\\app.exe\r", false},
         {"", false},
+        {"\"\"", false},
     };
-    for (const auto& [texte, oui] : cas) EXPECT_EQ(Commande::aDesArguments(texte), oui) << texte;
+    for (const auto& [texte, oui] : cas) EXPECT_EQ(Commande::unSeulNom(texte), oui) << texte;
 }
 
 }  // namespace
