@@ -33,15 +33,19 @@ Ouverture programme(std::string fichier, std::string_view arguments, bool cherch
 
 bool sansDossier(std::string_view nom) { return nom.find_first_of("\\/:") == std::string_view::npos; }
 
+// The search folders, asked for only when a name needs them.
+using Recherche = std::function<const std::vector<std::string>&()>;
+
 // The program a command's first part names, as CreateProcess finds it:
 // with a folder, the file itself; without one, the first of the search
 // folders that holds it, ".exe" added when it has no extension.
+
 std::optional<std::string> trouver(const std::string& nom, const std::function<bool(const std::string&)>& existe,
-                                   const std::vector<std::string>& recherche) {
+                                   const Recherche& recherche) {
     if (nom.empty()) return std::nullopt;
     if (!sansDossier(nom)) return existe(nom) ? std::optional(nom) : std::nullopt;
     const std::string fichier = nom.find('.') == std::string::npos ? nom + ".exe" : nom;
-    for (const std::string& dossier : recherche) {
+    for (const std::string& dossier : recherche()) {
         std::string chemin = dossier;
         if (!chemin.empty() && chemin.back() != '\\' && chemin.back() != '/') chemin += '\\';
         chemin += fichier;
@@ -50,11 +54,8 @@ std::optional<std::string> trouver(const std::string& nom, const std::function<b
     return std::nullopt;
 }
 
-}  // namespace
-
-Ouverture resoudre(std::string_view texte, const std::function<bool(const std::string&)>& existe,
-                   const std::function<std::string(const std::string&)>& expand,
-                   const std::vector<std::string>& recherche) {
+Ouverture resoudreAvec(std::string_view texte, const std::function<bool(const std::string&)>& existe,
+                       const std::function<std::string(const std::string&)>& expand, const Recherche& recherche) {
     const std::string tel(sansGuillemets(texte));
     if (!tel.empty() && existe(tel)) return {Sorte::Chemin, tel, {}, {}};
 
@@ -80,10 +81,23 @@ Ouverture resoudre(std::string_view texte, const std::function<bool(const std::s
     return {};
 }
 
+}  // namespace
+
+Ouverture resoudre(std::string_view texte, const std::function<bool(const std::string&)>& existe,
+                   const std::function<std::string(const std::string&)>& expand,
+                   const std::vector<std::string>& recherche) {
+    return resoudreAvec(texte, existe, expand, [&recherche]() -> const std::vector<std::string>& { return recherche; });
+}
+
 Ouverture resoudre(platform::Platform& p, std::string_view texte) {
-    return resoudre(
+    std::optional<std::vector<std::string>> dossiers;
+    return resoudreAvec(
         texte, [&p](const std::string& chemin) { return p.files.exists(chemin); },
-        [&p](const std::string& t) { return p.shell.expandEnvironment(t); }, p.shell.programSearchFolders());
+        [&p](const std::string& t) { return p.shell.expandEnvironment(t); },
+        [&]() -> const std::vector<std::string>& {
+            if (!dossiers) dossiers = p.shell.programSearchFolders();
+            return *dossiers;
+        });
 }
 
 bool unSeulNom(std::string_view texte) {
