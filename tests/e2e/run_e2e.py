@@ -698,8 +698,40 @@ def test_commands_found(ctx):
         s.close()
 
 
+def test_about_and_notice(ctx):
+    """The About window of a log-on start and the notice of an entry due at
+    7 s show together: the notice sits just above the About window."""
+    s = Session(ctx, "about-notice")
+    picture = ROOT / "launcher" / "res" / "splash.bmp"
+    # The notice moved above the About window: its bottom on the About window's top.
+    above = (NOTICE_BOX[0], ABOUT_BOX[1] - NOTICE_BOX[3], NOTICE_BOX[2], NOTICE_BOX[3])
+    try:
+        s.recorders("rec1.exe", "rec2.exe")
+        s.write_list([(1, "rec1.exe", 7), (1, "rec2.exe", 600)])
+        s.set_tempo(10)
+        p, t0 = s.start()
+        time.sleep(max(0, 3.5 - (now_ms() - t0) / 1000))
+        found = {}
+
+        def both_up():
+            found["shot"] = shot = s.screenshot("about-notice")
+            found["about"] = picture_distance(shot, ABOUT_BOX, picture)
+            found["notice"] = colour_share(shot, above, NOTICE_RGB)
+            return found["about"] < 0.15 and found["notice"] > 0.3
+
+        wait_for(both_up, 4, 0.3)
+        shot = found["shot"]
+        check("about and notice: the About picture shows whole at the bottom right", found["about"] < 0.15,
+              f"{found['about']:.3f}")
+        check("about and notice: the notice shows whole just above it", found["notice"] > 0.3,
+              f"{found['notice']:.0%} of its area")
+        save_crop(shot, CORNER_BOX, s.dir / "corner.png")
+    finally:
+        s.close()
+
+
 TESTS = [test_backend, test_logon_run, test_empty_list, test_second_copy, test_tray_quit, test_tempo_window, test_tempo_keyboard,
-         test_long_list, test_about, test_commands_found]
+         test_long_list, test_about, test_about_and_notice, test_commands_found]
 
 
 def build_recorder(ctx):
