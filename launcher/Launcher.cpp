@@ -8,7 +8,7 @@ Launcher::Launcher(platform::Platform& platform)
       main(*this),
       lancer(*this),
       tempo(*this),
-      info(*this),
+      info(*this, &splash),
       splash(*this),
       vueJournal(*this) {}
 

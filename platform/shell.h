@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui.h"
 
@@ -65,6 +66,12 @@ public:
     // The text with its %NAME% environment strings replaced by their values
     // (ExpandEnvironmentStrings: a name that is not set stays as it stands).
     virtual std::string expandEnvironment(const std::string& text) = 0;
+    // Where CreateProcess looks for a program named without a folder, in its
+    // order: the program's own folder, the current folder (unless
+    // NoDefaultCurrentDirectoryInExePath is set), the system folder, the
+    // 16-bit system folder, the Windows folder, then PATH's folders. A shell
+    // that knows none (a stand-in) searches nowhere.
+    virtual std::vector<std::string> programSearchFolders() { return {}; }
     // The shortcut file at path as the shell reads it; nullopt when the
     // shell cannot read it as a shortcut.
     virtual std::optional<ShellLink> readShortcut(const std::string& path) = 0;

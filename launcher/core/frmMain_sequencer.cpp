@@ -88,7 +88,10 @@ void frmMain::afficheInfo(const std::string& text) {
 void frmMain::afficheFrmInfo(bool show) {
     app_.info.load();
     const int hauteurEcran = app_.p.ui.screenHeight();
-    app_.info.form()->setTop(show ? hauteurEcran - kHauteurNotice : hauteurEcran);
+    if (show)
+        app_.info.placer(hauteurEcran - kHauteurNotice);
+    else
+        app_.info.form()->setTop(hauteurEcran);
 }
 
 }  // namespace startivella

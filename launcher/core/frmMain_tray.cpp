@@ -129,6 +129,7 @@ void frmMain::menuAbout_Click() {
     Transparence::appliquerTransparence(*splash, 2);
     app_.splash.reprendreFondu();
     app_.splash.show();
+    app_.info.replacer();  // a notice under way moves above it
 }
 
 void frmMain::menuTempo_Click() { app_.tempo.show(); }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -31,11 +32,22 @@ struct Ouverture {
 // quoted first part is the program; an unquoted text is cut at the first
 // blank from the left before which the text names an existing file (the
 // whole text the last one tried); what follows, blanks around it removed,
-// is the arguments. A program that does not exist: Rien.
+// is the arguments. A program named without a folder is looked for as
+// CreateProcess looks for it: in each folder of recherche in turn (""
+// stands for the current folder as a relative path), ".exe" added to a name
+// without an extension; found so, it keeps the current folder as its own
+// (no dossier), as Windows starts it. A program that does not exist: Rien.
 Ouverture resoudre(std::string_view texte, const std::function<bool(const std::string&)>& existe,
-                   const std::function<std::string(const std::string&)>& expand);
-// The same, with the platform's files and environment.
+                   const std::function<std::string(const std::string&)>& expand,
+                   const std::vector<std::string>& recherche = {""});
+// The same, with the platform's files, environment and search folders.
 Ouverture resoudre(platform::Platform& p, std::string_view texte);
+
+// Whether the text is a single name that the shell can be handed as it
+// stands (an address, a name it knows): not empty, without a blank or a
+// control character, and quoted whole or not at all. Anything else is a
+// command whose program must be found for it to open.
+bool unSeulNom(std::string_view texte);
 
 // The path the entry stands for: its file or program, or for Rien the text
 // itself. Its name is the one the notice shows, its folder the one "Voir" opens.

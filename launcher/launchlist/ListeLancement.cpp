@@ -139,20 +139,33 @@ void ajouterNombre(std::string& out, std::int32_t value) {
 void construireLigne(std::string& row, std::string_view path, std::string_view delayText, std::int32_t flag) {
     row.clear();
     if (path.empty()) return;
+    // A quoted command shows its program's name, then its arguments.
+    std::string_view arguments;
+    if (path.front() == '"') {
+        const auto fin = path.find('"', 1);
+        arguments = fin == std::string_view::npos ? std::string_view() : path.substr(fin + 1);
+        while (!arguments.empty() && (arguments.front() == ' ' || arguments.front() == '\t'))
+            arguments.remove_prefix(1);
+        path = path.substr(1, fin == std::string_view::npos ? std::string_view::npos : fin - 1);
+    }
     // A final backslash (a folder, a drive root) belongs to the name.
-    auto slash = path.substr(0, path.size() - 1).rfind('\\');
+    auto slash = path.empty() ? std::string_view::npos : path.substr(0, path.size() - 1).rfind('\\');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
 
     // A delay text longer than the column widens it: the name then starts later.
     std::size_t width = longueur(delayText);
     std::size_t pad = width < 7 ? 7 - width : 0;
 
-    row.reserve(1 + pad + delayText.size() + 1 + name.size());
+    row.reserve(1 + pad + delayText.size() + 1 + name.size() + 1 + arguments.size());
     row += flag == 1 ? ' ' : '*';
     row.append(pad, ' ');
     row += delayText;
     row += ' ';
     row += name;
+    if (!arguments.empty()) {
+        if (!name.empty()) row += ' ';
+        row += arguments;
+    }
 }
 
 }  // namespace

@@ -497,6 +497,14 @@ bool frmLancer::ListSimple_KeyDown(int key) {
 }
 
 void frmLancer::cmdAdd_Click() {
+    // A full list says so before the user looks for a file in vain.
+    if (!ListeLancement::placeLibre(liste)) {
+        app_.p.ui.messageBox("La liste de démarrage est pleine : elle ne peut pas contenir plus de " +
+                                 std::to_string(ListeLancement::kMaxEntrees) +
+                                 " entrées.\n\nSupprimez d'abord une entrée de la liste.",
+                             kTitreAjout, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+        return;
+    }
     const std::string chemin = app_.ouvrirFichier();
     if (chemin.empty()) return;
     // The dialog belongs to the hidden main window: once it is closed no
@@ -578,7 +586,14 @@ void frmLancer::appliquerDelai() {
     const auto i = selection();
     if (!i) return;
     const std::string texte = TxtTempo->caption();
-    const auto delai = ListeLancement::lireDelai(texte, app_.p.ui.decimalSeparator());
+    // A decimal comma reads as the point, whichever separator the user's settings give.
+    std::string lu = texte;
+    const std::string separateur = app_.p.ui.decimalSeparator();
+    if (!separateur.empty() && separateur != ".")
+        for (auto p = lu.find(separateur); p != std::string::npos; p = lu.find(separateur, p + 1))
+            lu.replace(p, separateur.size(), ".");
+    std::replace(lu.begin(), lu.end(), ',', '.');
+    const auto delai = ListeLancement::lireDelai(lu, ".");
     if (!delai) return;
     ListeLancement::Entree& e = liste.entrees[*i];
     e.delai = *delai;

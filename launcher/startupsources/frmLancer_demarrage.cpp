@@ -253,7 +253,7 @@ void frmLancer::cmdTransf_Click() {
         // Warned about: a command with arguments that does not name an
         // existing program, which the launcher cannot open as Windows would.
         const std::string bas = enMinuscules(commande);
-        if (!bas.ends_with(".exe") && !bas.ends_with(".exe\"") &&
+        if (!bas.ends_with(".exe") && !bas.ends_with(".exe\"") && !Commande::unSeulNom(commande) &&
             Commande::resoudre(app_.p, commande).sorte == Commande::Sorte::Rien &&
             ui.messageBox(std::string("Cette clé de registre lance une application avec des arguments.") + "\n" +
                               "Startivella ne pourra pas lancer correctement cette commande" + "\n" +

@@ -8,6 +8,7 @@
 #include "common/windowutil/windowutil.h"
 #include "launcher/Programme.h"
 #include "launcher/journal/Enregistreur.h"
+#include "launcher/windows/frmSplash.h"
 
 namespace startivella {
 
@@ -64,7 +65,8 @@ const std::array kTimers{
 
 }  // namespace
 
-frmInfo::frmInfo(Programme& app) : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app) {}
+frmInfo::frmInfo(Programme& app, frmSplash* aPropos)
+    : FormHost(app.p.ui, kForm, kControls, kTimers), app_(app), aPropos_(aPropos) {}
 
 void frmInfo::wire() {
     Image1->onClick = [this] { Image1_Click(); };
@@ -85,7 +87,24 @@ void frmInfo::Timer1_Timer() {
         app_.afficheFrmInfo(false);
         return;
     }
+    replacer();
     Transparence::appliquerTransparence(*form(), static_cast<std::int16_t>(compteur));
+}
+
+void frmInfo::placer(int haut) {
+    hautVoulu_ = haut;
+    platform::Form* f = form();
+    if (!f) return;
+    int top = haut;
+    const platform::Form* a = aPropos_ && aPropos_->loaded() ? aPropos_->form() : nullptr;
+    if (a && a->visible() && a->left() < f->left() + f->width() && f->left() < a->left() + a->width() &&
+        a->top() < haut + f->height() && haut < a->top() + a->height())
+        top = a->top() - f->height();
+    if (f->top() != top) f->setTop(top);
+}
+
+void frmInfo::replacer() {
+    if (loaded() && Timer1->enabled()) placer(hautVoulu_);
 }
 
 void frmInfo::arreterLancement() {

@@ -10,9 +10,12 @@ namespace startivella {
 
 struct Programme;
 
+class frmSplash;
+
 class frmInfo : public platform::FormHost {
 public:
-    explicit frmInfo(Programme& app);
+    // aPropos: the About window, which shows in the same corner.
+    frmInfo(Programme& app, frmSplash* aPropos);
 
     platform::Bound<platform::Image> Image1{*this, "Image1"};
     platform::Bound<platform::Label> Label1{*this, "Label1"};
@@ -27,12 +30,20 @@ public:
     void Label1_Click();
     void Timer1_Timer();
     void arreterLancement();
+    // On screen with its top edge at haut or, while the About window shows
+    // where it would cover the notice, just above that window. Each fade
+    // tick places it again: the About window comes and goes meanwhile.
+    void placer(int haut);
+    // The same at the place last asked for, while a notice shows.
+    void replacer();
 
 protected:
     void wire() override;
 
 private:
     Programme& app_;
+    frmSplash* aPropos_;
+    int hautVoulu_ = 0;
 };
 
 }  // namespace startivella

@@ -261,6 +261,10 @@ public:
     }
 
     std::string expandEnvironment(const std::string& text) override;
+    // As Windows: the program's folder, the current folder, then
+    // "C:\Windows\system32", "C:\Windows\System", "C:\Windows" and the
+    // folders of the environment's Path.
+    std::vector<std::string> programSearchFolders() override;
     std::optional<platform::ShellLink> readShortcut(const std::string& path) override;
 
     const std::vector<ShellCall>& calls() const { return calls_; }
@@ -270,6 +274,9 @@ public:
     // What the shortcut file at path starts. The shell reads it only while
     // the file is there: put it in the files too.
     void setShortcut(const std::string& path, platform::ShellLink link);
+    // The process's current folder (default "C:\Windows\system32", where
+    // a program started at log-on finds itself).
+    void setCurrentFolder(std::string folder) { currentFolder_ = std::move(folder); }
     void setStartupFolders(std::optional<std::string> common, std::optional<std::string> user) {
         commonStartup_ = std::move(common);
         userStartup_ = std::move(user);
@@ -309,6 +316,7 @@ private:
     std::map<std::string, platform::ShellLink> shortcuts_;  // key: lower-cased path
     int callMs_ = 0;
     std::optional<std::string> commonStartup_, userStartup_;
+    std::string currentFolder_ = "C:\\Windows\\system32";
     std::vector<ElevatedCall> elevated_;
     TrayState tray_;
     FakeTray* trayIcon_ = nullptr;

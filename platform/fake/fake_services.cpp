@@ -409,6 +409,24 @@ std::string FakeShell::expandEnvironment(const std::string& text) {
     return out;
 }
 
+std::vector<std::string> FakeShell::programSearchFolders() {
+    std::vector<std::string> out{owner_.ui_.programFolder()};
+    if (!environment_.contains("nodefaultcurrentdirectoryinexepath")) out.push_back(currentFolder_);
+    out.insert(out.end(), {"C:\\Windows\\system32", "C:\\Windows\\System", "C:\\Windows"});
+    const auto path = environment_.find("path");
+    if (path == environment_.end()) return out;
+    std::size_t debut = 0;
+    for (;;) {
+        const std::size_t fin = path->second.find(';', debut);
+        std::string dossier = path->second.substr(debut, fin == std::string::npos ? fin : fin - debut);
+        if (dossier.size() >= 2 && dossier.front() == '"' && dossier.back() == '"')
+            dossier = dossier.substr(1, dossier.size() - 2);
+        if (!dossier.empty()) out.push_back(std::move(dossier));
+        if (fin == std::string::npos) return out;
+        debut = fin + 1;
+    }
+}
+
 std::optional<platform::ShellLink> FakeShell::readShortcut(const std::string& path) {
     const auto it = shortcuts_.find(asciiLower(path));
     if (it == shortcuts_.end() || !owner_.files_.get(path)) return std::nullopt;

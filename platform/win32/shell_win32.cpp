@@ -202,6 +202,49 @@ std::string Win32Shell::expandEnvironment(const std::string& text) {
     }
 }
 
+std::vector<std::string> Win32Shell::programSearchFolders() {
+    // CreateProcess's own order, current folder second: SearchPathW's safe
+    // mode would move it after the Windows folder, where CreateProcess does not.
+    std::vector<std::string> out;
+    auto ajouter = [&out](const std::wstring& dossier) {
+        if (!dossier.empty()) out.push_back(narrow(dossier));
+    };
+    std::wstring buf(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n > 0 && n < buf.size()) {
+        std::wstring module(buf.data(), n);
+        const auto fin = module.find_last_of(L"\\/");
+        if (fin != std::wstring::npos) ajouter(module.substr(0, fin == 2 && module[1] == L':' ? 3 : fin));
+    }
+    if (NeedCurrentDirectoryForExePathW(L"x.exe") != FALSE) {
+        n = GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
+        if (n > 0 && n < buf.size()) ajouter(std::wstring(buf.data(), n));
+    }
+    n = GetSystemDirectoryW(buf.data(), static_cast<DWORD>(buf.size()));
+    if (n > 0 && n < buf.size()) ajouter(std::wstring(buf.data(), n));
+    n = GetWindowsDirectoryW(buf.data(), static_cast<DWORD>(buf.size()));
+    if (n > 0 && n < buf.size()) {
+        std::wstring windows(buf.data(), n);
+        if (windows.back() != L'\\') windows += L'\\';
+        ajouter(windows + L"System");
+        if (windows.size() > 3) windows.pop_back();  // "C:\\" keeps its backslash
+        ajouter(windows);
+    }
+    n = GetEnvironmentVariableW(L"PATH", buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0 || n >= buf.size()) return out;
+    const std::wstring path(buf.data(), n);
+    std::size_t debut = 0;
+    for (;;) {
+        const std::size_t fin = path.find(L';', debut);
+        std::wstring dossier = path.substr(debut, fin == std::wstring::npos ? fin : fin - debut);
+        if (dossier.size() >= 2 && dossier.front() == L'"' && dossier.back() == L'"')
+            dossier = dossier.substr(1, dossier.size() - 2);
+        ajouter(dossier);
+        if (fin == std::wstring::npos) return out;
+        debut = fin + 1;
+    }
+}
+
 std::optional<ShellLink> Win32Shell::readShortcut(const std::string& path) {
     enterComApartment();
     IShellLinkW* link = nullptr;

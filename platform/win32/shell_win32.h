@@ -22,6 +22,7 @@ public:
     std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) override;
     std::optional<std::string> startupFolder(bool allUsers) override;
     std::string expandEnvironment(const std::string& text) override;
+    std::vector<std::string> programSearchFolders() override;
     std::optional<ShellLink> readShortcut(const std::string& path) override;
     std::optional<int> runElevated(const Form* owner, const std::string& file, const std::string& parameters) override;
 

@@ -618,8 +618,120 @@ def test_about(ctx):
         s.close()
 
 
+def command_rest(line):
+    """What a command line passes its program: the text after the program,
+    quoted or not, and the one blank that follows it."""
+    if line.startswith('"'):
+        end = line.find('"', 1)
+        rest = line[end + 1:] if end >= 0 else ""
+    else:
+        rest = line[len(line.split(" ", 1)[0]):]
+    return rest[1:] if rest.startswith(" ") else rest
+
+
+def test_commands_found(ctx):
+    """Entries whose program has no folder start as Windows starts them: the
+    program is found in the system folder or on PATH, ".exe" added or not,
+    and gets exactly its arguments, once."""
+    s = Session(ctx, "commands")
+    try:
+        system32 = s.prefix_dir / "drive_c" / "windows" / "system32"
+        shutil.copy(ctx.recorder, system32 / "enreg.exe")
+        bin_dir = s.dir / "bin"
+        bin_dir.mkdir()
+        shutil.copy(ctx.recorder, bin_dir / "enchemin.exe")
+        s.wine.env["WINEPATH"] = s.winpath(bin_dir)
+        tools = s.dir / "My Tools"
+        tools.mkdir()
+        (tools / "read me.txt").write_text("Startivella\r\n")
+        out = s.dir / "cmd out.txt"
+        commands = [
+            "enreg.exe shell32.dll,Control_RunDLL",
+            'enchemin -a "b c"',
+            "rundll32.exe shell32.dll,Control_RunDLL",
+            f'notepad "{s.winpath(tools / "read me.txt")}"',
+            f'cmd.exe /c echo ok>>"{s.winpath(out)}"',
+        ]
+        text = f"{len(commands)}\r\n" + "".join(f"1{c}\r\n0\r\n" for c in commands)
+        (s.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
+        s.set_tempo(1)
+        p, t0 = s.start()
+
+        def started():
+            """Each recorder's starts: (name, command line)."""
+            out_lines = []
+            for log in (system32 / "args.txt", bin_dir / "args.txt"):
+                if log.exists():
+                    for line in log.read_text("utf-8").splitlines():
+                        name, _, rest = line.partition("\t")
+                        out_lines.append((name, rest.partition("\t")[2]))
+            return out_lines
+
+        def windows(title):
+            return s.xdotool("search", "--onlyvisible", "--name", title).split()
+
+        notepad = "^read me.txt - Notepad$"
+        panel = "^(Wine )?Control Panel$"
+        wait_for(lambda: len(started()) >= 2 and out.exists() and windows(notepad) and windows(panel), 30, 0.5)
+        try:
+            p.wait(30)
+        except subprocess.TimeoutExpired:
+            pass
+        shot = s.screenshot("commands")
+        runs = started()
+        names = sorted(n for n, _ in runs)
+        check("commands: a program in the system folder and one on PATH each start once",
+              names == ["enchemin.exe", "enreg.exe"], f"{runs}")
+        rests = {n: command_rest(c) for n, c in runs}
+        check("commands: the system folder's program, named with .exe, gets exactly its arguments",
+              rests.get("enreg.exe") == "shell32.dll,Control_RunDLL", f"{rests}")
+        check("commands: the program on PATH, named without .exe, gets exactly its arguments",
+              rests.get("enchemin.exe") == '-a "b c"', f"{rests}")
+        written = out.read_bytes() if out.exists() else b""
+        check("commands: cmd.exe /c ran its command once", written == b"ok\r\n", repr(written))
+        check("commands: notepad opened the quoted document, once", len(windows(notepad)) == 1,
+              f"{len(windows(notepad))} windows")
+        check("commands: rundll32.exe shell32.dll,Control_RunDLL opened the Control Panel, once",
+              len(windows(panel)) == 1, f"{len(windows(panel))} windows, {shot}")
+        check("commands: the run ends by itself", p.poll() is not None)
+    finally:
+        s.close()
+
+
+def test_about_and_notice(ctx):
+    """The About window of a log-on start and the notice of an entry due at
+    7 s show together: the notice sits just above the About window."""
+    s = Session(ctx, "about-notice")
+    picture = ROOT / "launcher" / "res" / "splash.bmp"
+    # The notice moved above the About window: its bottom on the About window's top.
+    above = (NOTICE_BOX[0], ABOUT_BOX[1] - NOTICE_BOX[3], NOTICE_BOX[2], NOTICE_BOX[3])
+    try:
+        s.recorders("rec1.exe", "rec2.exe")
+        s.write_list([(1, "rec1.exe", 7), (1, "rec2.exe", 600)])
+        s.set_tempo(10)
+        p, t0 = s.start()
+        time.sleep(max(0, 3.5 - (now_ms() - t0) / 1000))
+        found = {}
+
+        def both_up():
+            found["shot"] = shot = s.screenshot("about-notice")
+            found["about"] = picture_distance(shot, ABOUT_BOX, picture)
+            found["notice"] = colour_share(shot, above, NOTICE_RGB)
+            return found["about"] < 0.15 and found["notice"] > 0.3
+
+        wait_for(both_up, 4, 0.3)
+        shot = found["shot"]
+        check("about and notice: the About picture shows whole at the bottom right", found["about"] < 0.15,
+              f"{found['about']:.3f}")
+        check("about and notice: the notice shows whole just above it", found["notice"] > 0.3,
+              f"{found['notice']:.0%} of its area")
+        save_crop(shot, CORNER_BOX, s.dir / "corner.png")
+    finally:
+        s.close()
+
+
 TESTS = [test_backend, test_logon_run, test_empty_list, test_second_copy, test_tray_quit, test_tempo_window, test_tempo_keyboard,
-         test_long_list, test_about]
+         test_long_list, test_about, test_about_and_notice, test_commands_found]
 
 
 def build_recorder(ctx):

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "launcher/launchlist/Commande.h"
+#include "platform/fake/fake_platform.h"
 
 namespace startivella {
 namespace {
@@ -92,6 +93,110 @@ TEST(Commande, ResolvesAsWindowsReadsAStartupCommand) {
         EXPECT_EQ(o.arguments, c.arguments);
         EXPECT_EQ(o.dossier, c.dossier);
     }
+}
+
+// A program named without a folder is found where CreateProcess looks for
+// it: the program's folder, the current folder, the system folders, the
+// Windows folder, then PATH, ".exe" added to a name without an extension.
+TEST(Commande, FindsAProgramWithoutAFolderAsCreateProcessDoes) {
+    const std::vector<std::string> recherche{"C:\\Startivella",     "C:\\Users\\Marie", "C:\\Windows\\system32",
+                                             "C:\\Windows\\System", "C:\\Windows",      "C:\\Outils\\"};
+    const std::set<std::string> fichiers{
+        "C:\\Windows\\system32\\rundll32.exe",
+        "C:\\Windows\\system32\\notepad.exe",
+        "C:\\Windows\\system32\\cmd.exe",
+        "C:\\Outils\\enreg.exe",
+        "C:\\Startivella\\double.exe",
+        "C:\\Windows\\system32\\double.exe",
+        "C:\\Users\\Marie\\local.exe",
+        "C:\\Windows\\system32\\local.exe",
+        "C:\\Windows\\regedit.exe",
+        "C:\\Outils\\regedit.exe",
+        "C:\\Windows\\System\\ancien.exe",
+        "C:\\Outils\\script.cmd",
+    };
+    const auto existeIci = [&fichiers](const std::string& chemin) { return fichiers.count(chemin) > 0; };
+    struct Cas {
+        std::string texte;
+        Sorte sorte;
+        std::string fichier, arguments;
+    };
+    const std::string sys = "C:\\Windows\\system32\\";
+    const std::vector<Cas> cas{
+        {"rundll32.exe shell32.dll,Control_RunDLL", Sorte::Programme, sys + "rundll32.exe",
+         "shell32.dll,Control_RunDLL"},
+        {"notepad \"C:\\My Tools\\read me.txt\"", Sorte::Programme, sys + "notepad.exe",
+         "\"C:\\My Tools\\read me.txt\""},
+        {"cmd.exe /c echo ok", Sorte::Programme, sys + "cmd.exe", "/c echo ok"},
+        {"cmd /c echo ok", Sorte::Programme, sys + "cmd.exe", "/c echo ok"},
+        {"notepad", Sorte::Programme, sys + "notepad.exe", ""},
+        {"\"notepad\" x.txt", Sorte::Programme, sys + "notepad.exe", "x.txt"},
+        // On PATH, with and without ".exe".
+        {"enreg.exe -a \"b c\"", Sorte::Programme, "C:\\Outils\\enreg.exe", "-a \"b c\""},
+        {"enreg -a", Sorte::Programme, "C:\\Outils\\enreg.exe", "-a"},
+        {"script.cmd /q", Sorte::Programme, "C:\\Outils\\script.cmd", "/q"},
+        // The first folder in the order wins.
+        {"double", Sorte::Programme, "C:\\Startivella\\double.exe", ""},
+        {"local", Sorte::Programme, "C:\\Users\\Marie\\local.exe", ""},
+        {"regedit", Sorte::Programme, "C:\\Windows\\regedit.exe", ""},
+        {"ancien", Sorte::Programme, "C:\\Windows\\System\\ancien.exe", ""},
+        // Not found: a name with an extension gets no ".exe", one with a
+        // folder is not looked for, and an address is no program.
+        {"enreg.txt -a", Sorte::Rien, "", ""},
+        {"script -a", Sorte::Rien, "", ""},
+        {"Outils\\enreg.exe -a", Sorte::Rien, "", ""},
+        {"absent -a", Sorte::Rien, "", ""},
+        {"https://example.com/", Sorte::Rien, "", ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        const Commande::Ouverture o = Commande::resoudre(c.texte, existeIci, expand, recherche);
+        EXPECT_EQ(o.sorte, c.sorte);
+        EXPECT_EQ(o.fichier, c.fichier);
+        EXPECT_EQ(o.arguments, c.arguments);
+        EXPECT_EQ(o.dossier, "");  // started in the current folder, as Windows starts it
+    }
+}
+
+// The opening looks in the platform's own search folders, the environment's
+// Path among them, and hands the shell the program found and its arguments.
+TEST(Commande, OpensAProgramFoundOnTheSearchPath) {
+    fake::FakePlatform fake;
+    fake.files().put("C:\\Windows\\system32\\cmd.exe", "");
+    fake.files().put("C:\\Autres\\enreg.exe", "");
+    fake.shell().setEnvironment("Path", "C:\\Outils;\"C:\\Autres\"");
+    struct Cas {
+        std::string texte, fichier, parametres;
+    };
+    const std::vector<Cas> cas{
+        {"cmd.exe /c echo ok", "C:\\Windows\\system32\\cmd.exe", "/c echo ok"},
+        {"enreg -a \"b c\"", "C:\\Autres\\enreg.exe", "-a \"b c\""},
+        {"absent -a", "absent -a", ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.texte);
+        Commande::ouvrir(fake.platform(), 0, c.texte);
+        ASSERT_FALSE(fake.shell().calls().empty());
+        EXPECT_EQ(fake.shell().calls().back().file, c.fichier);
+        EXPECT_EQ(fake.shell().calls().back().parameters, c.parametres);
+        EXPECT_EQ(fake.shell().calls().back().directory, std::nullopt);
+    }
+}
+
+TEST(Commande, ToldWhetherATextIsASingleNameForTheShell) {
+    const std::vector<std::pair<std::string, bool>> cas{
+        {"notepad", true},
+        {"https://example.com/", true},
+        {"  \"C:\\App\\app.exe\"  ", true},
+        {"notepad x.txt", false},
+        {"\"C:\\Program Files\\App\\app.exe\" -a", false},
+        {"\"C:\\App\\app.exe\"-a", false},
+        {"\"C:\\App\\app.exe", false},
+        {"C:\\App\\app.exe\r", false},
+        {"", false},
+        {"\"\"", false},
+    };
+    for (const auto& [texte, oui] : cas) EXPECT_EQ(Commande::unSeulNom(texte), oui) << texte;
 }
 
 }  // namespace

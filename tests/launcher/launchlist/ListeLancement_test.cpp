@@ -77,6 +77,13 @@ TEST(Simple, BuildsTheRowWithTheNameFromTheTenthCharacter) {
         {"C:\\a\\b.exe", "12345678", 1, " 12345678 b.exe"},
         {"C:\\a\\b.exe", "-1234567", 0, "*-1234567 b.exe"},
         {"", "20", 1, ""},
+        // A quoted command: the program's name and its arguments, no stray quote.
+        {"\"C:\\Outils\\mt.exe\" -a \"b c\"", "20", 1, "      20 mt.exe -a \"b c\""},
+        {"\"C:\\Program Files\\App\\app.exe\"--x", "5", 0, "*      5 app.exe --x"},
+        {"\"C:\\Program Files\\App\\app.exe\"", "5", 1, "       5 app.exe"},
+        {"\"D:\\Jeux\\\"", "5", 1, "       5 Jeux\\"},
+        {"\"C:\\Program Files\\App\\app.exe", "5", 1, "       5 app.exe"},
+        {"\"\" -x", "5", 1, "       5 -x"},
     };
     for (const auto& c : cases) EXPECT_EQ(LL::Simple(c.path, c.delay, c.flag), c.row) << c.path << " / " << c.delay;
 }

@@ -217,7 +217,48 @@ TEST(Editeur, ApplyingTheDelayStoresItAndShowsTheTextAsTyped) {
     EXPECT_EQ(r.ed().liste.aOuvrir[0].delai, 20);
 }
 
+// Whatever the user's separator, a decimal comma or point is read; a
+// fraction goes to the nearest whole number, as the box's other texts.
+TEST(Editeur, TheDelayBoxReadsTheDecimalCommaAsThePoint) {
+    struct Cas {
+        std::string separateur, texte;
+        std::int32_t delai;
+    };
+    const std::vector<Cas> cas{
+        {".", "12,5", 12}, {".", "12.5", 12}, {".", "13,5", 14}, {",", "12.5", 12},
+        {",", "12,6", 13}, {"·", "12·5", 12}, {"·", "12,5", 12},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.separateur + " " + c.texte);
+        Edition r;
+        r.fake.ui().setDecimalSeparator(c.separateur);
+        ASSERT_TRUE(r.demarrer());
+        r.choisir(1);
+        r.fake.ui().type(*r.ed().TxtTempo, c.texte);
+        r.fake.ui().click(*r.ed().cmdOk);
+        EXPECT_EQ(r.ed().liste.entrees[1].delai, c.delai);
+        EXPECT_EQ(r.ed().liste.entrees[1].texteDelai, c.texte);
+    }
+}
+
 // --- add, open now, open the folder ---
+
+// A full list is told before the user looks for a file: no dialog opens.
+TEST(Editeur, AddOnAFullListSaysSoBeforeTheDialog) {
+    Edition r({{kAgenda, 20}});
+    ASSERT_TRUE(r.demarrer());
+    r.ed().liste.entrees.resize(ListeLancement::kMaxEntrees, {"C:\\a.exe", 1, 1, "1"});
+    r.fake.ui().answerNext(platform::MsgAnswer::Ok);
+    r.fake.ui().click(*r.ed().cmdAdd);
+    EXPECT_TRUE(r.fake.ui().openDialogs().empty());
+    EXPECT_EQ(r.ed().liste.entrees.size(), ListeLancement::kMaxEntrees);
+    ASSERT_EQ(r.boites().size(), 1u);
+    EXPECT_EQ(r.boites()[0].title, "Startivella : Ajout à la liste");
+    EXPECT_EQ(r.boites()[0].text,
+              "La liste de démarrage est pleine : elle ne peut pas contenir plus de 32767 entrées.\n\n"
+              "Supprimez d'abord une entrée de la liste.");
+    EXPECT_EQ(r.boites()[0].icon, platform::MsgIcon::Warning);
+}
 
 TEST(Editeur, AddTakesTheChosenFileAndACancelAddsNothing) {
     Edition r;
@@ -268,7 +309,7 @@ TEST(Editeur, APathTheListCannotHoldOrOnePastItsRoomIsRefusedAloud) {
         {"a line feed", saut, false, refusCaractere + saut + "\n\nIl n'a pas été ajouté."},
         {"a carriage return", "C:\\a\r.exe", false, refusCaractere + "C:\\a\r.exe\n\nIl n'a pas été ajouté."},
         {"a tab", "C:\\a\t.exe", false, refusCaractere + "C:\\a\t.exe\n\nIl n'a pas été ajouté."},
-        {"a full list", "C:\\x.exe", true,
+        {"a list that fills up while the dialog is open", "C:\\x.exe", true,
          "La liste de démarrage est pleine : elle ne peut pas contenir plus de 32767 entrées.\n\nC:\\x.exe\n"
          "n'a pas été ajouté. Supprimez d'abord une entrée de la liste."},
     };
@@ -276,8 +317,12 @@ TEST(Editeur, APathTheListCannotHoldOrOnePastItsRoomIsRefusedAloud) {
         SCOPED_TRACE(c.nom);
         Edition r({{kAgenda, 20}});
         ASSERT_TRUE(r.demarrer());
-        if (c.pleine) r.ed().liste.entrees.resize(ListeLancement::kMaxEntrees, {"C:\\a.exe", 1, 1, "1"});
-        const auto avant = r.ed().liste.entrees.size();
+        // Filled by an event that runs inside the dialog's loop.
+        if (c.pleine)
+            r.fake.post(0, [&r] {
+                r.ed().liste.entrees.resize(ListeLancement::kMaxEntrees, {"C:\\a.exe", 1, 1, "1"});
+            });
+        const std::size_t avant = c.pleine ? ListeLancement::kMaxEntrees : r.ed().liste.entrees.size();
         r.ed().txtChemin->setFocus();
         r.fake.ui().pickNext(c.chemin);
         // The box stays up a while: where the focus is while it shows.

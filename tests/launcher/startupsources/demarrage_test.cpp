@@ -280,6 +280,27 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
          true,
          kRunHklm + "\\Sync",
          ""},
+        {"a command whose program is on the search path is not warned of",
+         [](Sources& r) {
+             r.fake.files().put("C:\\Windows\\system32\\cmd.exe", "MZ");
+             r.choisirRegistre("Agenda");
+             r.fake.ui().type(*r.ed().txtChemin, "cmd /c start");
+         },
+         {{MsgAnswer::Yes, registreT}},
+         {"C:\\a.exe", "cmd /c start"},
+         true,
+         kRunHklm + "\\Agenda",
+         ""},
+        {"an address has no arguments to warn of",
+         [](Sources& r) {
+             r.choisirRegistre("Agenda");
+             r.fake.ui().type(*r.ed().txtChemin, "https://example.com/");
+         },
+         {{MsgAnswer::Yes, registreT}},
+         {"C:\\a.exe", "https://example.com/"},
+         true,
+         kRunHklm + "\\Agenda",
+         ""},
         {"No to the warning",
          [](Sources& r) { r.choisirRegistre("Sync"); },
          {{MsgAnswer::No, registreT}},

@@ -97,5 +97,45 @@ TEST(Info, ClickStopsTheSequenceOnceAndKeepsWhatIsLeftToOpen) {
     EXPECT_TRUE(r.fake.shell().calls().empty());
 }
 
+// The About window shows in the same corner: while both show, the notice
+// sits just above it, and goes back down once it has closed.
+TEST(Info, NoticeKeepsClearOfTheAboutWindow) {
+    LauncherFixture r;
+    r.ecrireTempo("1");
+    r.ecrireListe({{"C:\\sept.exe", 7}, {"C:\\tard.exe", 3600}});
+    ASSERT_TRUE(r.demarrer());
+    const int bas = r.fake.ui().screenHeight() - 960;
+    platform::Form& notice = *r.app.info.form();
+    const auto libre = [&] {
+        const platform::Form* a = r.app.splash.loaded() ? r.app.splash.form() : nullptr;
+        return !a || !a->visible() || notice.top() + notice.height() <= a->top() ||
+               notice.left() + notice.width() <= a->left() || a->left() + a->width() <= notice.left();
+    };
+    // The About window comes 3 s after the start, the entry's notice from 2 s on.
+    bool vuEnsemble = false;
+    for (int t = 0; t < 100; ++t) {
+        ASSERT_TRUE(r.fake.advance(100));
+        if (notice.top() >= r.fake.ui().screenHeight()) continue;
+        EXPECT_TRUE(libre()) << "at " << r.fake.now();
+        if (r.app.splash.loaded()) {
+            vuEnsemble = true;
+            EXPECT_EQ(notice.top(), r.app.splash.form()->top() - notice.height()) << "at " << r.fake.now();
+        } else {
+            EXPECT_EQ(notice.top(), bas) << "at " << r.fake.now();
+        }
+    }
+    EXPECT_TRUE(vuEnsemble);
+    EXPECT_EQ(testing::fichiersOuverts(r.fake), std::vector<std::string>{"C:\\sept.exe"});
+
+    // A notice while the About window shows comes above it at once; once
+    // the About window is closed, the notice goes back down at its next tick.
+    ASSERT_TRUE(r.app.splash.loaded());
+    r.fake.ui().click(*r.app.info.Label1);  // "a été stoppée !"
+    EXPECT_EQ(notice.top(), r.app.splash.form()->top() - notice.height());
+    ASSERT_TRUE(r.fake.run([&] { r.app.splash.Form_Click(); }));
+    ASSERT_TRUE(r.fake.advance(100));
+    EXPECT_EQ(notice.top(), bas);
+}
+
 }  // namespace
 }  // namespace startivella
