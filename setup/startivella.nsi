@@ -53,6 +53,10 @@ RequestExecutionLevel admin
 ; administrators may write under HKLM.
 !define RECORD_KEY "Software\Startivella"
 !define RECORD_VALUE "DossierProtege"
+; What each transfer took from Windows' start-up, and the launcher's
+; argument that gives all of it back (0 when all went back).
+!define TRANSFERS "datakeys_transferts.dat"
+!define GIVE_BACK "/rendre-tout"
 ; Beside the programs: what the setup did that its pages would have told.
 !define SETUP_LOG "installation.log"
 ; The accounts trusted with the program folder, besides the administrator
@@ -885,10 +889,49 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
+; $0: 1 when the transfers' records hold at least one record (a line after
+; their heading).
+Function un.HasTransfers
+  Push $1
+  Push $2
+  StrCpy $0 0
+  ClearErrors
+  FileOpen $1 "$INSTDIR\${TRANSFERS}" r
+  ${IfNot} ${Errors}
+    FileRead $1 $2
+    ClearErrors
+    FileRead $1 $2
+    ${IfNot} ${Errors}
+    ${AndIf} $2 != ""
+      StrCpy $0 1
+    ${EndIf}
+    FileClose $1
+  ${EndIf}
+  Pop $2
+  Pop $1
+FunctionEnd
+
 Section "Uninstall"
   SetRegView 64
   SetShellVarContext all
   Call un.EndPrograms
+
+  ; Without Startivella, what its list took from Windows' start-up would no
+  ; longer start at all: the installed launcher gives it back, while it is
+  ; still there. Silent, the records stay, for a later install.
+  Call un.HasTransfers
+  ${If} $0 == 1
+  ${AndIf} ${FileExists} "$INSTDIR\${LAUNCHER}"
+    MessageBox MB_YESNO|MB_ICONQUESTION "Rendre à Windows les programmes que Startivella a pris à son démarrage ?$\r$\n$\r$\nWindows les lancera de nouveau lui-même à l'ouverture de session, comme avant leur transfert. Répondez Non pour les laisser dans la liste de démarrage (ils ne seront plus lancés tant que Startivella ne sera pas réinstallé)." \
+      /SD IDNO IDNO transfers_kept
+      ClearErrors
+      ExecWait '"$INSTDIR\${LAUNCHER}" ${GIVE_BACK}' $0
+      ${If} ${Errors}
+      ${OrIf} $0 != 0
+        MessageBox MB_OK|MB_ICONEXCLAMATION "Certains programmes n'ont pas pu être rendus à Windows : ils restent dans la liste de démarrage et dans ${TRANSFERS}." /SD IDOK
+      ${EndIf}
+    transfers_kept:
+  ${EndIf}
 
   Delete "$INSTDIR\${LAUNCHER}"
   Delete "$INSTDIR\${UPDATER}"
@@ -911,7 +954,7 @@ Section "Uninstall"
     /SD IDNO IDNO keep
     Delete "$INSTDIR\datakeys_launch.dat"
     ; What each transfer took from Windows' start-up, for the list's entries.
-    Delete "$INSTDIR\datakeys_transferts.dat"
+    Delete "$INSTDIR\${TRANSFERS}"
     Delete "$INSTDIR\updater.ini"
   keep:
 

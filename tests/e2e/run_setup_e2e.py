@@ -481,6 +481,76 @@ def test_protected_folder(ctx):
             m.close()
 
 
+def transfer_records(records):
+    """datakeys_transferts.dat holding these Run values of the all-users Run key, as a transfer writes
+    them: (the list entry's text, the value's name, its REG_SZ data)."""
+    def hex_(text):
+        return text.encode("utf-8").hex()
+    lines = ["startivella-transferts 1"]
+    for command, name, data in records:
+        fields = ["R", hex_(command), hex_("HKEY_LOCAL_MACHINE"), hex_(name),
+                  hex_("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run"), "0", "1",
+                  (data + "\0").encode("utf-16-le").hex(), "", "", "-"]
+        lines.append("\t".join(fields))
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def test_uninstall_gives_back(ctx):
+    """The uninstaller offers to give Windows back what the launch list took from its start-up (yes by
+    default, done by the installed launcher); silent, it keeps the records and the list as they are."""
+    command = "C:\\windows\\notepad.exe"
+    listing = b"2\r\n1C:\\windows\\notepad.exe\r\n20\r\n1C:\\windows\\regedit.exe\r\n30\r\n"
+    records = transfer_records([(command, "Bloc-notes", command)])
+    for name, silent in (("give-back-pages", False), ("give-back-silent", True)):
+        m = Machine(ctx, name)
+        try:
+            check(f"{name}: the install succeeds", m.setup(ctx.setup, "/S") == 0)
+            (m.install / "LastDateCheckUpdate.txt").write_bytes(date_file())
+            (m.install / "datakeys_launch.dat").write_bytes(listing)
+            (m.install / "datakeys_transferts.dat").write_bytes(records)
+            if silent:
+                m.wine("wine", "cmd", "/c", INSTALL_WIN + "\\uninstall.exe", "/S")
+            else:
+                m.start("wine", INSTALL_WIN + "\\uninstall.exe")
+                win = wait_for(lambda: m.find_window(UNINSTALL_TITLE), 20)
+                if not check(f"{name}: the uninstaller's window opens", win):
+                    continue
+                m.wait_drawn(win)
+                m.xdotool("key", "--window", win, "Return")
+                box = wait_for(lambda: m.question_box(UNINSTALL_TITLE), 20)
+                if not check(f"{name}: the uninstaller asks whether to give the transfers back", box):
+                    m.screenshot("no-give-back-question")
+                    continue
+                m.wait_drawn(box)
+                m.screenshot("give-back-question")
+                m.xdotool("key", "--window", box, "Return")  # Yes, the default
+                # Then the question whether to delete the list: No, the default.
+                second = wait_for(lambda: (m.question_box(UNINSTALL_TITLE) or box) != box and
+                                  m.question_box(UNINSTALL_TITLE), 30)
+                check(f"{name}: then it asks whether to delete the list", second)
+                if second:
+                    m.wait_drawn(second)
+                    m.xdotool("key", "--window", second, "Return")
+            check(f"{name}: the programs are removed",
+                  wait_for(lambda: not (m.install / "uninstall.exe").exists(), 30, 0.25))
+            value = (m.reg_values(RUN_KEY) or {}).get("Bloc-notes")
+            left = (m.install / "datakeys_transferts.dat").read_bytes() \
+                if (m.install / "datakeys_transferts.dat").exists() else None
+            kept = (m.install / "datakeys_launch.dat").read_bytes() \
+                if (m.install / "datakeys_launch.dat").exists() else None
+            if silent:
+                check(f"{name}: nothing is given back", value is None, repr(value))
+                check(f"{name}: the records are kept byte for byte", left == records, repr(left))
+                check(f"{name}: the list is kept byte for byte", kept == listing, repr(kept))
+            else:
+                check(f"{name}: the Run value is back in Windows' start-up", value == command, repr(value))
+                check(f"{name}: no record is left", left == transfer_records([]), repr(left))
+                check(f"{name}: the list keeps only what was not given back",
+                      kept == b"1\r\n1C:\\windows\\regedit.exe\r\n30\r\n", repr(kept))
+        finally:
+            m.close()
+
+
 def set_aside(m, folder):
     """The folders into which the setup put what it found in the folder, by name."""
     return sorted(d for d in m.path(folder).iterdir() if d.is_dir() and d.name.startswith("ecartes-"))
@@ -754,8 +824,8 @@ def test_update_through_updater(ctx):
 
 
 TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure,
-         test_protected_folder, test_untrusted_folder, test_unsafe_parent, test_newer_installed,
-         test_update_through_updater]
+         test_uninstall_gives_back, test_protected_folder, test_untrusted_folder, test_unsafe_parent,
+         test_newer_installed, test_update_through_updater]
 
 
 def main():
