@@ -26,6 +26,10 @@ TRAY_BOX = (1261, 781, 16, 16)
 # from the setup window's top left corner (the window's size follows its font).
 OPTION_BOX = (35, 104)
 OPTION_MARK = (23, 97, 16, 16)
+# The pages' "Suivant >" button, from the same corner; the Yes and No buttons
+# of the folder page's question about a shared folder, from the box's corner.
+NEXT_BUTTON = (364, 360)
+YES_BUTTON, NO_BUTTON = (134, 192), (204, 192)
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINST_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Startivella"
@@ -653,6 +657,59 @@ def test_unsafe_parent(ctx):
             m.close()
 
 
+def test_unsafe_parent_pages(ctx):
+    """On the folder page, a folder above that others may write is told, and the administrator chooses:
+    No (the default) stays on the page, Yes installs there."""
+    m = Machine(ctx, "unsafe-pages")
+    try:
+        shared, folder = "C:\\Partage", "C:\\Partage\\Startivella"
+        m.path(shared).mkdir(parents=True)
+        m.path(shared).chmod(0o777)
+        p = m.start("wine", str(ctx.setup), "/D=" + folder)
+        win = wait_for(lambda: m.find_window(SETUP_TITLE), 30)
+        if not check("unsafe pages: the setup's pages come up", win):
+            return
+        m.wait_drawn(win)
+        m.next_page(win, "unsafe-folder")
+
+        def message():
+            return next((w for w in m.xdotool("search", "--onlyvisible", "--name", "^Installation de Startivella ?$")
+                         .split() if w != win), None)
+        # Answered with the pointer: a key sent to the first box would close the second one too.
+        for answer in ("No", "Yes"):
+            m.xdotool("mousemove", "--window", win, str(NEXT_BUTTON[0]), str(NEXT_BUTTON[1]), "click", "1")
+            box = wait_for(message, 15)
+            if not check(f"unsafe pages: leaving the folder page asks about the shared folder ({answer})", box):
+                m.screenshot("unsafe-no-message")
+                return
+            m.wait_drawn(box)
+            m.screenshot("unsafe-message")
+            x, y = YES_BUTTON if answer == "Yes" else NO_BUTTON
+            m.xdotool("mousemove", "--window", box, str(x), str(y), "click", "1")
+            check(f"unsafe pages: the message closes ({answer})", wait_for(lambda: not message(), 10))
+            if answer == "No":
+                stays = m.xdotool("search", "--onlyvisible", "--name", "^Installation de Startivella ?$").split()
+                check("unsafe pages: No stays on the folder page and installs nothing",
+                      stays == [win] and not (m.path(folder) / "_startivella.exe").exists(), repr(stays))
+                m.wait_drawn(win)
+        m.wait_drawn(win)
+        m.screenshot("unsafe-options")
+        m.xdotool("key", "--window", win, "Return")
+        check("unsafe pages: Yes installs there",
+              wait_for(lambda: (m.path(folder) / "uninstall.exe").exists(), 20))
+        check("unsafe pages: installation.log names the shared folder",
+              wait_for(lambda: shared in setup_log(m, folder), 10), repr(setup_log(m, folder)))
+        m.wait_drawn(win)
+        m.xdotool("key", "--window", win, "Return")
+        try:
+            p.wait(20)
+        except subprocess.TimeoutExpired:
+            pass
+        check("unsafe pages: the setup ends with exit code 0", p.poll() == 0, str(p.poll()))
+    finally:
+        m.close()
+
+
 def versioned_program(ctx, version):
     """A stand-in program whose version resource holds the four numbers of `version`."""
     d = ctx.work / f"version-{version}"
@@ -825,7 +882,7 @@ def test_update_through_updater(ctx):
 
 TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure,
          test_uninstall_gives_back, test_protected_folder, test_untrusted_folder, test_unsafe_parent,
-         test_newer_installed, test_update_through_updater]
+         test_unsafe_parent_pages, test_newer_installed, test_update_through_updater]
 
 
 def main():
