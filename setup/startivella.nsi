@@ -11,6 +11,8 @@
 ; Command line (besides NSIS's own /S and /D=folder, which must come last):
 ;   /NOREG    do not register Startivella at log-on (the options page's box
 ;             unticked); on an upgrade it removes an existing registration.
+;   /UNSAFEPARENT  install even when a folder above the target may be changed
+;             by other users than administrators (refused otherwise, exit 2).
 
 Unicode true
 Target amd64-unicode
@@ -47,6 +49,21 @@ RequestExecutionLevel admin
 !define FORM_CLASS "Startivella.Form"
 ; The mark those windows carry, and the message that asks a launcher to end.
 !define END_REQUEST "Startivella.Fin"
+; Where the setup notes the folder it made and protected itself: only
+; administrators may write under HKLM.
+!define RECORD_KEY "Software\Startivella"
+!define RECORD_VALUE "DossierProtege"
+; What each transfer took from Windows' start-up, and the launcher's
+; argument that gives all of it back (0 when all went back).
+!define TRANSFERS "datakeys_transferts.dat"
+!define GIVE_BACK "/rendre-tout"
+; Beside the programs: what the setup did that its pages would have told.
+!define SETUP_LOG "installation.log"
+; The accounts trusted with the program folder, besides the administrator
+; who runs the setup: Administrators, SYSTEM and TrustedInstaller.
+!define SID_ADMINS "S-1-5-32-544"
+!define SID_SYSTEM "S-1-5-18"
+!define SID_INSTALLER "S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -88,6 +105,14 @@ Var WantRegistered
 Var DetectedFor
 Var NoReg
 Var OptionsBox
+; The folder's data files may be used: see FolderTrusted.
+Var Trusted
+; /UNSAFEPARENT given, or the administrator's yes on the folder page.
+Var UnsafeParentOk
+; The string SID of the account running the setup.
+Var SetupUser
+; Where the files of an untrusted folder were put aside.
+Var Aside
 
 !insertmacro MUI_PAGE_WELCOME
 !define MUI_PAGE_CUSTOMFUNCTION_LEAVE DirectoryLeave
@@ -223,6 +248,238 @@ Function .onInit
   ${IfNot} ${Errors}
     StrCpy $NoReg 1
   ${EndIf}
+  StrCpy $UnsafeParentOk 0
+  ClearErrors
+  ${GetOptions} $0 "/UNSAFEPARENT" $1
+  ${IfNot} ${Errors}
+    StrCpy $UnsafeParentOk 1
+  ${EndIf}
+  Call SetupUserSid
+FunctionEnd
+
+; $SetupUser: the string SID of the account the setup runs as (empty when it
+; cannot be read).
+Function SetupUserSid
+  StrCpy $SetupUser ""
+  System::Call 'kernel32::GetCurrentProcess() p .r0'
+  ; TOKEN_QUERY
+  System::Call 'advapi32::OpenProcessToken(p r0, i 8, *p .r1) i .r2'
+  ${IfThen} $2 == 0 ${|} Return ${|}
+  System::Alloc 512
+  Pop $3
+  ; TokenUser: a TOKEN_USER, whose first member points to the SID.
+  System::Call 'advapi32::GetTokenInformation(p r1, i 1, p r3, i 512, *i .r4) i .r2'
+  ${If} $2 != 0
+    System::Call '*$3(p .r4)'
+    Push $4
+    Call SidText
+    Pop $SetupUser
+  ${EndIf}
+  System::Free $3
+  System::Call 'kernel32::CloseHandle(p r1)'
+FunctionEnd
+
+; The SID at the address on the stack, as text (empty when it cannot be).
+Function SidText
+  Exch $0
+  Push $1
+  Push $2
+  System::Call 'advapi32::ConvertSidToStringSidW(p r0, *p .r1) i .r2'
+  StrCpy $0 ""
+  ${If} $2 != 0
+    System::Call 'kernel32::lstrcpynW(w .r0, p r1, i ${NSIS_MAX_STRLEN})'
+    System::Call 'kernel32::LocalFree(p r1)'
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Exch $0
+FunctionEnd
+
+; 1 when the SID at the address on the stack is one of the trusted accounts.
+Function TrustedSid
+  Call SidText
+  Exch $0
+  ${If} $0 == ""
+    StrCpy $0 0
+  ${ElseIf} $0 == "${SID_ADMINS}"
+  ${OrIf} $0 == "${SID_SYSTEM}"
+  ${OrIf} $0 == "${SID_INSTALLER}"
+  ${OrIf} $0 == $SetupUser
+    StrCpy $0 1
+  ${Else}
+    StrCpy $0 0
+  ${EndIf}
+  Exch $0
+FunctionEnd
+
+; Whether only the trusted accounts may change a folder, by its owner and
+; the allowing entries of its access list (those that deny only take away):
+; Push the path, Push the kind, Call, Pop 1 when so, 0 when not or when its
+; rights cannot be read. Kind "folder", the program folder: every entry
+; counts, also those only its contents inherit, and any right to write,
+; delete or re-permit is too much. Kind "parent", a folder above it: only
+; the entries that apply to the folder itself count, and what is too much is
+; the right to delete or rename it or what it holds, or to re-permit it (a
+; user may make new folders in the root of a drive: that replaces nothing).
+Function SafeFolder
+  Exch $1
+  Exch
+  Exch $0
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  Push $8
+  Push $9
+  Push $R0
+  Push $R1
+  Push $R2
+  ; FILE_ADD_FILE, FILE_ADD_SUBDIRECTORY, FILE_WRITE_EA, FILE_DELETE_CHILD,
+  ; FILE_WRITE_ATTRIBUTES, DELETE, WRITE_DAC, WRITE_OWNER, MAXIMUM_ALLOWED,
+  ; GENERIC_ALL, GENERIC_WRITE; for a parent only the deleting and
+  ; re-permitting ones.
+  ${If} $1 == "parent"
+    StrCpy $R2 0x120D0040
+  ${Else}
+    StrCpy $R2 0x520D0156
+  ${EndIf}
+  StrCpy $9 0
+  ; SE_FILE_OBJECT; OWNER_ and DACL_SECURITY_INFORMATION
+  System::Call 'advapi32::GetNamedSecurityInfoW(w r0, i 1, i 5, *p .r2, p 0, *p .r3, p 0, *p .r4) i .r5'
+  ${If} $5 == 0
+    Push $2
+    Call TrustedSid
+    Pop $5
+    ; No access list at all lets everyone do anything.
+    ${If} $5 == 1
+    ${AndIf} $3 P<> 0
+      StrCpy $9 1
+      ; ACL: revision, padding, size, then the number of its entries.
+      System::Call '*$3(&i1, &i1, &i2, &i2 .r5)'
+      StrCpy $6 0
+      ${DoWhile} $6 < $5
+        System::Call 'advapi32::GetAce(p r3, i r6, *p .r7) i .r2'
+        ${If} $2 == 0
+          StrCpy $9 0
+          ${ExitDo}
+        ${EndIf}
+        IntOp $6 $6 + 1
+        ; ACE_HEADER (type, flags, size), then the access mask.
+        System::Call '*$7(&i1 .r8, &i1 .R0, &i2, i .R1)'
+        IntOp $R1 $R1 & $R2
+        ${IfThen} $R1 = 0 ${|} ${Continue} ${|}
+        ; INHERIT_ONLY_ACE: for the folder's contents, not for a parent itself.
+        IntOp $R0 $R0 & 0x08
+        ${If} $1 == "parent"
+        ${AndIf} $R0 <> 0
+          ${Continue}
+        ${EndIf}
+        ; ACCESS_ALLOWED and its callback form: the SID follows the mask.
+        ; The object forms (never on files) count as anyone's.
+        ${If} $8 = 0
+        ${OrIf} $8 = 9
+          IntPtrOp $7 $7 + 8
+          Push $7
+          Call TrustedSid
+          Pop $2
+          ${If} $2 != 1
+            StrCpy $9 0
+            ${ExitDo}
+          ${EndIf}
+        ${ElseIf} $8 = 5
+        ${OrIf} $8 = 11
+          StrCpy $9 0
+          ${ExitDo}
+        ${EndIf}
+      ${Loop}
+    ${EndIf}
+    System::Call 'kernel32::LocalFree(p r4)'
+  ${EndIf}
+  StrCpy $0 $9
+  Pop $R2
+  Pop $R1
+  Pop $R0
+  Pop $9
+  Pop $8
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Exch $0
+  Exch
+  Pop $1
+FunctionEnd
+
+; The first folder above $INSTDIR that others than the trusted accounts may
+; change, in $0 (empty when there is none): up to the root of its drive, or
+; to a folder Windows itself protects (Program Files, Windows). Folders not
+; made yet are passed over: they will be made, and then looked at.
+Function UnsafeParent
+  Push $1
+  Push $2
+  StrCpy $0 ""
+  StrCpy $1 $INSTDIR
+  ${Do}
+    ${GetParent} $1 $1
+    ${IfThen} $1 == "" ${|} ${ExitDo} ${|}
+    ${If} $1 == $PROGRAMFILES64
+    ${OrIf} $1 == $PROGRAMFILES32
+    ${OrIf} $1 == $WINDIR
+      ${ExitDo}
+    ${EndIf}
+    ; "C:" stands for the root, "C:\".
+    StrCpy $2 $1 1 1
+    ${If} $2 == ":"
+      StrLen $2 $1
+      ${If} $2 == 2
+        StrCpy $1 "$1\"
+      ${EndIf}
+    ${EndIf}
+    ${If} ${FileExists} "$1\*.*"
+      Push $1
+      Push "parent"
+      Call SafeFolder
+      Pop $2
+      ${If} $2 != 1
+        StrCpy $0 $1
+        ${ExitDo}
+      ${EndIf}
+    ${EndIf}
+    StrLen $2 $1
+    ${IfThen} $2 <= 3 ${|} ${ExitDo} ${|}
+  ${Loop}
+  Pop $2
+  Pop $1
+FunctionEnd
+
+; $0: 1 when the data files in $INSTDIR (the launch list, the transfers'
+; records, updater.ini...) may be used as they are: the setup itself made and
+; protected this folder (its record under HKLM names it), and it is still
+; protected, as are the folders above it. A folder a user made, or one whose
+; rights were loosened since, could hold that user's files, which would then
+; decide what runs in every session and which server the updater trusts.
+Function FolderTrusted
+  Push $1
+  StrCpy $1 0
+  ClearErrors
+  ReadRegStr $0 HKLM "${RECORD_KEY}" "${RECORD_VALUE}"
+  ${IfNot} ${Errors}
+  ${AndIf} $0 == $INSTDIR
+    Push $INSTDIR
+    Push "folder"
+    Call SafeFolder
+    Pop $0
+    ${If} $0 == 1
+      Call UnsafeParent
+      ${IfThen} $0 == "" ${|} StrCpy $1 1 ${|}
+    ${EndIf}
+  ${EndIf}
+  StrCpy $0 $1
+  Pop $1
 FunctionEnd
 
 ; Sets $0 to 1 when $INSTDIR holds a newer Startivella than this setup's
@@ -248,12 +505,24 @@ FunctionEnd
 
 !define NEWER_TEXT "Une version plus récente de Startivella ($1) est déjà installée dans $INSTDIR.$\r$\n$\r$\nCette installation de la version ${VERSION} ne la remplacera pas."
 
-; An older setup never replaces a newer Startivella: choose another folder, or leave.
+!define UNSAFE_PARENT_TEXT "D'autres utilisateurs que les administrateurs peuvent modifier le dossier $0, au-dessus de $INSTDIR : l'un d'eux pourrait y remplacer Startivella par un programme à lui, que Windows lancerait à l'ouverture de session de chaque utilisateur.$\r$\n$\r$\nChoisissez un dossier protégé, comme $PROGRAMFILES64."
+
+; An older setup never replaces a newer Startivella, and the folders above
+; the one chosen must be protected: choose another folder, or leave.
 Function DirectoryLeave
   Call NewerInstalled
   ${If} $0 == 1
     MessageBox MB_OK|MB_ICONEXCLAMATION "${NEWER_TEXT}"
     Abort
+  ${EndIf}
+  ${If} $UnsafeParentOk != 1
+    Call UnsafeParent
+    ${If} $0 != ""
+      MessageBox MB_YESNO|MB_ICONEXCLAMATION|MB_DEFBUTTON2 "${UNSAFE_PARENT_TEXT}$\r$\n$\r$\nInstaller quand même dans ce dossier ?" IDYES accept
+      Abort
+      accept:
+      StrCpy $UnsafeParentOk 1
+    ${EndIf}
   ${EndIf}
 FunctionEnd
 
@@ -265,11 +534,15 @@ Function Detect
   ${EndIf}
   StrCpy $DetectedFor $INSTDIR
   StrCpy $Upgrade 0
-  ClearErrors
-  ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
-  ${If} ${FileExists} "$INSTDIR\${LAUNCHER}"
-  ${OrIf} $0 == $INSTDIR
-    StrCpy $Upgrade 1
+  ; Only a folder whose files will be kept counts as an install to upgrade.
+  Call FolderTrusted
+  ${If} $0 == 1
+    ClearErrors
+    ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
+    ${If} ${FileExists} "$INSTDIR\${LAUNCHER}"
+    ${OrIf} $0 == $INSTDIR
+      StrCpy $Upgrade 1
+    ${EndIf}
   ${EndIf}
   StrCpy $WasRegistered 0
   ClearErrors
@@ -378,6 +651,130 @@ Function ProtectFolder
   Pop $0
 FunctionEnd
 
+; Adds the line on the stack, dated, to ${SETUP_LOG} in $INSTDIR: what a
+; silent setup did that its pages would have said.
+Function Log
+  Exch $0
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  Push $8
+  ClearErrors
+  FileOpen $1 "$INSTDIR\${SETUP_LOG}" a
+  ${IfNot} ${Errors}
+    FileSeek $1 0 END $2
+    ${IfThen} $2 == 0 ${|} FileWriteWord $1 0xFEFF ${|}
+    ${GetTime} "" "L" $2 $3 $4 $5 $6 $7 $8
+    FileWriteUTF16LE $1 "$4-$3-$2 $6:$7:$8 $0$\r$\n"
+    FileClose $1
+  ${EndIf}
+  Pop $8
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+  Pop $0
+FunctionEnd
+
+; Makes the folders above $INSTDIR that are missing, so that they are
+; judged as they will be; $MadeTop: the highest one made, empty when none.
+Var MadeTop
+Function MakeParents
+  Push $1
+  StrCpy $MadeTop ""
+  ${GetParent} $INSTDIR $1
+  ${DoWhile} $1 != ""
+    ${IfThen} ${FileExists} "$1\*.*" ${|} ${ExitDo} ${|}
+    StrCpy $MadeTop $1
+    ${GetParent} $1 $1
+  ${Loop}
+  ${If} $MadeTop != ""
+    ${GetParent} $INSTDIR $1
+    CreateDirectory $1
+  ${EndIf}
+  Pop $1
+FunctionEnd
+
+; Takes away again the folders MakeParents made (they are still empty).
+Function RemoveMadeParents
+  Push $1
+  ${If} $MadeTop != ""
+    ${GetParent} $INSTDIR $1
+    ${Do}
+      RMDir $1
+      ${IfThen} $1 == $MadeTop ${|} ${ExitDo} ${|}
+      ${GetParent} $1 $1
+    ${LoopUntil} $1 == ""
+  ${EndIf}
+  Pop $1
+FunctionEnd
+
+; Moves everything $INSTDIR holds into a new dated folder in it, $Aside,
+; that only administrators and the system may open: files found in a folder
+; the setup cannot vouch for are kept, for an administrator to look at, but
+; never used. $Aside stays empty when there was nothing. $0: 0 when done.
+Function SetAside
+  Push $1
+  Push $2
+  Push $3
+  Push $4
+  Push $5
+  Push $6
+  Push $7
+  StrCpy $Aside ""
+  StrCpy $0 0
+  ${GetTime} "" "L" $1 $2 $3 $4 $5 $6 $7
+  StrCpy $4 "ecartes-$3-$2-$1-$5$6$7"
+  ${Do}
+    FindFirst $1 $2 "$INSTDIR\*"
+    ${Do}
+      ${If} $2 == "."
+      ${OrIf} $2 == ".."
+      ${OrIf} $2 == $4
+        FindNext $1 $2
+      ${Else}
+        ${ExitDo}
+      ${EndIf}
+    ${Loop}
+    FindClose $1
+    ${IfThen} $2 == "" ${|} ${ExitDo} ${|}
+    ${If} $Aside == ""
+      StrCpy $Aside "$INSTDIR\$4"
+      ClearErrors
+      CreateDirectory $Aside
+      ${If} ${Errors}
+        StrCpy $0 1
+        ${ExitDo}
+      ${EndIf}
+      ; Owned by Administrators already (ProtectFolder); what is moved into
+      ; it inherits from it alone.
+      nsExec::ExecToLog '"$SYSDIR\icacls.exe" "$Aside" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F /C /Q'
+      Pop $0
+      ${IfThen} $0 != 0 ${|} ${ExitDo} ${|}
+    ${EndIf}
+    ClearErrors
+    Rename "$INSTDIR\$2" "$Aside\$2"
+    ${If} ${Errors}
+      StrCpy $0 1
+      ${ExitDo}
+    ${EndIf}
+  ${Loop}
+  Pop $7
+  Pop $6
+  Pop $5
+  Pop $4
+  Pop $3
+  Pop $2
+  Pop $1
+FunctionEnd
+
 Section "Startivella"
   SetRegView 64
   SetShellVarContext all
@@ -389,7 +786,21 @@ Section "Startivella"
     Quit
   ${EndIf}
   Call Detect
+  ; A folder above that others may change lets them put their own program
+  ; where the Run value points: refused unless the administrator accepts it.
+  Call MakeParents
+  Call UnsafeParent
+  ${If} $0 != ""
+  ${AndIf} $UnsafeParentOk != 1
+    MessageBox MB_OK|MB_ICONSTOP "Startivella n'a pas été installé. ${UNSAFE_PARENT_TEXT}" /SD IDOK
+    Call RemoveMadeParents
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  StrCpy $1 $0
   Call EndPrograms
+  Call FolderTrusted
+  StrCpy $Trusted $0
 
   SetOutPath "$INSTDIR"
   Call ProtectFolder
@@ -397,6 +808,25 @@ Section "Startivella"
     MessageBox MB_OK|MB_ICONSTOP "Startivella n'a pas pu être installé : les droits du dossier $INSTDIR n'ont pas pu être protégés." /SD IDOK
     SetErrorLevel 2
     Quit
+  ${EndIf}
+  ; Once the folder is the administrators': nothing can be slipped in after
+  ; the move.
+  ${If} $Trusted != 1
+    Call SetAside
+    ${If} $0 != 0
+      MessageBox MB_OK|MB_ICONSTOP "Startivella n'a pas pu être installé : les fichiers déjà dans $INSTDIR n'ont pas pu être mis à l'écart." /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+    ${If} $Aside != ""
+      Push "Le dossier n'était pas un dossier de Startivella protégé : ce qu'il contenait a été mis à l'écart, sans être utilisé, dans $Aside."
+      Call Log
+      MessageBox MB_OK|MB_ICONINFORMATION "$INSTDIR n'était pas un dossier de Startivella protégé : ce qu'il contenait (liste de démarrage, réglages de mise à jour...) pourrait venir d'un autre utilisateur. Ces fichiers ont été mis à l'écart, sans être utilisés, dans le dossier$\r$\n$Aside$\r$\nque seuls les administrateurs peuvent ouvrir.$\r$\n$\r$\nStartivella commence avec une liste de démarrage vide." /SD IDOK
+    ${EndIf}
+  ${EndIf}
+  ${If} $1 != ""
+    Push "Installé malgré le dossier $1, que d'autres utilisateurs que les administrateurs peuvent modifier (/UNSAFEPARENT)."
+    Call Log
   ${EndIf}
   SetOverwrite on
   ; Only the programs are written: the launch list, the date of the last
@@ -443,6 +873,8 @@ Section "Startivella"
   WriteRegStr HKLM "${UNINST_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
   WriteRegStr HKLM "${UNINST_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   WriteRegStr HKLM "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
+  ; The folder is one the setup made its own: its files may be used next time.
+  WriteRegStr HKLM "${RECORD_KEY}" "${RECORD_VALUE}" "$INSTDIR"
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
   ; In KiB, as the list of programs expects.
@@ -457,10 +889,49 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
+; $0: 1 when the transfers' records hold at least one record (a line after
+; their heading).
+Function un.HasTransfers
+  Push $1
+  Push $2
+  StrCpy $0 0
+  ClearErrors
+  FileOpen $1 "$INSTDIR\${TRANSFERS}" r
+  ${IfNot} ${Errors}
+    FileRead $1 $2
+    ClearErrors
+    FileRead $1 $2
+    ${IfNot} ${Errors}
+    ${AndIf} $2 != ""
+      StrCpy $0 1
+    ${EndIf}
+    FileClose $1
+  ${EndIf}
+  Pop $2
+  Pop $1
+FunctionEnd
+
 Section "Uninstall"
   SetRegView 64
   SetShellVarContext all
   Call un.EndPrograms
+
+  ; Without Startivella, what its list took from Windows' start-up would no
+  ; longer start at all: the installed launcher gives it back, while it is
+  ; still there. Silent, the records stay, for a later install.
+  Call un.HasTransfers
+  ${If} $0 == 1
+  ${AndIf} ${FileExists} "$INSTDIR\${LAUNCHER}"
+    MessageBox MB_YESNO|MB_ICONQUESTION "Rendre à Windows les programmes que Startivella a pris à son démarrage ?$\r$\n$\r$\nWindows les lancera de nouveau lui-même à l'ouverture de session, comme avant leur transfert. Répondez Non pour les laisser dans la liste de démarrage (ils ne seront plus lancés tant que Startivella ne sera pas réinstallé)." \
+      /SD IDNO IDNO transfers_kept
+      ClearErrors
+      ExecWait '"$INSTDIR\${LAUNCHER}" ${GIVE_BACK}' $0
+      ${If} ${Errors}
+      ${OrIf} $0 != 0
+        MessageBox MB_OK|MB_ICONEXCLAMATION "Certains programmes n'ont pas pu être rendus à Windows : ils restent dans la liste de démarrage et dans ${TRANSFERS}." /SD IDOK
+      ${EndIf}
+    transfers_kept:
+  ${EndIf}
 
   Delete "$INSTDIR\${LAUNCHER}"
   Delete "$INSTDIR\${UPDATER}"
@@ -483,7 +954,7 @@ Section "Uninstall"
     /SD IDNO IDNO keep
     Delete "$INSTDIR\datakeys_launch.dat"
     ; What each transfer took from Windows' start-up, for the list's entries.
-    Delete "$INSTDIR\datakeys_transferts.dat"
+    Delete "$INSTDIR\${TRANSFERS}"
     Delete "$INSTDIR\updater.ini"
   keep:
 
@@ -493,6 +964,16 @@ Section "Uninstall"
   RMDir "${MENU_FOLDER}"
   DeleteRegKey HKLM "${UNINST_KEY}"
   Delete "$INSTDIR\${UNINSTALLER}"
-  ; Kept when the list or anything else of the user's is still in it.
+  Delete "$INSTDIR\${SETUP_LOG}"
+  ; Kept when the list or anything else of the user's is still in it, and
+  ; then still protected: a new install may use what it holds.
   RMDir "$INSTDIR"
+  ${IfNot} ${FileExists} "$INSTDIR\*.*"
+    ClearErrors
+    ReadRegStr $0 HKLM "${RECORD_KEY}" "${RECORD_VALUE}"
+    ${If} $0 == $INSTDIR
+      DeleteRegValue HKLM "${RECORD_KEY}" "${RECORD_VALUE}"
+      DeleteRegKey /ifempty HKLM "${RECORD_KEY}"
+    ${EndIf}
+  ${EndIf}
 SectionEnd

@@ -11,6 +11,7 @@
 
 #include "launcher/Launcher.h"
 #include "launcher/core/ModPause.h"
+#include "launcher/core/RendreTout.h"
 #include "launcher/startupsources/Restitution.h"
 
 namespace startivella {
@@ -84,6 +85,8 @@ void frmMain::Form_Load() {
         if (t->chemin.empty()) ui.endProgram(ListeLancement::kPasUneListe);
         ui.endProgram(ListeLancement::recopier(app_.p.files, t->chemin, t->empreinte, app_.lancement.cheminDonnees()));
     }
+    // The uninstaller's: every transfer given back, and nothing else.
+    if (ui.commandLine() == RendreTout::kArgument) ui.endProgram(RendreTout::toutRendre(app_.p, app_.lancement));
     if (ui.anotherCopyRunning()) {
         ui.messageBox("Startivella est déjà lancé", "Startivella : Lancements multiples", platform::MsgButtons::Ok,
                       platform::MsgIcon::None, nullptr);

@@ -26,6 +26,10 @@ TRAY_BOX = (1261, 781, 16, 16)
 # from the setup window's top left corner (the window's size follows its font).
 OPTION_BOX = (35, 104)
 OPTION_MARK = (23, 97, 16, 16)
+# The pages' "Suivant >" button, from the same corner; the Yes and No buttons
+# of the folder page's question about a shared folder, from the box's corner.
+NEXT_BUTTON = (364, 360)
+YES_BUTTON, NO_BUTTON = (134, 192), (204, 192)
 
 RUN_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINST_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Startivella"
@@ -436,8 +440,12 @@ def test_noreg_and_folder(ctx):
 def test_failure(ctx):
     m = Machine(ctx, "failure")
     try:
-        # A folder where the launcher's file should be: it cannot be written.
-        (m.install / "_startivella.exe").mkdir(parents=True)
+        # A folder where the launcher's file should be, in a folder the setup protected (elsewhere it
+        # would be put aside): it cannot be written.
+        check("failure: the first install succeeds", m.setup(ctx.setup, "/S") == 0)
+        m.wine("wine", "reg", "delete", UNINST_KEY, "/f")
+        (m.install / "_startivella.exe").unlink()
+        (m.install / "_startivella.exe").mkdir()
         rc = m.setup(ctx.setup, "/S")
         check("failure: a program that cannot be written gives a non-zero exit code", rc != 0, str(rc))
         check("failure: no Add/Remove Programs entry is written", m.reg_values(UNINST_KEY) is None)
@@ -477,6 +485,243 @@ def test_protected_folder(ctx):
             m.close()
 
 
+def transfer_records(records):
+    """datakeys_transferts.dat holding these Run values of the all-users Run key, as a transfer writes
+    them: (the list entry's text, the value's name, its REG_SZ data)."""
+    def hex_(text):
+        return text.encode("utf-8").hex()
+    lines = ["startivella-transferts 1"]
+    for command, name, data in records:
+        fields = ["R", hex_(command), hex_("HKEY_LOCAL_MACHINE"), hex_(name),
+                  hex_("HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run"), "0", "1",
+                  (data + "\0").encode("utf-16-le").hex(), "", "", "-"]
+        lines.append("\t".join(fields))
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def test_uninstall_gives_back(ctx):
+    """The uninstaller offers to give Windows back what the launch list took from its start-up (yes by
+    default, done by the installed launcher); silent, it keeps the records and the list as they are."""
+    command = "C:\\windows\\notepad.exe"
+    listing = b"2\r\n1C:\\windows\\notepad.exe\r\n20\r\n1C:\\windows\\regedit.exe\r\n30\r\n"
+    records = transfer_records([(command, "Bloc-notes", command)])
+    for name, silent in (("give-back-pages", False), ("give-back-silent", True)):
+        m = Machine(ctx, name)
+        try:
+            check(f"{name}: the install succeeds", m.setup(ctx.setup, "/S") == 0)
+            (m.install / "LastDateCheckUpdate.txt").write_bytes(date_file())
+            (m.install / "datakeys_launch.dat").write_bytes(listing)
+            (m.install / "datakeys_transferts.dat").write_bytes(records)
+            if silent:
+                m.wine("wine", "cmd", "/c", INSTALL_WIN + "\\uninstall.exe", "/S")
+            else:
+                m.start("wine", INSTALL_WIN + "\\uninstall.exe")
+                win = wait_for(lambda: m.find_window(UNINSTALL_TITLE), 20)
+                if not check(f"{name}: the uninstaller's window opens", win):
+                    continue
+                m.wait_drawn(win)
+                m.xdotool("key", "--window", win, "Return")
+                box = wait_for(lambda: m.question_box(UNINSTALL_TITLE), 20)
+                if not check(f"{name}: the uninstaller asks whether to give the transfers back", box):
+                    m.screenshot("no-give-back-question")
+                    continue
+                m.wait_drawn(box)
+                m.screenshot("give-back-question")
+                m.xdotool("key", "--window", box, "Return")  # Yes, the default
+                # Then the question whether to delete the list: No, the default.
+                second = wait_for(lambda: (m.question_box(UNINSTALL_TITLE) or box) != box and
+                                  m.question_box(UNINSTALL_TITLE), 30)
+                check(f"{name}: then it asks whether to delete the list", second)
+                if second:
+                    m.wait_drawn(second)
+                    m.xdotool("key", "--window", second, "Return")
+            check(f"{name}: the programs are removed",
+                  wait_for(lambda: not (m.install / "uninstall.exe").exists(), 30, 0.25))
+            value = (m.reg_values(RUN_KEY) or {}).get("Bloc-notes")
+            left = (m.install / "datakeys_transferts.dat").read_bytes() \
+                if (m.install / "datakeys_transferts.dat").exists() else None
+            kept = (m.install / "datakeys_launch.dat").read_bytes() \
+                if (m.install / "datakeys_launch.dat").exists() else None
+            if silent:
+                check(f"{name}: nothing is given back", value is None, repr(value))
+                check(f"{name}: the records are kept byte for byte", left == records, repr(left))
+                check(f"{name}: the list is kept byte for byte", kept == listing, repr(kept))
+            else:
+                check(f"{name}: the Run value is back in Windows' start-up", value == command, repr(value))
+                check(f"{name}: no record is left", left == transfer_records([]), repr(left))
+                check(f"{name}: the list keeps only what was not given back",
+                      kept == b"1\r\n1C:\\windows\\regedit.exe\r\n30\r\n", repr(kept))
+        finally:
+            m.close()
+
+
+def set_aside(m, folder):
+    """The folders into which the setup put what it found in the folder, by name."""
+    return sorted(d for d in m.path(folder).iterdir() if d.is_dir() and d.name.startswith("ecartes-"))
+
+
+def setup_log(m, folder):
+    log = m.path(folder) / "installation.log"
+    return log.read_text(encoding="utf-16") if log.exists() else ""
+
+
+def aside_protection(aside):
+    """The rights of the folder of files put aside: administrators and the system only."""
+    return f'"{aside}" /inheritance:r /grant:r *S-1-5-32-544:(OI)(CI)F *S-1-5-18:(OI)(CI)F /C /Q'
+
+
+def test_untrusted_folder(ctx):
+    """The files in the target folder decide what runs in every session and which server the updater
+    trusts: they are used only in a folder the setup itself made and protected, and protected still.
+    Otherwise they are put aside into a dated folder only administrators may open, never used. (Rights
+    under Wine come from the Unix mode: a folder every user may write is one whose mode lets others
+    write.)"""
+    folder = "C:\\Outils\\Startivella"
+    planted = {"datakeys_launch.dat": b"1\r\n1C:\\Users\\Public\\mien.exe\r\n0\r\n",
+               "updater.ini": b"[updater]\r\nadresseBase=https://localhost:9/zk_addons/\r\neditrice=Moi\r\n",
+               "datakeys_transferts.dat": b"record of mine"}
+    # (name, how the folder comes to hold the files: made by a user beforehand, or an install of the
+    # setup's whose rights were loosened since)
+    for name, loosened in (("planted", False), ("loosened", True)):
+        m = Machine(ctx, name)
+        try:
+            if loosened:
+                check(f"{name}: the first install succeeds", m.setup(ctx.setup, "/S", "/D=" + folder) == 0)
+                m.path(folder).chmod(0o777)
+            m.path(folder).mkdir(parents=True, exist_ok=True)
+            for file, data in planted.items():
+                (m.path(folder) / file).write_bytes(data)
+            m.record_icacls(ctx.icacls_stub)
+            rc = m.setup(ctx.setup, "/S", "/D=" + folder)
+            check(f"{name}: exit code 0", rc == 0, str(rc))
+            check(f"{name}: the programs are installed", (m.path(folder) / "_startivella.exe").is_file())
+            kept = [f for f in planted if (m.path(folder) / f).exists()]
+            check(f"{name}: none of the files found is left where the programs read it", not kept, repr(kept))
+            asides = set_aside(m, folder)
+            aside = asides[-1] if asides else None
+            check(f"{name}: they are in one dated folder put aside, byte for byte",
+                  aside is not None and all((aside / f).exists() and (aside / f).read_bytes() == data
+                                            for f, data in planted.items()), repr(asides))
+            if aside is None:
+                continue
+            aside_win = folder + "\\" + aside.name
+            commands = m.icacls_commands()
+            check(f"{name}: the folder is protected, then the one put aside is for administrators only",
+                  commands == protection(folder) + [aside_protection(aside_win)], repr(commands))
+            check(f"{name}: installation.log says where the files went", aside_win in setup_log(m, folder),
+                  repr(setup_log(m, folder)))
+            # The next upgrade finds a folder it protected: what is there now is the administrators'.
+            m.path(folder).chmod(0o755)
+            listing = b"0\r\n"
+            (m.path(folder) / "datakeys_launch.dat").write_bytes(listing)
+            rc = m.setup(ctx.next_setup, "/S")
+            check(f"{name}: the next upgrade keeps the list of the protected folder",
+                  rc == 0 and (m.path(folder) / "datakeys_launch.dat").read_bytes() == listing
+                  and set_aside(m, folder) == asides, str(rc))
+        finally:
+            m.close()
+
+
+def test_unsafe_parent(ctx):
+    """A folder above the target that other users may write or delete in lets them rename the program
+    folder away and put their own program where the Run value points: the install is refused (exit
+    code 2, nothing written) unless /UNSAFEPARENT says the administrator accepts it."""
+    # (name, the folder whose mode lets others write, the target, the switch)
+    for name, shared, folder, accept in (
+            ("parent", "C:\\Partage", "C:\\Partage\\Startivella", False),
+            ("grandparent", "C:\\Partage", "C:\\Partage\\Nouveau\\Startivella", False),
+            ("accepted", "C:\\Partage", "C:\\Partage\\Startivella", True)):
+        m = Machine(ctx, "unsafe-" + name)
+        try:
+            m.path(shared).mkdir(parents=True)
+            m.path(shared).chmod(0o777)
+            if accept:
+                m.path(folder).mkdir()
+                (m.path(folder) / "datakeys_launch.dat").write_bytes(b"1\r\n1C:\\Partage\\mien.exe\r\n0\r\n")
+            rc = m.setup(ctx.setup, "/S", *(["/UNSAFEPARENT"] if accept else []), "/D=" + folder)
+            if not accept:
+                check(f"unsafe {name}: the install is refused with exit code 2", rc == 2, str(rc))
+                made = [str(p.relative_to(m.path(shared))) for p in m.path(shared).rglob("*")]
+                check(f"unsafe {name}: nothing is left in the shared folder", not made, repr(made))
+                check(f"unsafe {name}: nothing is registered at log-on", m.run_value() is None, repr(m.run_value()))
+                check(f"unsafe {name}: no Add/Remove Programs entry", m.reg_values(UNINST_KEY) is None)
+            else:
+                check(f"unsafe {name}: /UNSAFEPARENT installs", rc == 0, str(rc))
+                check(f"unsafe {name}: the programs are there", (m.path(folder) / "_startivella.exe").is_file())
+                check(f"unsafe {name}: the folder's files are still put aside",
+                      not (m.path(folder) / "datakeys_launch.dat").exists() and len(set_aside(m, folder)) == 1)
+                check(f"unsafe {name}: installation.log names the shared folder",
+                      shared in setup_log(m, folder) and "/UNSAFEPARENT" in setup_log(m, folder),
+                      repr(setup_log(m, folder)))
+        finally:
+            m.close()
+
+
+def test_unsafe_parent_pages(ctx):
+    """On the folder page, a folder above that others may write is told, and the administrator chooses:
+    No (the default) stays on the page, Yes installs there."""
+    m = Machine(ctx, "unsafe-pages")
+    try:
+        shared, folder = "C:\\Partage", "C:\\Partage\\Startivella"
+        m.path(shared).mkdir(parents=True)
+        m.path(shared).chmod(0o777)
+        p = m.start("wine", str(ctx.setup), "/D=" + folder)
+        win = wait_for(lambda: m.find_window(SETUP_TITLE), 30)
+        if not check("unsafe pages: the setup's pages come up", win):
+            return
+        m.wait_drawn(win)
+        m.next_page(win, "unsafe-folder")
+
+        def message():
+            return next((w for w in m.xdotool("search", "--onlyvisible", "--name", "^Installation de Startivella ?$")
+                         .split() if w != win), None)
+        # Answered with the pointer: a key sent to the first box would close the second one too.
+        for answer in ("No", "Yes"):
+            m.xdotool("mousemove", "--window", win, str(NEXT_BUTTON[0]), str(NEXT_BUTTON[1]), "click", "1")
+            box = wait_for(message, 15)
+            if not check(f"unsafe pages: leaving the folder page asks about the shared folder ({answer})", box):
+                m.screenshot("unsafe-no-message")
+                return
+            m.wait_drawn(box)
+            m.screenshot("unsafe-message")
+            x, y = YES_BUTTON if answer == "Yes" else NO_BUTTON
+            m.xdotool("mousemove", "--window", box, str(x), str(y), "click", "1")
+            check(f"unsafe pages: the message closes ({answer})", wait_for(lambda: not message(), 10))
+            if answer == "No":
+                stays = m.xdotool("search", "--onlyvisible", "--name", "^Installation de Startivella ?$").split()
+                check("unsafe pages: No stays on the folder page and installs nothing",
+                      stays == [win] and not (m.path(folder) / "_startivella.exe").exists(), repr(stays))
+                m.wait_drawn(win)
+        m.wait_drawn(win)
+        m.screenshot("unsafe-options")
+        m.xdotool("key", "--window", win, "Return")
+        check("unsafe pages: Yes installs there",
+              wait_for(lambda: (m.path(folder) / "uninstall.exe").exists(), 20))
+        check("unsafe pages: installation.log names the shared folder",
+              wait_for(lambda: shared in setup_log(m, folder), 10), repr(setup_log(m, folder)))
+        m.wait_drawn(win)
+        m.xdotool("key", "--window", win, "Return")
+        try:
+            p.wait(20)
+        except subprocess.TimeoutExpired:
+            pass
+        check("unsafe pages: the setup ends with exit code 0", p.poll() == 0, str(p.poll()))
+    finally:
+        m.close()
+
+
+def versioned_program(ctx, version):
+    """A stand-in program whose version resource holds the four numbers of `version`."""
+    d = ctx.work / f"version-{version}"
+    d.mkdir(parents=True, exist_ok=True)
+    rc, res, out = d / "version.rc", d / "version-res.o", d / "_startivella.exe"
+    numbers = version.replace(".", ",")
+    rc.write_text(f"1 VERSIONINFO\nFILEVERSION {numbers}\nPRODUCTVERSION {numbers}\nBEGIN\nEND\n")
+    run("x86_64-w64-mingw32-windres", str(rc), "-O", "coff", "-o", str(res))
+    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(HERE / "recorder.c"), str(res))
+    return out
+
+
 def test_newer_installed(ctx):
     """An older setup never replaces a newer installed version: silently an exit code, with its pages a
     message on the folder page."""
@@ -490,6 +735,20 @@ def test_newer_installed(ctx):
         check("newer installed: the newer programs stay", (m.install / "_startivella.exe").read_bytes() == installed)
         check("newer installed: Add/Remove Programs keeps the newer version",
               (m.reg_values(UNINST_KEY) or {}).get("DisplayVersion") == f"{ctx.major_minor}.0.{ctx.revision + 2}")
+        # Every number counts, the first one first: a newer major or minor version with a lower
+        # revision is newer, an older major version with a higher revision is not.
+        major, minor = (int(n) for n in ctx.major_minor.split("."))
+        newer = m.install / "_startivella.exe"
+        for label, version, expected in (("a newer minor version", f"{major}.{minor + 1}.0.0", 3),
+                                         ("a newer major version", f"{major + 1}.0.0.0", 3),
+                                         ("an older major version", f"{major - 1}.99.0.{ctx.revision + 9}", 0)):
+            program = versioned_program(ctx, version).read_bytes()
+            newer.write_bytes(program)
+            rc = m.setup(ctx.setup, "/S")
+            check(f"newer installed: over {label} ({version}) the exit code is {expected}", rc == expected, str(rc))
+            check(f"newer installed: {label} is " + ("kept" if expected else "replaced"),
+                  (newer.read_bytes() == program) == (expected == 3))
+        newer.write_bytes(installed)
         m.start("wine", str(ctx.setup))
         win = wait_for(lambda: m.find_window(SETUP_TITLE), 30)
         if not check("newer installed: the older setup's pages come up", win):
@@ -622,7 +881,8 @@ def test_update_through_updater(ctx):
 
 
 TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure,
-         test_protected_folder, test_newer_installed, test_update_through_updater]
+         test_uninstall_gives_back, test_protected_folder, test_untrusted_folder, test_unsafe_parent,
+         test_unsafe_parent_pages, test_newer_installed, test_update_through_updater]
 
 
 def main():
