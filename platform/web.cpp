@@ -18,6 +18,16 @@ bool hasScheme(std::string_view text) {
     return true;
 }
 
+bool isHttps(std::string_view address) {
+    constexpr std::string_view kScheme = "https:";
+    if (address.size() < kScheme.size()) return false;
+    for (std::size_t i = 0; i < kScheme.size(); ++i) {
+        const char c = address[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kScheme[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> redirectTarget(std::string_view from, std::string_view location) {
@@ -45,6 +55,8 @@ std::optional<std::string> redirectTarget(std::string_view from, std::string_vie
     }
     target = target.substr(0, target.find('#'));
     if (!secureAddress(target)) return std::nullopt;
+    // Never from https down to plain http, not even to this computer's.
+    if (isHttps(from) && !isHttps(target)) return std::nullopt;
     return target;
 }
 

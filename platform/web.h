@@ -57,7 +57,8 @@ inline constexpr int kMaxRedirects = 5;
 // Where a redirect from the address "from" leads, its Location header
 // resolved against it (absolute, "//host/...", "/path" or relative to
 // from's folder), the fragment dropped; nullopt when that is no
-// secureAddress() or the header holds a blank or a control character.
+// secureAddress(), when it leads from https to plain http (even on this
+// computer), or when the header holds a blank or a control character.
 std::optional<std::string> redirectTarget(std::string_view from, std::string_view location);
 
 // What one download may take. Past either bound the transfer fails and

@@ -172,7 +172,7 @@ TEST(UpdaterAuthenticity, SignedSetupOfAnotherVersionThanOfferedIsRefused) {
     };
     const std::vector<Cas> cas{
         {"the revision offered", "setup_startivella26.exe", V{{1, 0, 0, 26}}, true},
-        {"an older setup under a newer name", "setup_startivella999999.exe", V{{1, 0, 0, 24}}, false},
+        {"an older setup under a newer name", "setup_startivella65535.exe", V{{1, 0, 0, 24}}, false},
         {"the caller's own version", "setup_startivella26.exe", V{{1, 0, 0, 25}}, false},
         {"no version resource", "setup_startivella26.exe", std::nullopt, false},
     };
