@@ -68,6 +68,8 @@ class HeldFile final : public platform::HeldFile {
 public:
     HeldFile(FakeFiles& files, std::string path) : files_(files), path_(std::move(path)) { files_.hold(path_); }
     ~HeldFile() override { files_.release(path_); }
+    // The fake's folders cannot be moved or linked: the file is where it was opened.
+    std::string startPath() override { return path_; }
 
 private:
     FakeFiles& files_;

@@ -75,10 +75,75 @@ struct LazyCertChain {
 using CertStore = UniqueHandle<HCERTSTORE, LazyCertStore>;
 using CertChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, LazyCertChain>;
 
+// "\\?\C:\..." and "\\?\UNC\server\share\..." as the shell takes them.
+std::wstring withoutPrefix(std::wstring path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+std::wstring finalPathOf(HANDLE h) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return withoutPrefix(path);
+        }
+        path.assign(n + 1, L'\0');
+    }
+    return {};
+}
+
+bool isReparsePoint(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 class Win32HeldFile final : public HeldFile {
 public:
     explicit Win32HeldFile(UniqueFile h) : handle(std::move(h)) {}
+
+    // Each folder from the volume's root down is opened as it is (a link is
+    // not followed) and held without sharing deletion, which a rename needs;
+    // the file's own path is read again once they are all held, so that a
+    // folder moved meanwhile is seen.
+    std::string startPath() override {
+        folders_.clear();
+        const std::wstring path = finalPathOf(handle.get());
+        if (path.empty() || isReparsePoint(handle.get())) return {};
+        const std::size_t first = path.starts_with(L"\\\\") ? path.find(L'\\', path.find(L'\\', 2) + 1) : 2;
+        if (first == std::wstring::npos) return {};
+        for (std::size_t end = path.find(L'\\', first + 1); end != std::wstring::npos;
+             end = path.find(L'\\', end + 1)) {
+            const std::wstring folder = path.substr(0, end);
+            const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+            UniqueFile f(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr));
+            // A folder the user may not list is still looked at, if not held.
+            if (!f)
+                f.reset(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    flags, nullptr));
+            if (!f || isReparsePoint(f.get())) {
+                folders_.clear();
+                return {};
+            }
+            folders_.push_back(std::move(f));
+        }
+        if (CompareStringOrdinal(finalPathOf(handle.get()).c_str(), -1, path.c_str(), -1, TRUE) != CSTR_EQUAL) {
+            folders_.clear();
+            return {};
+        }
+        return narrow(path);
+    }
+
     const UniqueFile handle;
+
+private:
+    std::vector<UniqueFile> folders_;
 };
 
 // WinVerifyTrust's state, kept open while the signer it found is used.
@@ -192,21 +257,19 @@ std::string publicKeySha256(PCCERT_CONTEXT cert) {
     return out;
 }
 
-// The fixed file version of the version resource. The file is held, so
-// reading it by its path reads the held file.
-std::optional<std::array<std::uint16_t, 4>> fileVersion(const std::wstring& path) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0) return std::nullopt;
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::nullopt;
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
-        length < sizeof *fixed || fixed->dwSignature != VS_FFI_SIGNATURE)
-        return std::nullopt;
-    return std::array<std::uint16_t, 4>{HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
-                                        HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+// The fixed file version of the version resource, read from the held file
+// itself (a read by path would read whatever the path leads to now).
+std::optional<std::array<std::uint16_t, 4>> fileVersion(HANDLE h) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart <= 0 || size.QuadPart > kMaxImageBytes) return std::nullopt;
+    const UniqueKernelHandle mapping(CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return std::nullopt;
+    const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (!view) return std::nullopt;
+    std::optional<std::array<std::uint16_t, 4>> version =
+        imageFileVersion(std::string_view(static_cast<const char*>(view), static_cast<std::size_t>(size.QuadPart)));
+    UnmapViewOfFile(view);
+    return version;
 }
 
 }  // namespace
@@ -241,7 +304,7 @@ Verification verifyFile(const std::wstring& path) {
             v.chainTrusted = chainTrusted(cert, carried.get(), at);
         }
     }
-    v.version = fileVersion(path);
+    v.version = fileVersion(h);
     return v;
 }
 

@@ -148,6 +148,23 @@ TEST(UpdaterAuthenticity, SetupIsHeldFromItsCheckUntilItHasStarted) {
     EXPECT_FALSE(r.fake.files().held(kSetup26));
 }
 
+// A running setup reads its payload from its own file: the file stays held
+// from its start until the updater ends.
+TEST(UpdaterAuthenticity, StartedSetupStaysHeldUntilTheUpdaterEnds) {
+    Clic r;
+    r.servirRevision26();
+    ASSERT_TRUE(r.jusquAuClic());
+    for (int i = 0; i < 2000 && r.lances().empty(); ++i) r.fake.advance(10);
+    ASSERT_EQ(r.lances().size(), 1u);
+    ASSERT_FALSE(r.fake.ui().ended());
+    EXPECT_TRUE(r.fake.files().held(kSetup26));
+    EXPECT_FALSE(r.fake.files().writeReplace(kSetup26, "MZ another payload"));
+    r.fake.advance(20000);
+    EXPECT_TRUE(r.fake.ui().ended());
+    EXPECT_FALSE(r.fake.files().held(kSetup26));
+    EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);
+}
+
 // A setup refused by the check is let go before it is deleted.
 TEST(UpdaterAuthenticity, RefusedSetupIsLetGoAndDeleted) {
     Clic r;
