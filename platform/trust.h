@@ -14,19 +14,19 @@
 namespace platform {
 
 // A file held open from its check to its start and beyond: as long as this
-// object lives, no program can write, replace, rename or delete the file.
+// object lives, no program can write, replace, rename or delete the file, nor
+// move a folder on the way to it.
 // Reading stays open to all, so the system can load the program, and a
 // setup can read its own payload from it.
 class HeldFile {
 public:
     virtual ~HeldFile() = default;
-    // The path that reaches the held file now, read from the held handle: a
-    // folder on the way moved or relinked since the file was opened is
-    // followed, never the path it was opened by. From this call on, the
-    // folders on the way are held too (none can be renamed, moved or
-    // deleted), so the program started by this path is the held file.
-    // Empty when the path cannot be read or when a link, junction or other
-    // reparse point lies on the way.
+    // The path that reaches the held file, read from the held handle. The
+    // folders on the way are held with the file (none can be renamed, moved
+    // or deleted meanwhile), so the program started by this path is the held
+    // file, whatever the path it was opened by leads to now. Empty when the
+    // path cannot be read, no longer leads to the held file, or has a link,
+    // a junction or another reparse point on the way.
     virtual std::string startPath() = 0;
 };
 

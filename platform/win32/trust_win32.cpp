@@ -97,6 +97,13 @@ std::wstring finalPathOf(HANDLE h) {
     return {};
 }
 
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
 bool isReparsePoint(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info{};
     return !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
@@ -104,18 +111,16 @@ bool isReparsePoint(HANDLE h) {
 
 class Win32HeldFile final : public HeldFile {
 public:
-    explicit Win32HeldFile(UniqueFile h) : handle(std::move(h)) {}
-
-    // Each folder from the volume's root down is opened as it is (a link is
-    // not followed) and held without sharing deletion, which a rename needs;
-    // the file's own path is read again once they are all held, so that a
-    // folder moved meanwhile is seen.
-    std::string startPath() override {
-        folders_.clear();
+    // The folders on the way are held from the moment the file is: each,
+    // from the volume's root down, opened as it is (a link is not followed)
+    // and held without sharing deletion, which a rename or a move needs. So
+    // the path that led to the file when it was opened leads to it for as
+    // long as it is held. A reparse point on the way leaves no path.
+    explicit Win32HeldFile(UniqueFile h) : handle(std::move(h)) {
         const std::wstring path = finalPathOf(handle.get());
-        if (path.empty() || isReparsePoint(handle.get())) return {};
+        if (path.empty() || isReparsePoint(handle.get())) return;
         const std::size_t first = path.starts_with(L"\\\\") ? path.find(L'\\', path.find(L'\\', 2) + 1) : 2;
-        if (first == std::wstring::npos) return {};
+        if (first == std::wstring::npos) return;
         for (std::size_t end = path.find(L'\\', first + 1); end != std::wstring::npos;
              end = path.find(L'\\', end + 1)) {
             const std::wstring folder = path.substr(0, end);
@@ -129,21 +134,31 @@ public:
                                     flags, nullptr));
             if (!f || isReparsePoint(f.get())) {
                 folders_.clear();
-                return {};
+                return;
             }
             folders_.push_back(std::move(f));
         }
-        if (CompareStringOrdinal(finalPathOf(handle.get()).c_str(), -1, path.c_str(), -1, TRUE) != CSTR_EQUAL) {
-            folders_.clear();
+        path_ = path;
+    }
+
+    // A folder moved between the file's opening and the folders' hold is
+    // seen here: the path must still lead to the held file itself.
+    std::string startPath() override {
+        if (path_.empty()) return {};
+        const UniqueFile there(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!there || !sameFile(there.get(), handle.get()) ||
+            CompareStringOrdinal(finalPathOf(handle.get()).c_str(), -1, path_.c_str(), -1, TRUE) != CSTR_EQUAL)
             return {};
-        }
-        return narrow(path);
+        return narrow(path_);
     }
 
     const UniqueFile handle;
 
 private:
     std::vector<UniqueFile> folders_;
+    std::wstring path_;
 };
 
 // WinVerifyTrust's state, kept open while the signer it found is used.
