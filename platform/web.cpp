@@ -63,6 +63,20 @@ std::optional<std::string> redirectTarget(std::string_view from, std::string_vie
     return target;
 }
 
+std::optional<std::uint64_t> contentLength(std::string_view header) {
+    const std::size_t first = header.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::nullopt;
+    header = header.substr(first, header.find_last_not_of(" \t") + 1 - first);
+    std::uint64_t value = 0;
+    for (const char c : header) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 namespace {
 
 // Little-endian reads that fail past the end instead of reading there.
@@ -103,9 +117,10 @@ std::optional<std::array<std::uint16_t, 4>> imageFileVersion(std::string_view by
     else
         return std::nullopt;
     std::uint32_t count = 0, resourceRva = 0;
-    // The resource table is the third data directory.
-    if (!image.u32(directories, count) || count < 3 || directories + 4 + 3 * 8 > optional + optionalSize ||
-        !image.u32(directories + 4 + 2 * 8, resourceRva) || resourceRva == 0)
+    // The resource table is the third data directory, of 8 bytes each after their count.
+    constexpr std::uint64_t kResourceEntry = 4 + 16, kEntriesEnd = 4 + 24;
+    if (!image.u32(directories, count) || count < 3 || directories + kEntriesEnd > optional + optionalSize ||
+        !image.u32(directories + kResourceEntry, resourceRva) || resourceRva == 0)
         return std::nullopt;
 
     // An address of the loaded image as an offset in the file.

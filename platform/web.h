@@ -61,6 +61,11 @@ inline constexpr int kMaxRedirects = 5;
 // computer), or when the header holds a blank or a control character.
 std::optional<std::string> redirectTarget(std::string_view from, std::string_view location);
 
+// The value of a Content-Length header: decimal digits, leading zeros
+// allowed, blanks around; nullopt when it is no such number or does not fit
+// in 64 bits.
+std::optional<std::uint64_t> contentLength(std::string_view header);
+
 // What one download may take. Past either bound the transfer fails and
 // leaves nothing: a server can neither fill the disk nor hold the program.
 struct DownloadLimits {

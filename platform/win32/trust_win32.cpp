@@ -212,10 +212,14 @@ bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at)
     para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
     para.RequestedUsage.Usage.cUsageIdentifier = 1;
     para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    // The time of all the look-ups together, not of each: a signer whose
+    // certificates name several revocation addresses waits no longer.
     para.dwUrlRetrievalTimeout = kRevocationLookupMs;
     CertChain chain;
-    if (!crypto().certGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
-                                          CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, chain.put()))
+    if (!crypto().certGetCertificateChain(
+            HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
+            CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT | CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT, nullptr,
+            chain.put()))
         return false;
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;

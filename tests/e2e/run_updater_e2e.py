@@ -49,7 +49,8 @@ def openssl(*args, cwd):
 
 def make_certificates(d, crl_port=None):
     """A TLS certificate for localhost; two code-signing roots, one trusted; publishers under them.
-    With crl_port, "slow" names a revocation list there, whose look-up answers only when the test lets it."""
+    With crl_port, "slow" names a revocation list there, whose look-up answers only when the test lets it,
+    and "slow3" three such lists."""
     d.mkdir(parents=True, exist_ok=True)
     openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "tls.key", "-out", "tls.pem", "-days", "3",
             "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
@@ -68,6 +69,9 @@ def make_certificates(d, crl_port=None):
         (d / "slow.ext").write_text((d / "leaf.ext").read_text() +
                                     f"crlDistributionPoints=URI:http://127.0.0.1:{crl_port}/slow.crl\n")
         leaves.append(("slow", "/CN=Startivella", "trusted", "slow.ext"))
+        (d / "slow3.ext").write_text((d / "leaf.ext").read_text() + "crlDistributionPoints=" + ",".join(
+            f"URI:http://127.0.0.1:{crl_port}/slow{i}.crl" for i in range(3)) + "\n")
+        leaves.append(("slow3", "/CN=Startivella", "trusted", "slow3.ext"))
     for name, subject, root, ext in leaves:
         openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{name}.key", "-out", f"{name}.csr",
                 "-subj", subject, cwd=d)
@@ -222,7 +226,8 @@ class SlowCrl:
 class Quiet(http.server.SimpleHTTPRequestHandler):
     """The site's files, and under some folders a server that misbehaves:
     /moved/ redirects every address to /good/, /tohttp/ to the same site in plain http elsewhere,
-    /loop/ to itself; the setups of /huge/ announce 2 GB, those of /endless/ come without a length
+    /loop/ to itself; the setups of /huge/ announce 2 GB, those of /padded/ too with a length written in
+    40 digits, those of /endless/ come without a length
     and never end, those of /trickle/ come a byte every half second."""
 
     requests = []       # (time, server's address, path) of every request, in order
@@ -240,7 +245,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
-        if variant in ("huge", "endless", "trickle") and self.path.endswith(".exe"):
+        if variant in ("huge", "padded", "endless", "trickle") and self.path.endswith(".exe"):
             self.stream(variant)
             return
         super().do_GET()
@@ -250,7 +255,8 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         if variant != "endless":
-            self.send_header("Content-Length", str(2 << 30 if variant == "huge" else 1 << 20))
+            length = str(2 << 30 if variant in ("huge", "padded") else 1 << 20)
+            self.send_header("Content-Length", length.zfill(40) if variant == "padded" else length)
         self.end_headers()
         chunk = b"\0" * (1 if variant == "trickle" else 65536)
         sent = 0
@@ -452,7 +458,7 @@ def test_refused_setups(ctx):
             ("twocn", "a setup whose signer's subject has two common names", "twocn", "", ctx.next_rev),
             ("pinned", "a setup of the publisher's name signed with another key than the pinned one", "good",
              other_pin, ctx.next_rev),
-            ("older", "a signed setup of the installed version offered under a newer name", "older", "", 999999)):
+            ("older", "a signed setup of the installed version offered under a newer name", "older", "", 65535)):
         s = Scenario(ctx, variant, f"https://localhost:{ctx.server.port}/{site}/zk_addons/", settings)
         try:
             s.end_run()
@@ -612,6 +618,35 @@ def test_folder_link_retargeted(ctx):
     swap_on_the_way(ctx, "folder link", place, swap)
 
 
+def test_revocation_bounded(ctx):
+    """A signer whose certificate names three revocation addresses, none of which answers: the look-ups
+    together take no more than the 15 s the check allows them, and the setup then runs."""
+    pin = f"empreinte={key_pin(ctx.certs, 'slow3')}\r\n"
+    s = Scenario(ctx, "revocation", f"https://localhost:{ctx.server.port}/slow3/zk_addons/", pin)
+    try:
+        ctx.crl.asked.clear()
+        ctx.crl.release.clear()
+        s.end_run()
+        setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+        check("revocation: the setup is downloaded", wait_for(setup.exists, 20))
+        (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        notice = wait_for(s.notice_window, 20)
+        if not check("revocation: the notice comes up", notice):
+            return
+        s.wait_drawn(notice[0])
+        wid, x, y, w, h = s.notice_window() or notice
+        clicked = now_ms()
+        s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        check("revocation: the check waits on the revocation look-up", ctx.crl.asked.wait(20))
+        ran = wait_for(s.setup_ran, 90, 0.25)
+        took = now_ms() - clicked
+        check("revocation: the setup runs once the look-ups have had their 15 s together",
+              ran and took <= 24000, f"{took} ms after the click" if ran else "never ran")
+    finally:
+        ctx.crl.release.set()
+        s.close()
+
+
 def test_setup_not_started(ctx):
     """A setup that passes the check but does not start (a declined elevation
     prompt ends the same way): the launcher is never asked to end."""
@@ -709,6 +744,7 @@ def test_redirect_refused(ctx):
 def test_download_limits(ctx):
     """A download past the cap or the deadline ends the updater, hidden, and leaves no file behind."""
     cases = (("huge", "a setup announced at 2 GB", ""),
+             ("padded", "a setup announced at 2 GB in a 40-digit length", ""),
              ("endless", "a setup without a length that never ends", ""),
              ("trickle", "a setup that trickles", "delaiTelechargement=5\r\n"))
     for name, why, extra in cases:
@@ -734,7 +770,7 @@ def test_download_limits(ctx):
             path = [r for r in Quiet.requests[first:] if r[2].endswith(".exe")][0][2]
             wait_for(lambda: path in Quiet.streamed, 10)
             sent = Quiet.streamed.get(path, 0)
-            if name == "huge":
+            if name in ("huge", "padded"):
                 check(f"{why}: refused on its announced length, before its bytes", sent < 8 << 20, f"{sent} bytes")
             elif name == "endless":
                 check(f"{why}: cut at the cap", (32 << 20) <= sent < (40 << 20), f"{sent} bytes")
@@ -811,27 +847,27 @@ def test_manual_start(ctx):
 
 
 TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_folder_moved_during_check,
-         test_folder_link_retargeted, test_setup_not_started,
+         test_folder_link_retargeted, test_revocation_bounded, test_setup_not_started,
          test_silent_server, test_redirect, test_redirect_refused, test_download_limits, test_no_address,
          test_one_updater, test_manual_start]
 
 
 def prepare_site(ctx, setup, installed):
     """/<variant>/zk_addons/: the page and the setup of the next revision, as each variant signs it;
-    "older" offers revision 999999 and serves the installed version's setup, signed, under that name."""
+    "older" offers revision 65535 and serves the installed version's setup, signed, under that name."""
     site = ctx.work / "site"
     if site.exists():
         shutil.rmtree(site)
-    for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "older",
-                    "huge", "endless", "trickle", "foreign"):
-        rev = 999999 if variant == "older" else ctx.next_rev
+    for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "slow3", "older",
+                    "huge", "padded", "endless", "trickle", "foreign"):
+        rev = 65535 if variant == "older" else ctx.next_rev
         name = f"setup_startivella{rev}.exe"
         page = ("<HTML><HEAD><TITLE>Modules</TITLE></HEAD><BODY><P>Modules de Startivella</P>\r\n"
                 f"<P><A href=\"{name}\">Startivella, r\u00e9vision {rev}</A></P></BODY></HTML>\r\n")
         d = site / variant / "zk_addons"
         d.mkdir(parents=True)
         (d / "zk_addons.htm").write_text(page, encoding="utf-8")
-        if variant in ("huge", "endless", "trickle"):
+        if variant in ("huge", "padded", "endless", "trickle"):
             continue    # their setups are streamed
         target = d / name
         if variant == "older":

@@ -27,6 +27,7 @@ void put32(std::string& b, std::size_t at, std::uint32_t v) {
 constexpr std::size_t kPe = 0x40, kOptional = kPe + 24, kSection = kOptional + 240, kResources = 0x200;
 constexpr std::size_t kLeaf = kResources + 0x48, kBlock = kResources + 0x58;
 constexpr std::uint32_t kRva = 0x1000;
+constexpr std::size_t kResourceTable = kOptional + 112 + 16;  // the third data directory
 
 // A 64-bit program with one section of resources holding a version 1.2.3.26,
 // laid out as a linker lays it out.
@@ -40,9 +41,9 @@ std::string image() {
     put16(b, kPe + 6, 1);     // sections
     put16(b, kPe + 20, 240);  // the optional header's size
     put16(b, kOptional, 0x20B);
-    put32(b, kOptional + 108, 16);            // data directories
-    put32(b, kOptional + 112 + 2 * 8, kRva);  // the resource table
-    put32(b, kOptional + 112 + 2 * 8 + 4, 0xB4);
+    put32(b, kOptional + 108, 16);  // data directories
+    put32(b, kResourceTable, kRva);
+    put32(b, kResourceTable + 4, 0xB4);
     b.replace(kSection, 6, ".rsrc");
     put32(b, kSection + 8, 0xB4);
     put32(b, kSection + 12, kRva);
@@ -81,8 +82,8 @@ TEST(UpdaterImageVersion, FixedFileVersionOfAWholeImageOnly) {
     const std::vector<Cas> cas{
         {"no MZ", [](std::string& b) { b[0] = 'X'; }},
         {"the PE header past the end", [](std::string& b) { put32(b, 0x3C, 0xFFFFFFF0u); }},
-        {"no resource table", [](std::string& b) { put32(b, kOptional + 112 + 2 * 8, 0); }},
-        {"the resource table outside every section", [](std::string& b) { put32(b, kOptional + 128, 0x9000); }},
+        {"no resource table", [](std::string& b) { put32(b, kResourceTable, 0); }},
+        {"the resource table outside every section", [](std::string& b) { put32(b, kResourceTable, 0x9000); }},
         {"no version among the resources", [](std::string& b) { put32(b, kResources + 16, 3); }},
         {"the version's entry is data, not a folder", [](std::string& b) { put32(b, kResources + 20, 0x18); }},
         {"the data entry past the end", [](std::string& b) { put32(b, kResources + 0x44, 0x7FFFFFF0); }},

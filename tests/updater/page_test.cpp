@@ -388,6 +388,29 @@ TEST(UpdaterPage, PageRedirectedToPlainHttpIsNotFound) {
     }
 }
 
+// A length is read whatever its number of digits, and only a number is one.
+TEST(UpdaterPage, ContentLengthIsAnyRunOfDigits) {
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> cas{
+        {"1234", 1234},
+        {std::string(30, '0') + "2147483648", 2147483648u},
+        {" 12\t", 12},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"12a", std::nullopt},
+        {"1 2", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& [texte, valeur] : cas) {
+        SCOPED_TRACE(texte);
+        EXPECT_EQ(platform::contentLength(texte), valeur);
+    }
+}
+
 // The setup's address carries its name percent-encoded, whatever it holds.
 TEST(UpdaterPage, SetupAddressIsPercentEncoded) {
     EXPECT_EQ(pageMaj::adresseSetup(kBase, "setup_startivella-1.26.exe"), kBase + "setup_startivella-1.26.exe");
