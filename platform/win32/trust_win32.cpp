@@ -26,6 +26,9 @@ struct Crypto {
     decltype(&::CertGetCertificateChain) certGetCertificateChain = nullptr;
     decltype(&::CertVerifyCertificateChainPolicy) certVerifyCertificateChainPolicy = nullptr;
     decltype(&::CertFreeCertificateChain) certFreeCertificateChain = nullptr;
+    decltype(&::CertDuplicateCertificateContext) certDuplicateCertificateContext = nullptr;
+    decltype(&::CertFreeCertificateContext) certFreeCertificateContext = nullptr;
+    decltype(&::CertDuplicateStore) certDuplicateStore = nullptr;
     decltype(&::CertOpenStore) certOpenStore = nullptr;
     decltype(&::CertCloseStore) certCloseStore = nullptr;
     decltype(&::CertRDNValueToStrW) certRDNValueToStrW = nullptr;
@@ -52,6 +55,9 @@ const Crypto& crypto() {
         get(crypt, f.certGetCertificateChain, "CertGetCertificateChain");
         get(crypt, f.certVerifyCertificateChainPolicy, "CertVerifyCertificateChainPolicy");
         get(crypt, f.certFreeCertificateChain, "CertFreeCertificateChain");
+        get(crypt, f.certDuplicateCertificateContext, "CertDuplicateCertificateContext");
+        get(crypt, f.certFreeCertificateContext, "CertFreeCertificateContext");
+        get(crypt, f.certDuplicateStore, "CertDuplicateStore");
         get(crypt, f.certOpenStore, "CertOpenStore");
         get(crypt, f.certCloseStore, "CertCloseStore");
         get(crypt, f.certRDNValueToStrW, "CertRDNValueToStrW");
@@ -204,8 +210,9 @@ private:
 // A chain to a root that the machine (not only this user) trusts, valid for
 // code signing at the given time, under the Authenticode policy. A
 // certificate known to be revoked fails; a look-up that cannot be made in
-// time (offline, no revocation list) does not.
-bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at) {
+// time (offline, no revocation list) does not. cacheOnly: no look-up on the
+// network, only what the machine knows already.
+bool chainTrustedOnce(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at, bool cacheOnly) {
     LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_CODE_SIGNING)};
     CERT_CHAIN_PARA para{};
     para.cbSize = sizeof para;
@@ -215,11 +222,11 @@ bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at)
     // The time of all the look-ups together, not of each: a signer whose
     // certificates name several revocation addresses waits no longer.
     para.dwUrlRetrievalTimeout = kRevocationLookupMs;
+    const DWORD flags = CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT | CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT |
+                        (cacheOnly ? CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY | CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL : 0);
     CertChain chain;
-    if (!crypto().certGetCertificateChain(
-            HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
-            CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT | CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT, nullptr,
-            chain.put()))
+    if (!crypto().certGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para, flags,
+                                          nullptr, chain.put()))
         return false;
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
@@ -230,6 +237,55 @@ bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at)
            status.dwError == 0 &&
            (chain.get()->TrustStatus.dwErrorStatus &
             ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION)) == 0;
+}
+
+// The look-ups on a thread of their own, with copies of what they need;
+// the last of the two sides to be done with them frees them.
+struct ChainJob {
+    PCCERT_CONTEXT signer = nullptr;
+    HCERTSTORE carried = nullptr;
+    FILETIME at{};
+    bool hasAt = false;
+    bool trusted = false;
+    LONG users = 2;
+};
+
+void release(ChainJob* job) {
+    if (InterlockedDecrement(&job->users) != 0) return;
+    crypto().certFreeCertificateContext(job->signer);
+    if (job->carried) crypto().certCloseStore(job->carried, 0);
+    delete job;
+}
+
+DWORD WINAPI chainThread(void* param) {
+    auto* job = static_cast<ChainJob*>(param);
+    job->trusted = chainTrustedOnce(job->signer, job->carried, job->hasAt ? &job->at : nullptr, false);
+    release(job);
+    return 0;
+}
+
+// The whole check within kRevocationLookupMs, however the engine spends its
+// time-out (some take it per address, and an address that takes the
+// connection and never answers may hold one longer): past it, the check is
+// made again with what the machine knows, as for a computer offline.
+bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at) {
+    auto* job = new ChainJob;
+    job->signer = crypto().certDuplicateCertificateContext(signer);
+    job->carried = carried ? crypto().certDuplicateStore(carried) : nullptr;
+    if (at) {
+        job->at = *at;
+        job->hasAt = true;
+    }
+    const UniqueKernelHandle thread(CreateThread(nullptr, 0, chainThread, job, 0, nullptr));
+    if (!thread) {
+        release(job);  // the thread's share
+        release(job);
+        return chainTrustedOnce(signer, carried, at, false);
+    }
+    const bool done = WaitForSingleObject(thread.get(), kRevocationLookupMs) == WAIT_OBJECT_0;
+    const bool trusted = done ? job->trusted : chainTrustedOnce(signer, carried, at, true);
+    release(job);
+    return trusted;
 }
 
 // Every CN of the subject, multi-valued parts included.
