@@ -15,9 +15,8 @@ namespace platform {
 
 // A file held open from its check to its start and beyond: as long as this
 // object lives, no program can write, replace, rename or delete the file, nor
-// move a folder on the way to it.
-// Reading stays open to all, so the system can load the program, and a
-// setup can read its own payload from it.
+// move a folder on the way to it. Reading stays open to all, so the system
+// can load the program, and a setup can read its own payload from it.
 class HeldFile {
 public:
     virtual ~HeldFile() = default;

@@ -264,11 +264,10 @@ void Form1::installerMiseAJour() {
         p_.web.verifySignature(cheminSetup, [this](platform::Verification v) { verdictSignature(std::move(v)); }));
 }
 
-// The verification holds the file: the setup is started by the path that
-// reaches the held file now, wherever a folder on the way has been moved,
-// with those folders held too, so the file that runs is the one that was
-// checked. It stays held until the updater ends: a setup reads its own
-// payload from its file once it runs.
+// The verification holds the file and the folders on the way to it: the
+// setup is started by the path the held file itself gives, which nothing can
+// change, so the file that runs is the one that was checked. It stays held
+// until the updater ends: a setup reads its own payload from its file.
 void Form1::verdictSignature(platform::Verification verification) {
     --verificationsEnCours_;
     std::string refus =

@@ -245,6 +245,8 @@ TEST(UpdaterAuthenticity, TraceSaysWhyASetupWasRefused) {
              r.fake.web().setVersion(kOctetsSetup, {1, 0, 0, 24});
          },
          "version du setup autre que la révision attendue"},
+        {"reached through a link", [](Clic& r) { r.fake.web().linkOnTheWay(kSetup26); },
+         "chemin du setup illisible ou passant par un lien"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -254,6 +256,7 @@ TEST(UpdaterAuthenticity, TraceSaysWhyASetupWasRefused) {
         ASSERT_TRUE(r.jusquAuClic());
         r.fake.advance(20000);
         EXPECT_EQ(r.fake.trace().has("setup refusé"), c.raison != nullptr);
+        EXPECT_EQ(r.lances().size(), c.raison ? 0u : 1u);
         if (c.raison) {
             EXPECT_TRUE(r.fake.trace().has(std::string("[mise à jour] setup refusé (") + c.raison))
                 << ::testing::PrintToString(r.fake.trace().lines());
