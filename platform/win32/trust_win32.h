@@ -14,7 +14,7 @@ namespace platform::win32 {
 // May take a while (revocation look-ups): call it off the user-interface thread.
 Verification verifyFile(const std::wstring& path);
 
-// How long the revocation look-ups of one check may take together, in ms.
+// How long the chain check, revocation look-ups included, may take in all, in ms.
 inline constexpr unsigned kRevocationLookupMs = 15000;
 // A program larger than this is no setup of ours; its version is not read.
 inline constexpr long long kMaxImageBytes = 256ll << 20;
