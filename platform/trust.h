@@ -8,17 +8,25 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
 
-// A file held open from its check to its start: as long as this object
-// lives, no program can write, replace, rename or delete the file, so the
-// file started by its path is the one that was checked. Reading stays open
-// to all, so the system can load the program.
+// A file held open from its check to its start and beyond: as long as this
+// object lives, no program can write, replace, rename or delete the file, nor
+// move a folder on the way to it. Reading stays open to all, so the system
+// can load the program, and a setup can read its own payload from it.
 class HeldFile {
 public:
     virtual ~HeldFile() = default;
+    // The path that reaches the held file, read from the held handle. The
+    // folders on the way are held with the file (none can be renamed, moved
+    // or deleted meanwhile), so the program started by this path is the held
+    // file, whatever the path it was opened by leads to now. Empty when the
+    // path cannot be read, no longer leads to the held file, or has a link,
+    // a junction or another reparse point on the way.
+    virtual std::string startPath() = 0;
 };
 
 struct Signer {
@@ -43,5 +51,10 @@ struct Verification {
     // version), when it has one.
     std::optional<std::array<std::uint16_t, 4>> version;
 };
+
+// The four numbers of the fixed file version in the version resource of a
+// program's image (its bytes as on the disk); nullopt when it has none or
+// the image is not whole.
+std::optional<std::array<std::uint16_t, 4>> imageFileVersion(std::string_view image);
 
 }  // namespace platform

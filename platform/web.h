@@ -57,8 +57,14 @@ inline constexpr int kMaxRedirects = 5;
 // Where a redirect from the address "from" leads, its Location header
 // resolved against it (absolute, "//host/...", "/path" or relative to
 // from's folder), the fragment dropped; nullopt when that is no
-// secureAddress() or the header holds a blank or a control character.
+// secureAddress(), when it leads from https to plain http (even on this
+// computer), or when the header holds a blank or a control character.
 std::optional<std::string> redirectTarget(std::string_view from, std::string_view location);
+
+// The value of a Content-Length header: decimal digits, leading zeros
+// allowed, blanks around; nullopt when it is no such number or does not fit
+// in 64 bits.
+std::optional<std::uint64_t> contentLength(std::string_view header);
 
 // What one download may take. Past either bound the transfer fails and
 // leaves nothing: a server can neither fill the disk nor hold the program.

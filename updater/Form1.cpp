@@ -264,28 +264,28 @@ void Form1::installerMiseAJour() {
         p_.web.verifySignature(cheminSetup, [this](platform::Verification v) { verdictSignature(std::move(v)); }));
 }
 
-// The verification holds the file: the setup is started by its path while
-// nothing can replace it, and let go once its process exists, so the file
-// that runs is the one that was checked.
+// The verification holds the file and the folders on the way to it: the
+// setup is started by the path the held file itself gives, which nothing can
+// change, so the file that runs is the one that was checked. It stays held
+// until the updater ends: a setup reads its own payload from its file.
 void Form1::verdictSignature(platform::Verification verification) {
     --verificationsEnCours_;
-    const std::string refus =
+    std::string refus =
         modAuthenticite::raisonRefus(verification, {editeur, empreinte, revisionMaj, champ(argsMaj, 1)});
+    const std::string chemin = refus.empty() ? verification.file->startPath() : std::string();
+    if (refus.empty() && chemin.empty()) refus = "chemin du setup illisible ou passant par un lien";
     const bool authentique = refus.empty();
     if (!authentique) p_.trace.line("mise à jour", "setup refusé (" + refus + ") : " + cheminSetup);
     if (authentique) {
         passerA(noticeMaj::Phase::Descente);
         TimerSplash->setEnabled(!finApresVerdict_);
+        setupsTenus_.push_back(std::move(verification.file));
         // The setup first: a user who declines its elevation prompt, or a
         // setup that cannot start, leaves the launcher running. Once it runs,
         // the launcher is asked to end (its editor's list saved) so that the
         // setup can replace its files.
-        const bool lance = ouvrirDocument(cheminSetup) > kShellReussite;
-        // Let go as soon as the setup's process exists: the setup sets the
-        // rights of every file of its folder, this one among them, and may
-        // get there while the launcher is still asked to end.
-        verification.file.reset();
-        if (lance) modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
+        if (ouvrirDocument(chemin) > kShellReussite)
+            modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
     } else {
         verification.file.reset();  // let go, or it could not be deleted
         // A setup that stays (a folder the user may not write) is noted, so
@@ -325,7 +325,10 @@ std::intptr_t Form1::ouvrirDocument(const std::string& texte) {
     return p_.shell.execute(fenetre()->handle(), std::nullopt, texte, "", std::nullopt, platform::kSwShowNormal);
 }
 
-void Form1::finir() { p_.ui.endProgram(0); }
+void Form1::finir() {
+    setupsTenus_.clear();  // as the end of the process would
+    p_.ui.endProgram(0);
+}
 
 int runUpdater(platform::Platform& platform, platform::Profile& profile) {
     Form1 form1(platform, profile);

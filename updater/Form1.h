@@ -87,6 +87,7 @@ private:
     std::string adresseIntegree_;
     std::unique_ptr<platform::WebOperation> chargement_, telechargement_;
     std::vector<std::unique_ptr<platform::WebOperation>> verifications_;
+    std::vector<std::unique_ptr<platform::HeldFile>> setupsTenus_;  // started, held until the end
     std::optional<std::string> page_;
     int verificationsEnCours_ = 0;
     bool finApresVerdict_ = false;

@@ -80,8 +80,11 @@ Examen examinerPage(std::string_view html, const std::string& nomBase, const std
 
     examen.nomFichier = std::string(nom);
     examen.revision = std::string(html.substr(debutRevision, exe - debutRevision));
-    // Six digits at most: the page's revision always fits in 32 bits.
+    // Six digits at most: the page's revision always fits in 32 bits. A
+    // version resource carries at most 65535: a setup offered above that can
+    // never pass its check, so it is not even downloaded.
     const std::int32_t offerte = *entier32(examen.revision);
+    if (offerte > kRevisionMax) return Examen{};
     const std::optional<std::int32_t> appelant = entier32(revisionAppelant);
     examen.verdict = appelant && *appelant >= offerte ? Verdict::RienDeNouveau : Verdict::Nouveau;
     return examen;

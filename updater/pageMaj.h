@@ -25,8 +25,11 @@ bool nomSur(std::string_view nom);
 // The setup's address: the base followed by the name, percent-encoded.
 std::string adresseSetup(const std::string& adresseBase, std::string_view nom);
 
+// The largest revision a setup can carry: the fourth number of its version.
+inline constexpr std::int32_t kRevisionMax = 65535;
+
 enum class Verdict {
-    NonConforme,    // no link, a refused name, no ".exe", no revision digits
+    NonConforme,    // no link, a refused name, no ".exe", no revision digits or above kRevisionMax
     RienDeNouveau,  // the page's revision is not above the caller's
     Nouveau,
 };

@@ -66,12 +66,17 @@ namespace {
 
 class HeldFile final : public platform::HeldFile {
 public:
-    HeldFile(FakeFiles& files, std::string path) : files_(files), path_(std::move(path)) { files_.hold(path_); }
+    HeldFile(FakeFiles& files, std::string path, bool linked) : files_(files), path_(std::move(path)), linked_(linked) {
+        files_.hold(path_);
+    }
     ~HeldFile() override { files_.release(path_); }
+    // The fake's folders cannot be moved: the file is where it was opened.
+    std::string startPath() override { return linked_ ? std::string() : path_; }
 
 private:
     FakeFiles& files_;
     std::string path_;
+    bool linked_;
 };
 
 }  // namespace
@@ -126,7 +131,7 @@ std::unique_ptr<platform::WebOperation> FakeWeb::verifySignature(const std::stri
     // starts, and what is judged is what it held then.
     auto found = std::make_shared<platform::Verification>();
     if (const std::optional<std::string> bytes = owner_.files().get(path)) {
-        found->file = std::make_unique<HeldFile>(owner_.files(), path);
+        found->file = std::make_unique<HeldFile>(owner_.files(), path, linked_.contains(path));
         if (auto it = signatures_.find(*bytes); it != signatures_.end()) {
             found->signer = it->second.signer;
             found->chainTrusted = it->second.chainTrusted;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     // The version resource of file contents (none unless given).
     void setVersion(const std::string& bytes, std::array<std::uint16_t, 4> version);
     void setVerifyMs(int ms) { verifyMs_ = ms; }  // how long a check takes (default 500)
+    // A link lies on the way to the file: once held, it gives no path to start it by.
+    void linkOnTheWay(const std::string& path) { linked_.insert(path); }
 
     // --- inspection ---
     const std::vector<WebCall>& calls() const { return calls_; }
@@ -87,6 +90,7 @@ private:
     std::map<std::string, Signature> signatures_;  // content -> its signature
     std::map<std::string, std::array<std::uint16_t, 4>> versions_;
     std::vector<WebCall> calls_;
+    std::set<std::string> linked_;
     std::vector<Operation*> live_;
     int verifyMs_ = 500;
 };

@@ -26,6 +26,9 @@ struct Crypto {
     decltype(&::CertGetCertificateChain) certGetCertificateChain = nullptr;
     decltype(&::CertVerifyCertificateChainPolicy) certVerifyCertificateChainPolicy = nullptr;
     decltype(&::CertFreeCertificateChain) certFreeCertificateChain = nullptr;
+    decltype(&::CertDuplicateCertificateContext) certDuplicateCertificateContext = nullptr;
+    decltype(&::CertFreeCertificateContext) certFreeCertificateContext = nullptr;
+    decltype(&::CertDuplicateStore) certDuplicateStore = nullptr;
     decltype(&::CertOpenStore) certOpenStore = nullptr;
     decltype(&::CertCloseStore) certCloseStore = nullptr;
     decltype(&::CertRDNValueToStrW) certRDNValueToStrW = nullptr;
@@ -52,6 +55,9 @@ const Crypto& crypto() {
         get(crypt, f.certGetCertificateChain, "CertGetCertificateChain");
         get(crypt, f.certVerifyCertificateChainPolicy, "CertVerifyCertificateChainPolicy");
         get(crypt, f.certFreeCertificateChain, "CertFreeCertificateChain");
+        get(crypt, f.certDuplicateCertificateContext, "CertDuplicateCertificateContext");
+        get(crypt, f.certFreeCertificateContext, "CertFreeCertificateContext");
+        get(crypt, f.certDuplicateStore, "CertDuplicateStore");
         get(crypt, f.certOpenStore, "CertOpenStore");
         get(crypt, f.certCloseStore, "CertCloseStore");
         get(crypt, f.certRDNValueToStrW, "CertRDNValueToStrW");
@@ -75,10 +81,90 @@ struct LazyCertChain {
 using CertStore = UniqueHandle<HCERTSTORE, LazyCertStore>;
 using CertChain = UniqueHandle<PCCERT_CHAIN_CONTEXT, LazyCertChain>;
 
+// "\\?\C:\..." and "\\?\UNC\server\share\..." as the shell takes them.
+std::wstring withoutPrefix(std::wstring path) {
+    if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+    if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+    return path;
+}
+
+std::wstring finalPathOf(HANDLE h) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return withoutPrefix(path);
+        }
+        path.assign(n + 1, L'\0');
+    }
+    return {};
+}
+
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+bool isReparsePoint(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 class Win32HeldFile final : public HeldFile {
 public:
-    explicit Win32HeldFile(UniqueFile h) : handle(std::move(h)) {}
+    // The folders on the way are held from the moment the file is: each,
+    // from the volume's root down, opened as it is (a link is not followed)
+    // and held without sharing deletion, which a rename or a move needs. So
+    // the path that led to the file when it was opened leads to it for as
+    // long as it is held. A reparse point on the way leaves no path.
+    explicit Win32HeldFile(UniqueFile h) : handle(std::move(h)) {
+        const std::wstring path = finalPathOf(handle.get());
+        if (path.empty() || isReparsePoint(handle.get())) return;
+        const std::size_t first = path.starts_with(L"\\\\") ? path.find(L'\\', path.find(L'\\', 2) + 1) : 2;
+        if (first == std::wstring::npos) return;
+        for (std::size_t end = path.find(L'\\', first + 1); end != std::wstring::npos;
+             end = path.find(L'\\', end + 1)) {
+            const std::wstring folder = path.substr(0, end);
+            const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+            UniqueFile f(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr));
+            // A folder the user may not list is still looked at, if not held.
+            if (!f)
+                f.reset(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    flags, nullptr));
+            if (!f || isReparsePoint(f.get())) {
+                folders_.clear();
+                return;
+            }
+            folders_.push_back(std::move(f));
+        }
+        path_ = path;
+    }
+
+    // A folder moved between the file's opening and the folders' hold is
+    // seen here: the path must still lead to the held file itself.
+    std::string startPath() override {
+        if (path_.empty()) return {};
+        const UniqueFile there(CreateFileW(path_.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        if (!there || !sameFile(there.get(), handle.get()) ||
+            CompareStringOrdinal(finalPathOf(handle.get()).c_str(), -1, path_.c_str(), -1, TRUE) != CSTR_EQUAL)
+            return {};
+        return narrow(path_);
+    }
+
     const UniqueFile handle;
+
+private:
+    std::vector<UniqueFile> folders_;
+    std::wstring path_;
 };
 
 // WinVerifyTrust's state, kept open while the signer it found is used.
@@ -124,18 +210,23 @@ private:
 // A chain to a root that the machine (not only this user) trusts, valid for
 // code signing at the given time, under the Authenticode policy. A
 // certificate known to be revoked fails; a look-up that cannot be made in
-// time (offline, no revocation list) does not.
-bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at) {
+// time (offline, no revocation list) does not. cacheOnly: no look-up on the
+// network, only what the machine knows already.
+bool chainTrustedOnce(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at, bool cacheOnly) {
     LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_CODE_SIGNING)};
     CERT_CHAIN_PARA para{};
     para.cbSize = sizeof para;
     para.RequestedUsage.dwType = USAGE_MATCH_TYPE_AND;
     para.RequestedUsage.Usage.cUsageIdentifier = 1;
     para.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    // The time of all the look-ups together, not of each: a signer whose
+    // certificates name several revocation addresses waits no longer.
     para.dwUrlRetrievalTimeout = kRevocationLookupMs;
+    const DWORD flags = CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT | CERT_CHAIN_REVOCATION_ACCUMULATIVE_TIMEOUT |
+                        (cacheOnly ? CERT_CHAIN_REVOCATION_CHECK_CACHE_ONLY | CERT_CHAIN_CACHE_ONLY_URL_RETRIEVAL : 0);
     CertChain chain;
-    if (!crypto().certGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para,
-                                          CERT_CHAIN_REVOCATION_CHECK_CHAIN_EXCLUDE_ROOT, nullptr, chain.put()))
+    if (!crypto().certGetCertificateChain(HCCE_LOCAL_MACHINE, signer, const_cast<FILETIME*>(at), carried, &para, flags,
+                                          nullptr, chain.put()))
         return false;
     CERT_CHAIN_POLICY_PARA policy{};
     policy.cbSize = sizeof policy;
@@ -146,6 +237,55 @@ bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at)
            status.dwError == 0 &&
            (chain.get()->TrustStatus.dwErrorStatus &
             ~static_cast<DWORD>(CERT_TRUST_REVOCATION_STATUS_UNKNOWN | CERT_TRUST_IS_OFFLINE_REVOCATION)) == 0;
+}
+
+// The look-ups on a thread of their own, with copies of what they need;
+// the last of the two sides to be done with them frees them.
+struct ChainJob {
+    PCCERT_CONTEXT signer = nullptr;
+    HCERTSTORE carried = nullptr;
+    FILETIME at{};
+    bool hasAt = false;
+    bool trusted = false;
+    LONG users = 2;
+};
+
+void release(ChainJob* job) {
+    if (InterlockedDecrement(&job->users) != 0) return;
+    crypto().certFreeCertificateContext(job->signer);
+    if (job->carried) crypto().certCloseStore(job->carried, 0);
+    delete job;
+}
+
+DWORD WINAPI chainThread(void* param) {
+    auto* job = static_cast<ChainJob*>(param);
+    job->trusted = chainTrustedOnce(job->signer, job->carried, job->hasAt ? &job->at : nullptr, false);
+    release(job);
+    return 0;
+}
+
+// The whole check within kRevocationLookupMs, however the engine spends its
+// time-out (some take it per address, and an address that takes the
+// connection and never answers may hold one longer): past it, the check is
+// made again with what the machine knows, as for a computer offline.
+bool chainTrusted(PCCERT_CONTEXT signer, HCERTSTORE carried, const FILETIME* at) {
+    auto* job = new ChainJob;
+    job->signer = crypto().certDuplicateCertificateContext(signer);
+    job->carried = carried ? crypto().certDuplicateStore(carried) : nullptr;
+    if (at) {
+        job->at = *at;
+        job->hasAt = true;
+    }
+    const UniqueKernelHandle thread(CreateThread(nullptr, 0, chainThread, job, 0, nullptr));
+    if (!thread) {
+        release(job);  // the thread's share
+        release(job);
+        return chainTrustedOnce(signer, carried, at, false);
+    }
+    const bool done = WaitForSingleObject(thread.get(), kRevocationLookupMs) == WAIT_OBJECT_0;
+    const bool trusted = done ? job->trusted : chainTrustedOnce(signer, carried, at, true);
+    release(job);
+    return trusted;
 }
 
 // Every CN of the subject, multi-valued parts included.
@@ -192,21 +332,19 @@ std::string publicKeySha256(PCCERT_CONTEXT cert) {
     return out;
 }
 
-// The fixed file version of the version resource. The file is held, so
-// reading it by its path reads the held file.
-std::optional<std::array<std::uint16_t, 4>> fileVersion(const std::wstring& path) {
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    if (size == 0) return std::nullopt;
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::nullopt;
-    VS_FIXEDFILEINFO* fixed = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
-        length < sizeof *fixed || fixed->dwSignature != VS_FFI_SIGNATURE)
-        return std::nullopt;
-    return std::array<std::uint16_t, 4>{HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS),
-                                        HIWORD(fixed->dwFileVersionLS), LOWORD(fixed->dwFileVersionLS)};
+// The fixed file version of the version resource, read from the held file
+// itself (a read by path would read whatever the path leads to now).
+std::optional<std::array<std::uint16_t, 4>> fileVersion(HANDLE h) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(h, &size) || size.QuadPart <= 0 || size.QuadPart > kMaxImageBytes) return std::nullopt;
+    const UniqueKernelHandle mapping(CreateFileMappingW(h, nullptr, PAGE_READONLY, 0, 0, nullptr));
+    if (!mapping) return std::nullopt;
+    const void* view = MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0);
+    if (!view) return std::nullopt;
+    std::optional<std::array<std::uint16_t, 4>> version =
+        imageFileVersion(std::string_view(static_cast<const char*>(view), static_cast<std::size_t>(size.QuadPart)));
+    UnmapViewOfFile(view);
+    return version;
 }
 
 }  // namespace
@@ -241,7 +379,7 @@ Verification verifyFile(const std::wstring& path) {
             v.chainTrusted = chainTrusted(cert, carried.get(), at);
         }
     }
-    v.version = fileVersion(path);
+    v.version = fileVersion(h);
     return v;
 }
 

@@ -14,7 +14,9 @@ namespace platform::win32 {
 // May take a while (revocation look-ups): call it off the user-interface thread.
 Verification verifyFile(const std::wstring& path);
 
-// How long one revocation look-up may take, in ms.
+// How long the chain check, revocation look-ups included, may take in all, in ms.
 inline constexpr unsigned kRevocationLookupMs = 15000;
+// A program larger than this is no setup of ours; its version is not read.
+inline constexpr long long kMaxImageBytes = 256ll << 20;
 
 }  // namespace platform::win32

@@ -166,11 +166,22 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
             continue;
         }
         if (status != 200) return false;
-        wchar_t length[32];
-        size = sizeof length;
-        if (WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, length,
-                                &size, WINHTTP_NO_HEADER_INDEX))
-            announced = _wcstoui64(length, nullptr, 10);
+        // However long the header (leading zeros make it as long as the
+        // server likes), its whole text is read: a length that does not fit
+        // a buffer is still a length. One that is no number fails the transfer.
+        size = 0;
+        if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                                 WINHTTP_NO_OUTPUT_BUFFER, &size, WINHTTP_NO_HEADER_INDEX) &&
+            GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            std::wstring length(size / sizeof(wchar_t) + 1, L'\0');
+            size = static_cast<DWORD>(length.size() * sizeof(wchar_t));
+            if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
+                                     length.data(), &size, WINHTTP_NO_HEADER_INDEX))
+                return false;
+            length.resize(size / sizeof(wchar_t));
+            announced = platform::contentLength(narrow(length));
+            if (!announced) return false;
+        }
         if (announced && *announced > maxBytes) return false;
 
         std::vector<char> buffer(64 * 1024);

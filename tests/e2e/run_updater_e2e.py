@@ -22,8 +22,10 @@ import threading
 import time
 from pathlib import Path
 
-from harness import (HERE, ROOT, SCREEN_H, Desktop, Wine, arguments, boot_base_prefix, changed_share, check, context,
-                     date_file, keep_picture, now_ms, project_version, run, run_on_base_prefix, wait_for)
+import os
+
+from harness import (HERE, ROOT, SCREEN_H, Desktop, Wine, arguments, boot_base_prefix, build_exe, changed_share, check,
+                     context, date_file, keep_picture, now_ms, project_version, run, run_on_base_prefix, wait_for)
 
 # The notice once it has risen: left 19200 - 2955 - 50, top 9820 twips; 197 x 111 pixels.
 NOTICE_BOX = (1079, 654, 197, 111)
@@ -47,7 +49,8 @@ def openssl(*args, cwd):
 
 def make_certificates(d, crl_port=None):
     """A TLS certificate for localhost; two code-signing roots, one trusted; publishers under them.
-    With crl_port, "slow" names a revocation list there, whose look-up answers only when the test lets it."""
+    With crl_port, "slow" names a revocation list there, whose look-up answers only when the test lets it,
+    and "slow3" three such lists."""
     d.mkdir(parents=True, exist_ok=True)
     openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "tls.key", "-out", "tls.pem", "-days", "3",
             "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost",
@@ -66,6 +69,9 @@ def make_certificates(d, crl_port=None):
         (d / "slow.ext").write_text((d / "leaf.ext").read_text() +
                                     f"crlDistributionPoints=URI:http://127.0.0.1:{crl_port}/slow.crl\n")
         leaves.append(("slow", "/CN=Startivella", "trusted", "slow.ext"))
+        (d / "slow3.ext").write_text((d / "leaf.ext").read_text() + "crlDistributionPoints=" + ",".join(
+            f"URI:http://127.0.0.1:{crl_port}/slow{i}.crl" for i in range(3)) + "\n")
+        leaves.append(("slow3", "/CN=Startivella", "trusted", "slow3.ext"))
     for name, subject, root, ext in leaves:
         openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", f"{name}.key", "-out", f"{name}.csr",
                 "-subj", subject, cwd=d)
@@ -88,8 +94,9 @@ def build_setup(work, revision, name="setup"):
     return out
 
 
-def build_planted(work):
-    """What an attacker puts in the setup's place: it notes 'planted' in log.txt beside itself."""
+def build_planted(work, revision=None, name="planted"):
+    """What an attacker puts in the setup's place: it notes 'planted' in log.txt beside itself. With a
+    revision, it carries the version resource the check expects of the setup (nothing signs that)."""
     src = work / "planted.c"
     src.write_text('#include <windows.h>\n'
                    'int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) {\n'
@@ -101,8 +108,14 @@ def build_planted(work):
                    '                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);\n'
                    '    DWORD w; WriteFile(f, "planted\\r\\n", 9, &w, NULL); CloseHandle(f); return 0;\n'
                    '}\n')
-    out = work / "planted.exe"
-    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(src))
+    out = work / f"{name}.exe"
+    res = []
+    if revision is not None:
+        rc = work / f"{name}.rc"
+        rc.write_text(f"1 VERSIONINFO\nFILEVERSION 1,0,0,{revision}\nPRODUCTVERSION 1,0,0,{revision}\nBEGIN\nEND\n")
+        run("x86_64-w64-mingw32-windres", str(rc), "-O", "coff", "-o", str(work / f"{name}-res.o"))
+        res = [str(work / f"{name}-res.o")]
+    run("x86_64-w64-mingw32-gcc", "-O2", "-mwindows", "-static", "-o", str(out), str(src), *res)
     return out
 
 
@@ -213,7 +226,8 @@ class SlowCrl:
 class Quiet(http.server.SimpleHTTPRequestHandler):
     """The site's files, and under some folders a server that misbehaves:
     /moved/ redirects every address to /good/, /tohttp/ to the same site in plain http elsewhere,
-    /loop/ to itself; the setups of /huge/ announce 2 GB, those of /endless/ come without a length
+    /loop/ to itself; the setups of /huge/ announce 2 GB, those of /padded/ too with a length written in
+    40 digits, those of /endless/ come without a length
     and never end, those of /trickle/ come a byte every half second."""
 
     requests = []       # (time, server's address, path) of every request, in order
@@ -231,7 +245,7 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
-        if variant in ("huge", "endless", "trickle") and self.path.endswith(".exe"):
+        if variant in ("huge", "padded", "endless", "trickle") and self.path.endswith(".exe"):
             self.stream(variant)
             return
         super().do_GET()
@@ -241,7 +255,8 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         if variant != "endless":
-            self.send_header("Content-Length", str(2 << 30 if variant == "huge" else 1 << 20))
+            length = str(2 << 30 if variant in ("huge", "padded") else 1 << 20)
+            self.send_header("Content-Length", length.zfill(40) if variant == "padded" else length)
         self.end_headers()
         chunk = b"\0" * (1 if variant == "trickle" else 65536)
         sent = 0
@@ -443,7 +458,7 @@ def test_refused_setups(ctx):
             ("twocn", "a setup whose signer's subject has two common names", "twocn", "", ctx.next_rev),
             ("pinned", "a setup of the publisher's name signed with another key than the pinned one", "good",
              other_pin, ctx.next_rev),
-            ("older", "a signed setup of the installed version offered under a newer name", "older", "", 999999)):
+            ("older", "a signed setup of the installed version offered under a newer name", "older", "", 65535)):
         s = Scenario(ctx, variant, f"https://localhost:{ctx.server.port}/{site}/zk_addons/", settings)
         try:
             s.end_run()
@@ -510,6 +525,123 @@ def test_swap_during_check(ctx):
         check("swap: the planted file never ran", "planted" not in (s.prog / "log.txt").read_text()
               if (s.prog / "log.txt").exists() else True)
         check("swap: the notice slides out and the updater ends", wait_for(lambda: not s.notice_window(), 15))
+    finally:
+        ctx.crl.release.set()
+        s.close()
+
+
+def win(p):
+    return "Z:" + str(p).replace("/", "\\")
+
+
+def swap_on_the_way(ctx, name, place, swap):
+    """The setup passes a check that waits on its revocation look-up; meanwhile a folder on the way to it
+    is swapped for one that holds another program of the setup's name and version. place(s) prepares the
+    scenario and gives the setup's path and the folders whose log.txt tells what ran; swap(s) swaps, or
+    tries to, and checks what it must."""
+    pin = f"empreinte={key_pin(ctx.certs, 'slow')}\r\n"
+    s = Scenario(ctx, name, f"https://localhost:{ctx.server.port}/slow/zk_addons/", pin)
+    try:
+        ctx.crl.asked.clear()
+        ctx.crl.release.clear()
+        setup, folders = place(s)
+        s.end_run()
+        check(f"{name}: the setup is downloaded where expected", wait_for(lambda: setup().exists(), 20), str(setup()))
+        (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        notice = wait_for(s.notice_window, 20)
+        if not check(f"{name}: the notice comes up", notice):
+            return
+        s.wait_drawn(notice[0])
+        wid, x, y, w, h = s.notice_window() or notice
+        s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        check(f"{name}: the check waits on the revocation look-up", ctx.crl.asked.wait(20))
+        swap(s)
+        ctx.crl.release.set()
+        wait_for(lambda: not s.updater_running(), 40)
+        time.sleep(1)
+        logs = {str(f): f.read_text(errors="replace") for f in (d / "log.txt" for d in folders()) if f.exists()}
+        check(f"{name}: the planted program never ran", not any("planted" in t for t in logs.values()), repr(logs))
+        check(f"{name}: the checked setup ran", any("setup_startivella" in t for t in logs.values()), repr(logs))
+        check(f"{name}: the updater ends", not s.updater_running())
+    finally:
+        ctx.crl.release.set()
+        # What the updater noted, kept beside the screenshots once the prefix is gone.
+        for i, d in enumerate(folders() if "folders" in locals() else []):
+            if (d / "trace.log").exists():
+                shutil.copy(d / "trace.log", s.dir / f"trace-{i}-{d.name}.log")
+        s.screenshot("end")
+        s.close()
+
+
+def test_folder_moved_during_check(ctx):
+    """The user's own folder, where the setup goes when the program folder may not be written, is moved
+    away during the check and made again with another program inside: the setup that runs is the one
+    checked, where its folder went. A Wine program makes the move, so that Wine's sharing rules apply."""
+    local = lambda s: next((s.wine.prefix / "drive_c" / "users").glob("*/AppData/Local"))
+    setup = f"setup_startivella{ctx.next_rev}.exe"
+
+    def place(s):
+        # The program folder refuses the updater's write test: another program holds its test file.
+        (s.prog / "~startivella-essai.tmp").write_bytes(b"")
+        s.wine.start(["wine", str(ctx.holdopen), win(s.prog / "~startivella-essai.tmp")], s.dir / "holdopen.log")
+        wait_for((s.prog / "held.txt").exists, 20)
+        return (lambda: local(s) / "Startivella" / setup,
+                lambda: [local(s) / "Startivella", local(s) / "Startivella-aside", s.prog])
+
+    def swap(s):
+        r = s.wine.run("wine", str(ctx.swap_folder), "move", r"%LOCALAPPDATA%\Startivella",
+                       r"%LOCALAPPDATA%\Startivella-aside", win(ctx.planted_versioned), setup, timeout=60)
+        check("folder moved: the folder cannot be moved while its setup is held", r.returncode == 1,
+              f"exit code {r.returncode} (0 moved, 1 the move refused)")
+    swap_on_the_way(ctx, "folder moved", place, swap)
+
+
+def test_folder_link_retargeted(ctx):
+    """The program folder is reached through a folder link, which is made to lead elsewhere during the
+    check, to a folder that holds another program of the setup's name. Wine makes no links of its own
+    (its CreateSymbolicLinkW makes none), so the link is a symbolic link of the host, as Wine sees them."""
+    real, other = ctx.work / "folder link" / "real", ctx.work / "folder link" / "other"
+
+    def place(s):
+        s.prog.rename(real)
+        s.prog.symlink_to(real, target_is_directory=True)
+        other.mkdir()
+        shutil.copy(ctx.planted_versioned, other / f"setup_startivella{ctx.next_rev}.exe")
+        return lambda: real / f"setup_startivella{ctx.next_rev}.exe", lambda: [real, other]
+
+    def swap(s):
+        new = s.dir / "prog.new"
+        new.symlink_to(other, target_is_directory=True)
+        os.replace(new, s.prog)
+        check("folder link: the link leads elsewhere during the check", os.readlink(s.prog) == str(other),
+              os.readlink(s.prog))
+    swap_on_the_way(ctx, "folder link", place, swap)
+
+
+def test_revocation_bounded(ctx):
+    """A signer whose certificate names three revocation addresses, none of which answers: the look-ups
+    together take no more than the 15 s the check allows them, and the setup then runs."""
+    pin = f"empreinte={key_pin(ctx.certs, 'slow3')}\r\n"
+    s = Scenario(ctx, "revocation", f"https://localhost:{ctx.server.port}/slow3/zk_addons/", pin)
+    try:
+        ctx.crl.asked.clear()
+        ctx.crl.release.clear()
+        s.end_run()
+        setup = s.prog / f"setup_startivella{ctx.next_rev}.exe"
+        check("revocation: the setup is downloaded", wait_for(setup.exists, 20))
+        (s.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
+        notice = wait_for(s.notice_window, 20)
+        if not check("revocation: the notice comes up", notice):
+            return
+        s.wait_drawn(notice[0])
+        wid, x, y, w, h = s.notice_window() or notice
+        clicked = now_ms()
+        s.xdotool("mousemove", "--window", wid, str(w // 2 + 20), str(h // 2), "click", "1")
+        check("revocation: the check waits on the revocation look-up", ctx.crl.asked.wait(20))
+        ran = wait_for(s.setup_ran, 90, 0.25)
+        took = now_ms() - clicked
+        check("revocation: the setup runs once the look-ups have had their 15 s together",
+              ran and took <= 24000, f"{took} ms after the click" if ran else "never ran")
     finally:
         ctx.crl.release.set()
         s.close()
@@ -612,6 +744,7 @@ def test_redirect_refused(ctx):
 def test_download_limits(ctx):
     """A download past the cap or the deadline ends the updater, hidden, and leaves no file behind."""
     cases = (("huge", "a setup announced at 2 GB", ""),
+             ("padded", "a setup announced at 2 GB in a 40-digit length", ""),
              ("endless", "a setup without a length that never ends", ""),
              ("trickle", "a setup that trickles", "delaiTelechargement=5\r\n"))
     for name, why, extra in cases:
@@ -637,7 +770,7 @@ def test_download_limits(ctx):
             path = [r for r in Quiet.requests[first:] if r[2].endswith(".exe")][0][2]
             wait_for(lambda: path in Quiet.streamed, 10)
             sent = Quiet.streamed.get(path, 0)
-            if name == "huge":
+            if name in ("huge", "padded"):
                 check(f"{why}: refused on its announced length, before its bytes", sent < 8 << 20, f"{sent} bytes")
             elif name == "endless":
                 check(f"{why}: cut at the cap", (32 << 20) <= sent < (40 << 20), f"{sent} bytes")
@@ -713,27 +846,28 @@ def test_manual_start(ctx):
         s.close()
 
 
-TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_setup_not_started,
+TESTS = [test_update_path, test_refused_setups, test_swap_during_check, test_folder_moved_during_check,
+         test_folder_link_retargeted, test_revocation_bounded, test_setup_not_started,
          test_silent_server, test_redirect, test_redirect_refused, test_download_limits, test_no_address,
          test_one_updater, test_manual_start]
 
 
 def prepare_site(ctx, setup, installed):
     """/<variant>/zk_addons/: the page and the setup of the next revision, as each variant signs it;
-    "older" offers revision 999999 and serves the installed version's setup, signed, under that name."""
+    "older" offers revision 65535 and serves the installed version's setup, signed, under that name."""
     site = ctx.work / "site"
     if site.exists():
         shutil.rmtree(site)
-    for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "older",
-                    "huge", "endless", "trickle", "foreign"):
-        rev = 999999 if variant == "older" else ctx.next_rev
+    for variant in ("good", "unsigned", "tampered", "rogue", "other", "twocn", "slow", "slow3", "older",
+                    "huge", "padded", "endless", "trickle", "foreign"):
+        rev = 65535 if variant == "older" else ctx.next_rev
         name = f"setup_startivella{rev}.exe"
         page = ("<HTML><HEAD><TITLE>Modules</TITLE></HEAD><BODY><P>Modules de Startivella</P>\r\n"
                 f"<P><A href=\"{name}\">Startivella, r\u00e9vision {rev}</A></P></BODY></HTML>\r\n")
         d = site / variant / "zk_addons"
         d.mkdir(parents=True)
         (d / "zk_addons.htm").write_text(page, encoding="utf-8")
-        if variant in ("huge", "endless", "trickle"):
+        if variant in ("huge", "padded", "endless", "trickle"):
             continue    # their setups are streamed
         target = d / name
         if variant == "older":
@@ -769,6 +903,10 @@ def main():
                             build_setup(ctx.work, args.revision, "installed"))
     ctx.slow_setup = ctx.site / "slow" / "zk_addons" / f"setup_startivella{ctx.next_rev}.exe"
     ctx.planted = build_planted(ctx.work)
+    ctx.planted_versioned = build_planted(ctx.work, ctx.next_rev, "planted-versioned")
+    ctx.holdopen = build_exe(ctx.work / "holdopen.exe", HERE / "holdopen.c", "-mwindows", "-municode")
+    # The helpers built with the programs: <build>/launcher/res/_startivella.exe, <build>/platform/win32/.
+    ctx.swap_folder = ctx.exe.parents[2] / "platform" / "win32" / "swap_folder.exe"
     ctx.server = Server(ctx.site, ctx.certs)
     # The scenarios' copies trust the test roots: the site's TLS and the setups' signing root.
     roots = [ctx.certs / "tls.der", ctx.certs / "trusted-root.der"]

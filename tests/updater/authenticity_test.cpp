@@ -148,6 +148,23 @@ TEST(UpdaterAuthenticity, SetupIsHeldFromItsCheckUntilItHasStarted) {
     EXPECT_FALSE(r.fake.files().held(kSetup26));
 }
 
+// A running setup reads its payload from its own file: the file stays held
+// from its start until the updater ends.
+TEST(UpdaterAuthenticity, StartedSetupStaysHeldUntilTheUpdaterEnds) {
+    Clic r;
+    r.servirRevision26();
+    ASSERT_TRUE(r.jusquAuClic());
+    for (int i = 0; i < 2000 && r.lances().empty(); ++i) r.fake.advance(10);
+    ASSERT_EQ(r.lances().size(), 1u);
+    ASSERT_FALSE(r.fake.ui().ended());
+    EXPECT_TRUE(r.fake.files().held(kSetup26));
+    EXPECT_FALSE(r.fake.files().writeReplace(kSetup26, "MZ another payload"));
+    r.fake.advance(20000);
+    EXPECT_TRUE(r.fake.ui().ended());
+    EXPECT_FALSE(r.fake.files().held(kSetup26));
+    EXPECT_EQ(r.fake.files().get(kSetup26), kOctetsSetup);
+}
+
 // A setup refused by the check is let go before it is deleted.
 TEST(UpdaterAuthenticity, RefusedSetupIsLetGoAndDeleted) {
     Clic r;
@@ -172,7 +189,7 @@ TEST(UpdaterAuthenticity, SignedSetupOfAnotherVersionThanOfferedIsRefused) {
     };
     const std::vector<Cas> cas{
         {"the revision offered", "setup_startivella26.exe", V{{1, 0, 0, 26}}, true},
-        {"an older setup under a newer name", "setup_startivella999999.exe", V{{1, 0, 0, 24}}, false},
+        {"an older setup under a newer name", "setup_startivella65535.exe", V{{1, 0, 0, 24}}, false},
         {"the caller's own version", "setup_startivella26.exe", V{{1, 0, 0, 25}}, false},
         {"no version resource", "setup_startivella26.exe", std::nullopt, false},
     };
@@ -228,6 +245,8 @@ TEST(UpdaterAuthenticity, TraceSaysWhyASetupWasRefused) {
              r.fake.web().setVersion(kOctetsSetup, {1, 0, 0, 24});
          },
          "version du setup autre que la révision attendue"},
+        {"reached through a link", [](Clic& r) { r.fake.web().linkOnTheWay(kSetup26); },
+         "chemin du setup illisible ou passant par un lien"},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -237,6 +256,7 @@ TEST(UpdaterAuthenticity, TraceSaysWhyASetupWasRefused) {
         ASSERT_TRUE(r.jusquAuClic());
         r.fake.advance(20000);
         EXPECT_EQ(r.fake.trace().has("setup refusé"), c.raison != nullptr);
+        EXPECT_EQ(r.lances().size(), c.raison ? 0u : 1u);
         if (c.raison) {
             EXPECT_TRUE(r.fake.trace().has(std::string("[mise à jour] setup refusé (") + c.raison))
                 << ::testing::PrintToString(r.fake.trace().lines());

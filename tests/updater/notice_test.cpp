@@ -127,6 +127,8 @@ TEST(UpdaterNotice, DownloadThatFailsEndsTheUpdaterSilentlyByTheDeadline) {
          6},
         {"a deadline that is no number keeps the default", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", -1); },
          std::string("5s"), 601},
+        {"a deadline of zero keeps the default", [&](fake::FakeWeb& w) { w.serve(setup, "MZ", -1); }, std::string("0"),
+         601},
         {"larger than the cap",
          [&](fake::FakeWeb& w) { w.serve(setup, std::string(ModFileDownload::kTailleMax + 1, 'Z')); }, std::nullopt, 1},
         {"redirected to plain http",

@@ -45,8 +45,13 @@ TEST(UpdaterPage, WhatThePageOffersDecidesBetweenNoticeSilenceAndFailure) {
          kLigneLanceur, Notice, "setup_startivella27.exe", "27"},
         {"leading zeros", pageAvecLien("setup_startivella0027.exe"), kLigneLanceur, Notice, "setup_startivella0027.exe",
          "0027"},
-        {"seven digits: the last six", pageAvecLien("setup_startivella1234567.exe"), kLigneLanceur, Notice,
-         "setup_startivella1234567.exe", "234567"},
+        {"seven digits: the last six", pageAvecLien("setup_startivella1000027.exe"), kLigneLanceur, Notice,
+         "setup_startivella1000027.exe", "000027"},
+        // No version resource can carry it: refused before any download.
+        {"the largest revision a version carries", pageAvecLien("setup_startivella65535.exe"), kLigneLanceur, Notice,
+         "setup_startivella65535.exe", "65535"},
+        {"a revision above it", pageAvecLien("setup_startivella65536.exe"), kLigneLanceur, Echec},
+        {"six digits above it", pageAvecLien("setup_startivella234567.exe"), kLigneLanceur, Echec},
         {"a newer revision beside an older one: the first counts",
          pageAvecLien("setup_startivella24.exe") + pageAvecLien("setup_startivella26.exe"), kLigneLanceur, Silence},
         {"the marker in another case", "<a href=\"setup_startivella26.exe\">", kLigneLanceur, Echec},
@@ -342,6 +347,11 @@ TEST(UpdaterPage, RedirectLeadsOnlyToSecureAddresses) {
         {"https://a.example/zk_addons/zk_addons.htm", "http://b.example/p.htm", std::nullopt},
         {"https://a.example/zk_addons/zk_addons.htm", "HTTP://b.example/p.htm", std::nullopt},
         {"http://localhost/zk_addons/zk_addons.htm", "//b.example/p.htm", std::nullopt},
+        {"http://localhost/zk_addons/zk_addons.htm", "https://b.example/p.htm", "https://b.example/p.htm"},
+        // Never down from https, not even to this computer.
+        {"https://localhost:8443/zk_addons/zk_addons.htm", "http://localhost:8080/p.htm", std::nullopt},
+        {"https://a.example/zk_addons/zk_addons.htm", "http://127.0.0.1/p.htm", std::nullopt},
+        {"HTTPS://a.example/zk_addons/zk_addons.htm", "HTTP://[::1]/p.htm", std::nullopt},
         {"https://a.example/zk_addons/zk_addons.htm", "ftp://b.example/p.htm", std::nullopt},
         {"https://a.example/zk_addons/zk_addons.htm", "https://moi@b.example/", std::nullopt},
         {"https://a.example/zk_addons/zk_addons.htm", "http://127.0.0.1@b.example/", std::nullopt},
@@ -375,6 +385,29 @@ TEST(UpdaterPage, PageRedirectedToPlainHttpIsNotFound) {
             EXPECT_TRUE(r.fake.ui().messageBoxes().empty());
             EXPECT_EQ(r.appels("download").size(), 1u);
         }
+    }
+}
+
+// A length is read whatever its number of digits, and only a number is one.
+TEST(UpdaterPage, ContentLengthIsAnyRunOfDigits) {
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> cas{
+        {"1234", 1234},
+        {std::string(30, '0') + "2147483648", 2147483648u},
+        {" 12\t", 12},
+        {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"12a", std::nullopt},
+        {"1 2", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {"0x10", std::nullopt},
+    };
+    for (const auto& [texte, valeur] : cas) {
+        SCOPED_TRACE(texte);
+        EXPECT_EQ(platform::contentLength(texte), valeur);
     }
 }
 
