@@ -670,9 +670,10 @@ def test_end_request_flood(ctx):
     check("flood: the refused save is said once, in one message", len(boxes) == 1, f"{len(boxes)} messages")
     check("flood: the program lives on with the editor", p.poll() is None and s.find_window(TITLE))
     check("flood: the file is as it was", s.data_file.read_bytes() == before)
+    if len(boxes) != 1:
+        return  # the messages stacked: the test's end stops the programs
 
-    for _ in boxes:
-        s.answer(SAVE_TITLE, "Return")
+    s.answer(SAVE_TITLE, "Return")
     holder.terminate()
     try:
         holder.wait(10)
