@@ -32,7 +32,7 @@ inline constexpr const char* kTraceSetting = "HKEY_CURRENT_USER\\Software\\Start
 inline constexpr const char* kTraceFileName = "trace.log";
 // Its bound: a line that would take it past kTraceFileMax bytes first makes
 // it the old copy, in place of the one before, and starts a new file.
-inline constexpr std::uint64_t kTraceFileMax = 1024 * 1024;
+inline constexpr std::uint64_t kTraceFileMax = std::uint64_t{1} << 20;
 inline constexpr const char* kTraceOldFileName = "trace.old.log";
 
 // What the trace's file needs of the file system: the backend's own calls,

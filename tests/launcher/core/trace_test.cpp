@@ -129,11 +129,14 @@ TEST(LauncherTrace, TheFileKeepsToItsBoundWithOneOldCopy) {
         }
         // The old copy and the file, one after the other, are the last lines written.
         const std::string ancien = fake.files().get(dossier + "trace.old.log").value_or("");
-        const std::string tout = ancien + *fake.files().get(dossier + "trace.log");
+        std::string tout = ancien;
+        tout += *fake.files().get(dossier + "trace.log");
         EXPECT_LE(ancien.size(), platform::kTraceFileMax);
         EXPECT_GT(ancien.size(), platform::kTraceFileMax / 2);
+        std::size_t debut = ecrites.size(), taille = 0;
+        while (debut > 0 && taille < tout.size()) taille += ecrites[--debut].size();
         std::string fin;
-        for (auto it = ecrites.rbegin(); it != ecrites.rend() && fin.size() < tout.size(); ++it) fin = *it + fin;
+        for (std::size_t k = debut; k < ecrites.size(); ++k) fin += ecrites[k];
         EXPECT_EQ(tout, fin);
     }
 }
