@@ -74,6 +74,7 @@ constexpr std::uint16_t kBaseDistance[30] = {1,    2,    3,    4,    5,    7,   
                                              1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::uint8_t kBitsDistance[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
                                             6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr std::uint64_t kExpansionMax = std::uint64_t{258} * 4;
 constexpr std::uint8_t kOrdreLongueurs[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // One block's symbols into out, up to its end mark; false when damaged or
@@ -163,6 +164,9 @@ std::vector<unsigned char> unpackPicture(const unsigned char* data, std::size_t 
     if (size < 30) return {};
     const std::uint32_t total = lire32(data + 2), debut = lire32(data + 10);
     if (data[0] != 'B' || data[1] != 'M' || debut < 30 || debut > size || total < debut) return {};
+    // Deflate gives at most 258 bytes for two bits of code: a size beyond
+    // that is refused before it is reserved (a header may claim 4 GiB).
+    if (total - debut > std::uint64_t{size - debut} * kExpansionMax) return {};
     std::vector<unsigned char> bmp(data, data + debut);
     bmp.reserve(total);
     Bits bits{data + debut, size - debut};

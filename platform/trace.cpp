@@ -28,4 +28,14 @@ std::string traceFileLine(const LocalDateTime& at, std::string_view line) {
     return out;
 }
 
+void appendTraceLine(TraceFiles& files, const std::string& folder, std::string_view fileLine) {
+    const std::string path = folder + "\\" + kTraceFileName;
+    // The launcher and the updater share the file: at worst both move it
+    // at once, and the old copy is the shorter one.
+    const auto size = files.size(path);
+    if (size && *size > 0 && *size + fileLine.size() > kTraceFileMax)
+        files.replace(path, folder + "\\" + kTraceOldFileName);
+    files.append(path, fileLine);
+}
+
 }  // namespace platform

@@ -194,8 +194,8 @@ bool lire(Lignes& lignes, Liste& liste) {
     if (count > 0) liste.entrees.reserve(static_cast<std::size_t>(count));
 
     // A count line that is no count (the list then reads as empty) loses
-    // nothing only when it and the rest are blank.
-    bool entiere = compte || (sansBlancs(line).empty() && !lignes.resteQuelqueChose());
+    // nothing only when it is blank, and so is the rest (judged at the end).
+    bool entiere = compte || sansBlancs(line).empty();
     for (int k = 0; k < count; ++k) {
         std::string_view entry, delayLine;
         if (!lignes.suivante(entry, entryBuffer)) {
@@ -207,6 +207,9 @@ bool lire(Lignes& lignes, Liste& liste) {
 
         Entree& e = liste.entrees.emplace_back();
         e.actif = 0;
+        // A line with no flag digit reads as inactive, which the save would
+        // write as a 0 of its own: the file then did not read as it stands.
+        if (entry.empty() || !isDigit(entry.front())) entiere = false;
         if (!entry.empty()) {
             std::size_t debut = 1;
             if (isDigit(entry.front()))
@@ -222,7 +225,10 @@ bool lire(Lignes& lignes, Liste& liste) {
                 e.chemin.assign(entry.substr(debut));
             }
         }
-        e.delai = hasDelay ? lireNombre<std::int32_t>(delayLine).value_or(0) : 0;
+        // Nor does a delay that is no 32-bit number, which reads as 0.
+        const auto delai = hasDelay ? lireNombre<std::int32_t>(delayLine) : std::nullopt;
+        if (hasDelay && !delai) entiere = false;
+        e.delai = delai.value_or(0);
         e.texteDelai.assign(delayLine);
         if (e.actif == 1) liste.aOuvrir.push_back({static_cast<std::uint32_t>(k), e.delai});
         if (!hasDelay) {

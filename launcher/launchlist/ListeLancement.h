@@ -78,8 +78,9 @@ std::string ligne(const Entree& entree);
 // The file's bytes for the list, and the list held by some bytes (which
 // replaces the list's entries and its to-open list). decode is true when it
 // took the bytes in whole: false for a count line that is no count, fewer or
-// more entries than counted, or anything left after them, which a save of
-// the list would lose.
+// more entries than counted, anything left after them, an entry line with no
+// flag digit or a delay that is no 32-bit number (both read as 0): what a
+// save of the list would lose or change.
 std::string encode(const platform::CodePage& codePage, const Liste& liste);
 bool decode(const platform::CodePage& codePage, std::string_view bytes, Liste& liste);
 

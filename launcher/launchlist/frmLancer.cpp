@@ -386,7 +386,9 @@ void frmLancer::Form_Unload() {
 }
 
 void frmLancer::fermerEditeur() {
-    if (transmissionEnCours_) return;
+    // A save under way (its message, its hand-over) is this close's or an
+    // end's: it goes on from there, and another close meanwhile is dropped.
+    if (enregistrementEnCours_) return;
     if (!enregistrerOuSignaler()) return;
     form()->hide();
     app_.editeurAffiche = false;
@@ -397,6 +399,14 @@ void frmLancer::fermerEditeur() {
 }
 
 bool frmLancer::enregistrerOuSignaler() {
+    // The messages and the hand-over dispatch events, a close's or an end's among them.
+    enregistrementEnCours_ = true;
+    const bool fait = enregistrerSinonDire();
+    enregistrementEnCours_ = false;
+    return fait;
+}
+
+bool frmLancer::enregistrerSinonDire() {
     // The old file first: without its copy, the save would lose what the load could not read.
     if (!app_.lancement.garderAncienFichier()) {
         app_.p.ui.messageBox(std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé sous "
@@ -420,9 +430,10 @@ bool frmLancer::enregistrerOuSignaler() {
 
 bool frmLancer::enregistrerAvantFin() {
     if (!app_.editeurAffiche) return true;
-    // A hand-over under way is a save not made yet: the close it belongs to
-    // goes on from there.
-    if (transmissionEnCours_) return false;
+    // A save under way (a hand-over waiting for Windows' prompt, a message
+    // why it failed) is not made yet: the close or the end it belongs to
+    // goes on from there, and this end waits for it.
+    if (enregistrementEnCours_) return false;
     return enregistrerOuSignaler();
 }
 
@@ -447,12 +458,11 @@ bool frmLancer::enregistrerEnAdministrateur() {
     const std::string octets = ListeLancement::encode(files, liste);
     const std::string empreinte = files.sha256(octets);
     if (empreinte.empty() || !files.writeReplace(transmis, octets)) return false;
-    // The wait dispatches events: a second close meanwhile must not start a second copy.
-    transmissionEnCours_ = true;
+    // The wait dispatches events: a close or an end meanwhile must not start
+    // a second copy (enregistrementEnCours_).
     const auto code =
         app_.p.shell.runElevated(form(), ui.programFolder() + "\\" + ui.exeName() + ".exe",
                                  std::string(kArgumentEnregistrer) + " \"" + transmis + "\" " + empreinte);
-    transmissionEnCours_ = false;
     files.remove(transmis);
     return code == 0;
 }

@@ -143,7 +143,8 @@ private:
     bool enregistrerEnAdministrateur();
     // The close's save: written, or handed over, or the user told why not.
     bool enregistrerOuSignaler();
-    bool transmissionEnCours_ = false;
+    bool enregistrerSinonDire();
+    bool enregistrementEnCours_ = false;
     std::vector<std::string> nomsDossier_;
     // The give-back, from the launch list's context menu.
     void ListSimple_ContextMenu();

@@ -147,6 +147,7 @@ public:
     // Test set-up and inspection. Paths compare without regard to ASCII case.
     void put(const std::string& path, std::string bytes, unsigned attributes = platform::kAttrArchive);
     std::optional<std::string> get(const std::string& path) const;
+    void discard(const std::string& path);  // gone, with no failure of its own
     void makeFolder(const std::string& path);
     // Failure injection.
     void failRead(const std::string& path, bool fail = true);       // exists, but cannot be read

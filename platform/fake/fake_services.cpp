@@ -256,6 +256,11 @@ void FakeFiles::put(const std::string& path, std::string bytes, unsigned attribu
     if (std::string parent = parentOf(path); !parent.empty()) makeFolder(parent);
 }
 
+void FakeFiles::discard(const std::string& path) {
+    files_.erase(asciiLower(path));
+    names_.erase(asciiLower(path));
+}
+
 std::optional<std::string> FakeFiles::get(const std::string& path) const {
     auto it = files_.find(asciiLower(path));
     if (it == files_.end()) return std::nullopt;
@@ -478,9 +483,28 @@ void FakeTrace::line(std::string_view area, std::string_view text) {
     if (owner_.registry_.typeOf(platform::kTraceSetting) != "REG_DWORD" ||
         owner_.registry_.get(platform::kTraceSetting) == "0")
         return;
-    const std::string path = filePath();
-    owner_.files_.put(path,
-                      owner_.files_.get(path).value_or("") + platform::traceFileLine(owner_.clock_.localNow(), line));
+    // The files as Win32's trace reaches them: straight, with no error of their own.
+    struct Fichiers final : platform::TraceFiles {
+        explicit Fichiers(FakeFiles& f) : files(f) {}
+        FakeFiles& files;
+        std::optional<std::uint64_t> size(const std::string& path) override {
+            const auto bytes = files.get(path);
+            return bytes ? std::optional<std::uint64_t>(bytes->size()) : std::nullopt;
+        }
+        bool replace(const std::string& from, const std::string& to) override {
+            auto bytes = files.get(from);
+            if (!bytes) return false;
+            files.put(to, std::move(*bytes));
+            files.discard(from);
+            return true;
+        }
+        bool append(const std::string& path, std::string_view bytes) override {
+            files.put(path, files.get(path).value_or("") + std::string(bytes));
+            return true;
+        }
+    } fichiers(owner_.files_);
+    platform::appendTraceLine(fichiers, owner_.files_.userFolder(),
+                              platform::traceFileLine(owner_.clock_.localNow(), line));
 }
 
 bool FakeTrace::has(std::string_view part) const {

@@ -10,6 +10,7 @@
 
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
+#include "platform/win32/write_all.h"
 
 namespace platform::win32 {
 
@@ -26,21 +27,22 @@ void appendHex(std::wstring& out, unsigned long v) {
     out.append(first, std::end(digits));
 }
 
-// 0 once every byte is written, else why not. A write that reports success
-// but takes nothing in would loop for ever, and has no code of its own.
+// 0 once every byte is written, else why not.
 DWORD writeAll(HANDLE h, std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20)), written = 0;
-        if (!WriteFile(h, bytes.data(), chunk, &written, nullptr)) return GetLastError();
-        if (written == 0) return ERROR_WRITE_FAULT;
-        bytes.remove_prefix(written);
-    }
-    return 0;
+    return win32::writeAll(
+        bytes,
+        [h](const char* data, std::uint32_t n, std::uint32_t& written) {
+            DWORD done = 0;
+            const BOOL ok = WriteFile(h, data, n, &done, nullptr);
+            written = done;
+            return ok != FALSE;
+        },
+        [] { return GetLastError(); });
 }
 
 // The code of the call that just failed; one that failed without saying why
 // still fails.
-DWORD lastCode(DWORD fallback = ERROR_WRITE_FAULT) {
+DWORD lastCode(DWORD fallback = kWriteFault) {
     const DWORD code = GetLastError();
     return code ? code : fallback;
 }

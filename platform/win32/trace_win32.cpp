@@ -18,18 +18,30 @@ bool fileAsked() {
            value != 0;
 }
 
-// Appended whole by one write; the launcher and the updater may share the file.
-void appendToFile(const std::string& bytes) {
-    std::wstring path = userFolderPath();
-    if (path.empty()) return;
-    path += L"\\";
-    path += widen(kTraceFileName);
-    UniqueFile file(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return;
-    DWORD written = 0;
-    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
+// The trace's own calls: whatever they meet is lost with the line, and the
+// caller's last error is put back once the line is written.
+class Fichiers final : public platform::TraceFiles {
+public:
+    std::optional<std::uint64_t> size(const std::string& path) override {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(widen(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+        return std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow;
+    }
+    bool replace(const std::string& from, const std::string& to) override {
+        return MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
+    // Appended whole by one write; the launcher and the updater may share
+    // the file, and either may move it away while the other holds it.
+    bool append(const std::string& path, std::string_view bytes) override {
+        UniqueFile file(CreateFileW(widen(path).c_str(), FILE_APPEND_DATA,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        DWORD written = 0;
+        return WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+               written == bytes.size();
+    }
+};
 
 }  // namespace
 
@@ -41,7 +53,11 @@ void Win32Trace::line(std::string_view area, std::string_view text) {
     if (fileAsked()) {
         SYSTEMTIME t{};
         GetLocalTime(&t);
-        appendToFile(traceFileLine({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}, line));
+        const std::wstring folder = userFolderPath();
+        Fichiers fichiers;
+        if (!folder.empty())
+            appendTraceLine(fichiers, narrow(folder),
+                            traceFileLine({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond}, line));
     }
     SetLastError(lastError);
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/registry.h"
+#include "platform/trace.h"
 #include "platform/ui.h"
 #include "platform/win32/end_request.h"
 #include "platform/win32/form_win32.h"
@@ -751,6 +752,30 @@ void checkAppend(Report& r, Files& files) {
     RemoveDirectoryW(win32::widen(dossier).c_str());
 }
 
+// The trace's file, asked for by the user's setting, keeps to its bound: a
+// line that would pass it moves the file to the old copy first.
+void checkTraceFile(Report& r, const Platform& platform) {
+    Files& files = platform.files;
+    const std::string dossier = files.userFolder();
+    const std::string fichier = dossier + "\\trace.log", ancien = dossier + "\\trace.old.log";
+    const DWORD un = 1;
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Startivella", L"Trace", REG_DWORD, &un, sizeof un);
+    const std::string plein(kTraceFileMax - 10, 'a');
+    files.remove(ancien);
+    const bool pret = files.writeReplace(fichier, plein);
+    platform.trace.line("essai", "une");
+    platform.trace.line("essai", "deux");
+    const auto lu = files.read(fichier), vieux = files.read(ancien);
+    r.check("past its bound the trace's file becomes trace.old.log and a new one goes on",
+            pret && vieux == plein && lu && lu->find("[essai] une\r\n") != std::string::npos &&
+                lu->ends_with("[essai] deux\r\n") && lu->size() < 200,
+            "old copy " + (vieux ? str(static_cast<long long>(vieux->size())) + " bytes" : std::string("missing")) +
+                ", file " + (lu ? str(static_cast<long long>(lu->size())) + " bytes" : std::string("unread")));
+    files.remove(fichier);
+    files.remove(ancien);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Startivella", L"Trace");
+}
+
 // The machine's counters grow, the busy time within the time elapsed.
 void checkMachine(Report& r, Machine& machine) {
     const auto avant = machine.processorTimes();
@@ -788,5 +813,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkRegistry(report, platform.get().registry);
     checkAppend(report, platform.get().files);
     checkMachine(report, platform.get().machine);
+    checkTraceFile(report, platform.get());
     return report.failed();
 }

@@ -9,7 +9,8 @@ layouts are switched, a save is refused while another program holds the list
 open, and both layouts are photographed at 100 % and 150 % scaling (each
 scaling in a Wine prefix of its own). A hand-edited list that does not read
 whole is told and kept beside the list; a file whose name holds a line feed
-is refused. The keyboard walks only the controls in sight, and at 200 % the
+is refused. A flood of requests to end while a save is refused leaves one
+message and the edits. The keyboard walks only the controls in sight, and at 200 % the
 full layout stays inside the screen. The checks print PASS/FAIL lines; the
 last line is the tally.
 """
@@ -641,12 +642,66 @@ def test_scaled_200(ctx):
     check("200 %: the close ends the program", rc == 0, f"exit code {rc}")
 
 
+def test_end_request_flood(ctx):
+    """Requests to end, 20,000 of them, sent while the end's save is refused
+    (another program holds the list open): one message says so, the program
+    lives on with the edit, and the next close saves it."""
+    s = Session(ctx, "flood", ctx.prefix100)
+    s.write_list([(1, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5)])
+    p = s.start("edit")
+    wid = s.wait_window(TITLE)
+    if not check("flood: an argument shows the editor", wid):
+        return
+    s.click_row(wid, 0)
+    s.click_control(wid, CMD_DESACTIV)
+    held = s.prog / "held.txt"
+    holder = s.start(s.winpath(s.data_file), exe=ctx.holdopen)
+    if not check("flood: another program holds the list open", wait_for(held.exists, 15)):
+        return
+    before = s.data_file.read_bytes()
+
+    report = s.dir / "flood.txt"
+    s.start("20000", s.winpath(report), exe=ctx.endflood)
+    sent = wait_for(report.exists, 150)
+    answered = report.read_text().strip() if sent else "no answer"
+    check("flood: every request to end is answered", answered == "sent=20000 accepted=20000", answered)
+    boxes = s.xdotool("search", "--onlyvisible", "--name", SAVE_TITLE).split()
+    s.screenshot("flood")
+    check("flood: the refused save is said once, in one message", len(boxes) == 1, f"{len(boxes)} messages")
+    check("flood: the program lives on with the editor", p.poll() is None and s.find_window(TITLE))
+    check("flood: the file is as it was", s.data_file.read_bytes() == before)
+    if len(boxes) != 1:
+        return  # the messages stacked: the test's end stops the programs
+
+    s.answer(SAVE_TITLE, "Return")
+    holder.terminate()
+    try:
+        holder.wait(10)
+    except subprocess.TimeoutExpired:
+        holder.kill()
+    s.activate(wid)
+    s.key("alt+F4")
+    check("flood: the next close, the file free, hides the window", s.wait_gone(TITLE, 10))
+    try:
+        rc = p.wait(30)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check("flood: and ends the program", rc == 0, f"exit code {rc}")
+    expected = crlf_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5)])
+    got = s.data_file.read_bytes()
+    check("flood: the file holds the edit made before the requests", got == expected, repr(got))
+
+
 TESTS = [test_edit_and_reload, test_list_not_read_whole, test_line_feed_in_a_path, test_scaled, test_keyboard,
-         test_scaled_200]
+         test_scaled_200, test_end_request_flood]
 
 
 def build_holdopen(work):
     return build_exe(work / "holdopen.exe", HERE / "holdopen.c", "-mwindows", "-municode")
+
+
+def build_endflood(work):
+    return build_exe(work / "endflood.exe", HERE / "endflood.c", "-mwindows", "-municode", libs=("-lshell32",))
 
 
 def main():
@@ -657,6 +712,7 @@ def main():
 
     ctx.display = Display(ctx.work)
     ctx.holdopen = build_holdopen(ctx.work)
+    ctx.endflood = build_endflood(ctx.work)
     selected = chosen(TESTS, args.tests)
     ctx.prefix100 = Prefix(ctx.work / "prefix", ctx.display.name, 96)
     ctx.prefix150 = Prefix(ctx.work / "prefix150", ctx.display.name, 144) if test_scaled in selected else None

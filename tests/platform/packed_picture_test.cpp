@@ -3,6 +3,7 @@
 // unpacks to nothing.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -10,8 +11,33 @@
 
 #include "platform/packed_picture.h"
 
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocator tells every allocation to these hooks.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(  // NOLINT(bugprone-reserved-identifier)
+    void (*onAlloc)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
+#endif
+
 namespace platform {
 namespace {
+
+// The largest allocation made while a test watches (the sanitized build
+// only: elsewhere nothing is seen).
+struct PlusGrandeAllocation {
+    static inline bool active = false;
+    static inline std::size_t taille = 0;
+    static bool disponible() {
+#ifdef __SANITIZE_ADDRESS__
+        static const bool installe = __sanitizer_install_malloc_and_free_hooks(
+                                         [](const volatile void*, std::size_t n) {
+                                             if (active && n > taille) taille = n;
+                                         },
+                                         [](const volatile void*) {}) != 0;
+        return installe;
+#else
+        return false;
+#endif
+    }
+};
 
 std::vector<unsigned char> lire(const std::string& chemin) {
     std::ifstream f(chemin, std::ios::binary);
@@ -88,6 +114,25 @@ TEST(PackedPicture, DamagedDataUnpacksToNothing) {
         SCOPED_TRACE(c.nom);
         EXPECT_TRUE(unpackPicture(c.donnees.data(), c.donnees.size()).empty());
     }
+}
+
+// A header may claim up to 4 GiB: nothing is reserved for more than the
+// data could unpack to.
+TEST(PackedPicture, ASizeTheDataCannotReachIsRefusedBeforeAnythingIsReserved) {
+    if (!PlusGrandeAllocation::disponible()) GTEST_SKIP() << "allocations are seen in the sanitized build only";
+    // A BMP header claiming 0xFFFFFFF0 bytes, then one stored block of 4 bytes.
+    std::vector<unsigned char> paquet(30, 0);
+    paquet[0] = 'B';
+    paquet[1] = 'M';
+    paquet[2] = 0xF0, paquet[3] = paquet[4] = paquet[5] = 0xFF;
+    paquet[10] = 30;
+    for (unsigned char c : {0x01, 0x04, 0x00, 0xFB, 0xFF, 1, 2, 3, 4}) paquet.push_back(c);
+    PlusGrandeAllocation::taille = 0;
+    PlusGrandeAllocation::active = true;
+    const auto bmp = unpackPicture(paquet.data(), paquet.size());
+    PlusGrandeAllocation::active = false;
+    EXPECT_TRUE(bmp.empty());
+    EXPECT_LT(PlusGrandeAllocation::taille, std::size_t{1} << 20);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,68 @@ TEST(Fin, ASaveThatCannotBeMadeKeepsTheProgramRunningWithTheEditor) {
         EXPECT_EQ(r.fake.ui().messageBoxes().back().title, "Startivella : Fin du programme");
         EXPECT_FALSE(r.fake.advance(6000));
     }
+}
+
+// Requests to end that keep coming while an end's save is refused, its
+// message up: the end under way is not started again, each request is
+// dropped, and the program lives on with the editor and its edits. So do
+// the editor's closes and the run's own end meanwhile.
+TEST(Fin, RequestsToEndDuringAnEndsMessageAreDropped) {
+    struct Cas {
+        const char* nom;
+        std::function<void(EditeurOuvert&)> debut;  // what brings up the save's message
+    };
+    const std::vector<Cas> cas{
+        {"an end asked for", [](EditeurOuvert& r) { r.fake.ui().requestEnd(r.app.main.form()); }},
+        {"the editor closed", [](EditeurOuvert& r) { r.fake.ui().closeByUser(r.editeur()); }},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        EditeurOuvert r;
+        r.preparer();
+        r.fake.files().lock(kDonnees);
+        for (int k = 0; k < 200; ++k) r.fake.post(10 + k * 10, [&r] { r.fake.ui().requestEnd(r.app.main.form()); });
+        r.fake.post(1000, [&r] { r.fake.ui().closeByUser(r.editeur()); });
+        r.fake.ui().answerNext(MsgAnswer::Ok, 20000);
+        c.debut(r);
+        ASSERT_TRUE(r.fake.advance(30000));
+        EXPECT_EQ(std::count_if(r.fake.ui().messageBoxes().begin(), r.fake.ui().messageBoxes().end(),
+                                [](const fake::MessageBoxCall& b) { return b.title.ends_with("de la liste"); }),
+                  1);
+        EXPECT_TRUE(r.editeur().visible());
+        EXPECT_TRUE(r.fake.shell().tray().present);
+        EXPECT_EQ(r.app.lancer.ListSimple->itemText(1), "*     77 b.exe");
+
+        // Once the message is answered, the next end keeps the edits and ends.
+        r.fake.files().lock(kDonnees, false);
+        r.fake.ui().requestEnd(r.app.main.form());
+        EXPECT_TRUE(r.fake.ui().ended());
+        EXPECT_EQ(r.fake.files().get(kDonnees), kApres);
+    }
+}
+
+// An end asked for while the list waits to be handed to an elevated copy
+// (Windows' prompt is up) waits for that save; when the user declines the
+// prompt, the editor stays with its edits and the program runs on.
+TEST(Fin, AnEndDuringTheElevatedSaveWaitsForItAndADeclineKeepsTheEdits) {
+    EditeurOuvert r;
+    r.preparer();
+    const std::string avant = *r.fake.files().get(kDonnees);
+    r.fake.files().failWriteIn("C:\\Startivella");
+    r.fake.shell().onRunElevated = [&r](const std::string&, const std::string&) -> std::optional<int> {
+        r.fake.ui().requestEnd(r.app.main.form());
+        return std::nullopt;  // declined
+    };
+    r.fake.ui().answerNext(MsgAnswer::Yes);  // the offer of the elevated save
+    r.fake.ui().closeByUser(r.editeur());
+    EXPECT_EQ(r.fake.shell().elevatedCalls().size(), 1u);
+    ASSERT_TRUE(r.fake.advance(30000));
+    EXPECT_EQ(r.fake.files().get(kDonnees), avant);
+    EXPECT_TRUE(r.editeur().visible());
+    EXPECT_TRUE(r.app.editeurAffiche);
+    EXPECT_EQ(r.app.lancer.ListSimple->itemText(1), "*     77 b.exe");
+    ASSERT_FALSE(r.fake.ui().messageBoxes().empty());
+    EXPECT_EQ(r.fake.ui().messageBoxes().back().title, "Startivella : Enregistrement de la liste");
 }
 
 // Asked by another program with no editor on screen: it ends at once, its

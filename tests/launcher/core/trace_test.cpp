@@ -106,6 +106,41 @@ TEST(LauncherTrace, FileOnlyWhileTheSettingAsksForIt) {
     }
 }
 
+// The file keeps to its bound: past it the file becomes the old copy, in
+// place of the one before, and the lines go on in a new one. A file left
+// larger by an older version gives way at the first line.
+TEST(LauncherTrace, TheFileKeepsToItsBoundWithOneOldCopy) {
+    const std::string dossier = "C:\\Users\\Marie\\AppData\\Local\\Startivella\\";
+    const std::string texte(20000, 'x');
+    for (const std::size_t avant : {std::size_t{0}, std::size_t{3} << 20}) {
+        SCOPED_TRACE(avant ? "a large file there before" : "no file before");
+        fake::FakePlatform fake;
+        fake.registry().set(platform::kTraceSetting, "1", "REG_DWORD");
+        if (avant) fake.files().put(dossier + "trace.log", std::string(avant, 'a'));
+        std::vector<std::string> ecrites;  // as the file holds them
+        for (int n = 0; n < 160; ++n) {
+            const std::string quoi = std::to_string(n) + " " + texte;
+            fake.platform().trace.line("essai", quoi);
+            ecrites.push_back(platform::traceFileLine(fake.clock().localNow(), fake.trace().lines().back()));
+            const auto fichier = fake.files().get(dossier + "trace.log");
+            ASSERT_TRUE(fichier);
+            ASSERT_LE(fichier->size(), platform::kTraceFileMax) << n;
+            ASSERT_TRUE(fichier->ends_with(ecrites.back())) << n;
+        }
+        // The old copy and the file, one after the other, are the last lines written.
+        const std::string ancien = fake.files().get(dossier + "trace.old.log").value_or("");
+        std::string tout = ancien;
+        tout += *fake.files().get(dossier + "trace.log");
+        EXPECT_LE(ancien.size(), platform::kTraceFileMax);
+        EXPECT_GT(ancien.size(), platform::kTraceFileMax / 2);
+        std::size_t debut = ecrites.size(), taille = 0;
+        while (debut > 0 && taille < tout.size()) taille += ecrites[--debut].size();
+        std::string fin;
+        for (std::size_t k = debut; k < ecrites.size(); ++k) fin += ecrites[k];
+        EXPECT_EQ(tout, fin);
+    }
+}
+
 // One call, one line: what a path or a reason holds cannot break it.
 TEST(LauncherTrace, LineHoldsNoControlCharacter) {
     EXPECT_EQ(platform::traceLine("updater", "mise\tà jour",

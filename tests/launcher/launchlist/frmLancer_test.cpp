@@ -136,4 +136,20 @@ TEST(frmLancer, EndOfTheSessionKeepsTheEditsOfAShownEditorOnly) {
     }
 }
 
+// The session's end saves as the close does: a list the load could not
+// read whole first goes beside the new one, as it was.
+TEST(frmLancer, EndOfTheSessionKeepsTheFileOfAListReadInPartBesideIt) {
+    const std::string partielle = "2\r\n1C:\\a.exe\r\n5\r\n";
+    Editeur e;
+    e.fp.files().put(kFichier, partielle);
+    e.app.lancement.charger();
+    e.fp.run([&] {
+        e.lancer.show();
+        e.lancer.Ajouter("C:\\b.exe");
+    });
+    e.fp.ui().endSession();
+    EXPECT_EQ(e.fp.files().get(kFichier + ".bak"), partielle);
+    EXPECT_EQ(e.fp.files().get(kFichier), "2\r\n1C:\\a.exe\r\n5\r\n1C:\\b.exe\r\n20\r\n");
+}
+
 }  // namespace
