@@ -25,8 +25,7 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE prev, PWSTR cmd, int show) {
     wc.hInstance = inst;
     wc.lpszClassName = L"BareTray";
     RegisterClassW(&wc);
-    HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, L"BareTray", L"Bare tray", WS_POPUP, 0, 0, 0, 0, NULL, NULL, inst,
-                             NULL);
+    HWND w = CreateWindowExW(WS_EX_TOOLWINDOW, L"BareTray", L"Bare tray", WS_POPUP, 0, 0, 0, 0, NULL, NULL, inst, NULL);
     icon.cbSize = sizeof icon;
     icon.hWnd = w;
     icon.uID = 1;
