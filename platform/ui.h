@@ -88,6 +88,9 @@ struct ControlDef {
     // area (its top above the bottom). Until then it keeps what the program
     // sets, and no key reaches it.
     bool madeWhenReached = false;
+    // What a screen reader names a control that no label just before it in
+    // the table names (boxes, lists, sliders, canvases); empty: its tool tip.
+    std::string_view accessibleName;
 };
 
 // The form's and the timers' tables are constant data too: their texts are
@@ -326,6 +329,13 @@ public:
     // onKeyDown sees the arrow keys, Home and End too. The canvas is painted
     // again when it gains or loses the focus.
     static constexpr bool is(ControlKind k) { return k == ControlKind::Canvas; }
+
+    // What a screen reader reads of a drawing: its rows, one text each,
+    // row(0), row(1) and so on up to the first empty text. Read whenever the
+    // reader asks (it may ask while any handler runs), so the texts follow
+    // the program's state without another call.
+    virtual void setAccessibleRows(Handler<std::string(int)> row) = 0;
+    static constexpr int kMaxAccessibleRows = 10000;
 
 protected:
     using Control::Control;

@@ -83,6 +83,20 @@ public:
         if (HWND tips = form_.toolTips(); tips && !text.empty()) SendMessageW(tips, TTM_POPUP, 0, 0);
     }
 
+    void setAccessibleRows(Handler<std::string(int)> row) override { rows_ = std::move(row); }
+    int accessibleItemCount() override {
+        int n = 0;
+        while (n < kMaxAccessibleRows && accessibleItem(n)) ++n;
+        return n;
+    }
+    std::optional<std::string> accessibleItem(int index) override {
+        if (!rows_ || index < 0 || index >= kMaxAccessibleRows) return std::nullopt;
+        Win32Ui::Dispatching guard(form_.ui());
+        std::string text = rows_(index);
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* core = reinterpret_cast<ControlCore*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -153,6 +167,7 @@ private:
     }
 
     bool tracking_ = false;
+    Handler<std::string(int)> rows_;
 };
 
 }  // namespace

@@ -223,6 +223,9 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         case WM_SETFOCUS:
             self->form_.focusChanged(hwnd);
             break;
+        case WM_GETOBJECT:
+            if (LRESULT r = answerGetObject(*self, wp, lp)) return r;
+            break;
         case WM_MOUSEMOVE:
             // The tool tips come with the first move over a control that has
             // one: the window that never sees the mouse leaves their DLL

@@ -45,6 +45,19 @@ public:
     void makeNow();
     virtual void uncheck() {}  // an option button of a group in which another was checked
 
+    // What a screen reader reads of the control (accessible_win32.cpp): the
+    // role of its standard counterpart, and its name: its own caption, or
+    // for a box or list the caption of the label declared just before it
+    // (as Windows names an edit by the label before it in Z order), or the
+    // name its table gives it, or else its tool tip.
+    long accessibleRole() const;
+    std::string accessibleName() const;
+    // The items a screen reader cannot read through the system's proxy: a
+    // canvas's rows, the rows of a list drawn from the program's model. The
+    // count is -1 where the proxy counts them itself.
+    virtual int accessibleItemCount() { return -1; }
+    virtual std::optional<std::string> accessibleItem(int /*index*/) { return std::nullopt; }
+
     // Control's common members.
     std::string captionText() const { return caption_; }
     void setCaptionText(const std::string& text, bool lineBreaks);
@@ -103,6 +116,10 @@ private:
     WNDPROC classProc_ = nullptr;  // the procedure of the control's class, which the subclass calls on
     LRESULT keyDown(HWND hwnd, WPARAM wp, LPARAM lp);
 };
+
+// The answer to WM_GETOBJECT for the control's client area; 0 where the
+// system's own answer stands.
+LRESULT answerGetObject(ControlCore& control, WPARAM wp, LPARAM lp);
 
 template <class Base>
 class ControlImpl : public Base, public ControlCore {

@@ -413,6 +413,12 @@ Control* Win32Form::findControl(std::string_view name, int index) {
     return nullptr;
 }
 
+const ControlCore* Win32Form::controlBefore(const ControlCore& control) const {
+    for (std::size_t i = 1; i < controls_.size(); ++i)
+        if (controls_[i].get() == &control) return controls_[i - 1].get();
+    return nullptr;
+}
+
 Timer* Win32Form::findTimer(std::string_view name) {
     for (auto& t : timers_) {
         if (t->name() == name) return t.get();

@@ -57,6 +57,8 @@ public:
     void removeHook(int id);
 
     bool hasControls() const { return !controls_.empty(); }
+    // The control declared just before this one, if any.
+    const ControlCore* controlBefore(const ControlCore& control) const;
     void destroyWindow();
 
     // Shared with the controls.

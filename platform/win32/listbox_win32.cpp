@@ -125,6 +125,13 @@ public:
         if (focusRect) DrawFocusRect(dc, &rc);
     }
 
+    // A list without item storage has no text for the system's proxy to read.
+    std::optional<std::string> accessibleItem(int index) override {
+        if (!model_ || !row_ || index < 0 || index >= rows_) return std::nullopt;
+        Win32Ui::Dispatching guard(form_.ui());
+        return row_(index);
+    }
+
     // An owner-drawn list keeps its item height through a font change: set it for the new font.
     void fit() override {
         if (model_ && hwnd_) SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, form_.lineHeight(def_.font));
