@@ -158,8 +158,8 @@ public:
     STDMETHODIMP get_accParent(IDispatch** out) override { return proxy_->get_accParent(out); }
     STDMETHODIMP get_accChildCount(long* out) override {
         if (!out) return E_POINTER;
-        if (ControlCore* c = core(); c && c->accessibleItemCount() >= 0) {
-            *out = c->accessibleItemCount();
+        if (ownsItems()) {
+            *out = core()->accessibleItemCount();
             return S_OK;
         }
         return proxy_->get_accChildCount(out);
@@ -197,8 +197,15 @@ public:
     STDMETHODIMP get_accState(VARIANT child, VARIANT* out) override {
         if (!ownItem(child)) return proxy_->get_accState(child, out);
         if (!out) return E_POINTER;
+        ControlCore* c = core();
         out->vt = VT_I4;
-        out->lVal = STATE_SYSTEM_READONLY;
+        if (c->def().kind == ControlKind::Canvas) {
+            out->lVal = STATE_SYSTEM_READONLY;
+        } else {
+            const bool selected = c->accessibleSelection() == item(child);
+            out->lVal = STATE_SYSTEM_SELECTABLE | STATE_SYSTEM_FOCUSABLE |
+                        (selected ? STATE_SYSTEM_SELECTED | STATE_SYSTEM_FOCUSED : 0);
+        }
         return S_OK;
     }
     STDMETHODIMP get_accHelp(VARIANT child, BSTR* out) override {
@@ -255,10 +262,16 @@ private:
     ControlCore* core() const {
         return IsWindow(hwnd_) ? reinterpret_cast<ControlCore*>(GetWindowLongPtrW(hwnd_, GWLP_USERDATA)) : nullptr;
     }
-    // The control keeps its items itself (a canvas): the proxy knows none of them.
+    // The items are answered here where the proxy knows none of them: a
+    // canvas's, and a list's where the proxy counts no rows (Wine's) while
+    // the list has some. Elsewhere the proxy answers for them but their names.
     bool ownsItems() const {
         ControlCore* c = core();
-        return c && c->def().kind == ControlKind::Canvas;
+        if (!c) return false;
+        if (c->def().kind == ControlKind::Canvas) return true;
+        if (c->def().kind != ControlKind::ListBox || c->accessibleItemCount() <= 0) return false;
+        long counted = 0;
+        return FAILED(proxy_->get_accChildCount(&counted)) || counted == 0;
     }
     // The row a child id names, from 0; -1 for none.
     int item(const VARIANT& child) const {

@@ -52,11 +52,13 @@ public:
     // name its table gives it, or else its tool tip.
     long accessibleRole() const;
     std::string accessibleName() const;
-    // The items a screen reader cannot read through the system's proxy: a
-    // canvas's rows, the rows of a list drawn from the program's model. The
-    // count is -1 where the proxy counts them itself.
+    // The items of a list or a canvas, as a screen reader reads them (the
+    // system's proxy reads no rows of a canvas, nor of a list drawn from the
+    // program's model): how many (-1 for a kind without items), each one's
+    // text, and the selected one (-1: none).
     virtual int accessibleItemCount() { return -1; }
     virtual std::optional<std::string> accessibleItem(int /*index*/) { return std::nullopt; }
+    virtual int accessibleSelection() { return -1; }
 
     // Control's common members.
     std::string captionText() const { return caption_; }

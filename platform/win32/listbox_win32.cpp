@@ -125,12 +125,13 @@ public:
         if (focusRect) DrawFocusRect(dc, &rc);
     }
 
-    // A list without item storage has no text for the system's proxy to read.
+    int accessibleItemCount() override { return count(); }
     std::optional<std::string> accessibleItem(int index) override {
-        if (!model_ || !row_ || index < 0 || index >= rows_) return std::nullopt;
+        if (!valid(index)) return std::nullopt;
         Win32Ui::Dispatching guard(form_.ui());
-        return row_(index);
+        return itemText(index);
     }
+    int accessibleSelection() override { return listIndex(); }
 
     // An owner-drawn list keeps its item height through a font change: set it for the new font.
     void fit() override {
