@@ -174,11 +174,18 @@ void ControlCore::applyTip() {
     SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+COLORREF ControlCore::textColour(int sysColour) const {
+    if (def_.fore) return toColorRef(*def_.fore);
+    const bool designed =
+        def_.back || (def_.kind != ControlKind::TextBox && def_.kind != ControlKind::ListBox && form_.designedBack());
+    return designed ? RGB(0, 0, 0) : GetSysColor(sysColour);
+}
+
 std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
     if (msg == WM_CTLCOLORBTN) return std::nullopt;
-    if (def_.fore) SetTextColor(dc, toColorRef(*def_.fore));
     if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
         if (!def_.back && !def_.fore) return std::nullopt;
+        SetTextColor(dc, textColour(COLOR_WINDOWTEXT));
         if (def_.back) {
             SetBkColor(dc, toColorRef(*def_.back));
             return reinterpret_cast<LRESULT>(back_.get());
@@ -186,6 +193,8 @@ std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
+    // Labels, check and option boxes stand on the window's background.
+    SetTextColor(dc, textColour(COLOR_BTNTEXT));
     if (def_.transparent) {
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
@@ -414,7 +423,7 @@ public:
         HDC dc = dis.hDC;
         FillRect(dc, &dis.rcItem, back_ ? back_.get() : form_.backBrush());
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, def_.fore ? toColorRef(*def_.fore) : GetSysColor(COLOR_WINDOWTEXT));
+        SetTextColor(dc, textColour(COLOR_BTNTEXT));
         ScopedSelect font(dc, form_.font(def_.font));
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);

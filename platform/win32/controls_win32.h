@@ -36,6 +36,11 @@ public:
     virtual void onScroll(int /*code*/) {}
     virtual void onDraw(const DRAWITEMSTRUCT& /*dis*/) {}
     virtual std::optional<LRESULT> onColour(UINT msg, HDC dc);
+    // The text's colour: the control's own; on a background of the design
+    // (the control's or its window's), the black it was designed with; on
+    // the system's background, the system's text colour for it (sysColour),
+    // which high contrast changes.
+    COLORREF textColour(int sysColour) const;
     // Font and place at the form's DPI, from the geometry in twips.
     void place();
     // What a kind does once it has its font and place (made there, or moved).

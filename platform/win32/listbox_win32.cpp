@@ -112,9 +112,7 @@ public:
         COLORREF back = selected    ? GetSysColor(COLOR_HIGHLIGHT)
                         : def_.back ? toColorRef(*def_.back)
                                     : GetSysColor(COLOR_WINDOW);
-        COLORREF fore = selected    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                        : def_.fore ? toColorRef(*def_.fore)
-                                    : GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF fore = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColour(COLOR_WINDOWTEXT);
         if (dis.itemState & ODS_DISABLED) fore = GetSysColor(COLOR_GRAYTEXT);
         std::wstring text = row_ ? widen(row_(static_cast<int>(dis.itemID))) : std::wstring();
         ScopedSelect font(dc, form_.font(def_.font));
