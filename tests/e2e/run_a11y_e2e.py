@@ -245,7 +245,37 @@ def test_updater_notice(ctx):
         s.close()
 
 
-TESTS = [test_launcher_windows, test_updater_notice]
+# The colours of a high-contrast scheme, white on black (Wine has no
+# high-contrast switch: its system colours are the part it shows).
+CONTRAST_COLOURS = {"ButtonFace": "0 0 0", "ButtonText": "255 255 255", "Window": "0 0 0", "WindowText": "255 255 255"}
+LABEL3 = (120, 240, 6150, 255)  # the editor's first label, in twips
+
+
+def test_system_colours(ctx):
+    prefix = ctx.contrast_prefix
+    for name, value in CONTRAST_COLOURS.items():
+        prefix.reg_add(r"HKCU\Control Panel\Colors", name, value)
+    # The colours count from the next start of the prefix's programs.
+    prefix.stop_server()
+    prefix.start_server()
+    s = Session(ctx, "colours", prefix)
+    s.write_list([(1, r"C:\windows\notepad.exe", 20)])
+    s.start("/edit")
+    wid = s.wait_window(f"^{EDITOR_TITLE}$", 30)
+    if not check("system colours: the editor comes up", wid):
+        return
+    s.pointer_away()
+    s.wait_drawn(wid)
+    shot = s.window_shot(wid, "colours")
+    x, y, _, _ = s.geometry(wid)
+    ox, oy = s.client_origin(wid, editor.SHORT_H)
+    left, top, width, height = LABEL3
+    box = (x + ox + s.px(left), y + oy + s.px(top), s.px(width), s.px(height))
+    text = run_e2e.colour_share(shot, box, "255,255,255")
+    check("system colours: a label's text is drawn in the system's text colour", text > 0.01, f"{text:.3f} white")
+
+
+TESTS = [test_launcher_windows, test_updater_notice, test_system_colours]
 
 
 def find_walker(exe):
@@ -269,6 +299,8 @@ def main():
     selected = chosen(TESTS, args.tests)
     if test_launcher_windows in selected:
         ctx.prefix = editor.Prefix(ctx.work / "prefix", ctx.display.name, 96)
+    if test_system_colours in selected:
+        ctx.contrast_prefix = editor.Prefix(ctx.work / "prefix-colours", ctx.display.name, 96)
     if test_updater_notice in selected:
         ctx.updater = ctx.exe.parent / "updater.exe"
         revision = project_version()[1]
