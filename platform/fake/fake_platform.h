@@ -363,6 +363,9 @@ public:
     // The DPI the canvases paint at (default 96): their size in pixels, and
     // the text extents (6 x 13 pixels a character at 96), grow with it.
     void setDpi(int dpi) { dpi_ = dpi; }
+    // High-contrast mode on, with its colours (nullopt: off, the default):
+    // canvases paint in them, through platform::ContrastPainter.
+    void setHighContrast(std::optional<platform::ContrastColours> colours) { highContrast_ = colours; }
     // Scripted answers, taken in order; each box or menu stays open for
     // afterMs of virtual time (events dispatched meanwhile) before it answers.
     // Without a scripted answer a box answers with its first button at once
@@ -443,6 +446,7 @@ private:
     bool elevated_ = false;
     bool layeredSupported_ = true;
     int dpi_ = 96;
+    std::optional<platform::ContrastColours> highContrast_;
     bool ended_ = false;
     int exitCode_ = 0;
     std::deque<std::pair<platform::MsgAnswer, int>> answers_;

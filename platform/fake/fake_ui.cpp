@@ -802,7 +802,11 @@ std::vector<DrawCall> FakeUi::paint(platform::Canvas& canvas) {
     const auto px = [dpi](int twips) { return (twips * dpi + 720) / 1440; };
     RecordingPainter painter(px(canvas.width()), px(canvas.height()), dpi);
     platform::Canvas* c = &canvas;
-    owner_.userEvent([c, &painter] { callCopy(c->onPaint, std::ref(painter)); });
+    // In high contrast, as the Win32 backend paints: through the system's colours.
+    std::optional<platform::ContrastPainter> contrast;
+    if (highContrast_) contrast.emplace(painter, *highContrast_);
+    platform::Painter& p = contrast ? static_cast<platform::Painter&>(*contrast) : painter;
+    owner_.userEvent([c, &p] { callCopy(c->onPaint, std::ref(p)); });
     return std::move(painter.calls);
 }
 

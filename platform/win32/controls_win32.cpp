@@ -181,6 +181,18 @@ COLORREF ControlCore::textColour(int sysColour) const {
     return designed ? RGB(0, 0, 0) : GetSysColor(sysColour);
 }
 
+std::optional<ContrastColours> highContrast() {
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof hc;
+    if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) || !(hc.dwFlags & HCF_HIGHCONTRASTON))
+        return std::nullopt;
+    auto sys = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
+    };
+    return ContrastColours{sys(COLOR_WINDOW), sys(COLOR_WINDOWTEXT), sys(COLOR_HIGHLIGHT), sys(COLOR_HIGHLIGHTTEXT)};
+}
+
 std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
     if (msg == WM_CTLCOLORBTN) return std::nullopt;
     if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {

@@ -19,6 +19,9 @@ inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
 // The class of labels and images, painted as a static control.
 const wchar_t* staticClass();
 
+// The system's colours while high-contrast mode is on.
+std::optional<ContrastColours> highContrast();
+
 class ControlCore {
 public:
     ControlCore(Win32Form& form, const ControlDef& def, int id);

@@ -494,6 +494,13 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case DM_GETDEFID:
             if (defaultLook_) return MAKELRESULT(GetDlgCtrlID(defaultLook_), DC_HASDEFID);
             return 0;
+        case WM_SYSCOLORCHANGE:
+            // High contrast on or off: the common controls hear of it from
+            // their window, and everything is painted again in the new colours.
+            for (auto& c : controls_)
+                if (c->hwnd()) SendMessageW(c->hwnd(), WM_SYSCOLORCHANGE, wp, lp);
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
