@@ -158,9 +158,19 @@ private:
         if (memory && bitmap) {
             ScopedSelect selectBitmap(memory.get(), bitmap.get());
             ScopedSelect selectFont(memory.get(), form_.font(def_.font));
-            FillRect(memory.get(), &rc, back_ ? back_.get() : form_.backBrush());
+            // In high contrast the program's colours give way to the system's.
+            const auto contrast = highContrast();
+            FillRect(memory.get(), &rc,
+                     contrast ? GetSysColorBrush(COLOR_WINDOW)
+                     : back_  ? back_.get()
+                              : form_.backBrush());
             GdiPainter painter(memory.get(), w, h, static_cast<int>(form_.dpi()));
-            call(onPaint, std::ref(painter));
+            if (contrast) {
+                ContrastPainter inContrast(painter, *contrast);
+                call(onPaint, std::ref(inContrast));
+            } else {
+                call(onPaint, std::ref(painter));
+            }
             BitBlt(dc, 0, 0, w, h, memory.get(), 0, 0, SRCCOPY);
         }
         EndPaint(hwnd, &ps);
