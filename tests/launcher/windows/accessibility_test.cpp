@@ -88,5 +88,38 @@ TEST(ScreenReader, TheTimelineReadsAsOneRowAnEntry) {
     EXPECT_EQ(r.fake.ui().accessibleRows(frise), std::vector<std::string>{});
 }
 
+// In high contrast the timeline takes the system's colours: the current row
+// in the highlight, its name in the highlight's text, the others in the text
+// colour, a failure's red included.
+TEST(ScreenReader, TheTimelineTakesTheSystemsColoursInHighContrast) {
+    Lecteur r;
+    const platform::ContrastColours hc{{0, 0, 0}, {255, 255, 255}, {26, 235, 255}, {0, 0, 1}};
+    r.fake.ui().setHighContrast(hc);
+    journal::Passage p;
+    p.debut = "2026-12-18 08:01:02";
+    p.fin = 6000;
+    p.processeur = {50, 20};
+    p.entrees = {
+        journal::Ouverture{.texte = "C:\\agenda.exe", .delai = 2, .ouverture = 2100, .resultat = 42},
+        journal::Ouverture{.texte = "C:\\absent.exe", .delai = 4, .ouverture = 4050, .resultat = 2, .raison = "?"},
+    };
+    r.fake.run([&] { r.app.vueJournal.montrer({p}); });
+    const auto calls = r.fake.ui().paint(*r.app.vueJournal.picFrise);
+    bool surligne = false;
+    for (const fake::DrawCall& c : calls) {
+        EXPECT_TRUE(c.colour == hc.window || c.colour == hc.windowText || c.colour == hc.highlight ||
+                    c.colour == hc.highlightText)
+            << c.kind << " " << c.text << " " << int{c.colour.r} << "," << int{c.colour.g} << "," << int{c.colour.b};
+        surligne = surligne || c.colour == hc.highlight;
+        if (c.text == "agenda.exe") {
+            EXPECT_EQ(c.colour, hc.highlightText);  // the current row
+        }
+        if (c.text == "absent.exe") {
+            EXPECT_EQ(c.colour, hc.windowText);
+        }
+    }
+    EXPECT_TRUE(surligne);
+}
+
 }  // namespace
 }  // namespace startivella
