@@ -87,7 +87,7 @@ const OleAcc& oleAcc() {
         a.lresult = bound<decltype(a.lresult)>(oleacc, "LresultFromObject");
         a.allocString = bound<decltype(a.allocString)>(oleaut, "SysAllocStringLen");
         // Wine exports the proxy of a named class as a stub that ends the
-        // process: there the labels take the proxy of a window of no class.
+        // process: there labels take the generic proxy of a client area.
         if (bound<void (*)()>(GetModuleHandleW(L"ntdll.dll"), "wine_get_version")) a.createProxy = nullptr;
         return a;
     }();
