@@ -16,16 +16,14 @@ tally.
 
 import shutil
 import sys
-import time
-from pathlib import Path
 
 import harness
 import run_e2e
 import run_editor_e2e as editor
 import run_journal_e2e as journal
 import run_updater_e2e as updater
-from harness import (HERE, ROOT, Display, arguments, boot_base_prefix, build_exe, check, chosen, context, project_version,
-                     run_tests, summary, wait_for)
+from harness import (HERE, ROOT, Display, arguments, boot_base_prefix, build_exe, check, chosen, context,
+                     project_version, run_tests, summary, wait_for)
 
 # The roles Windows gives each kind of control (oleacc.h).
 STATICTEXT, GRAPHIC, PUSHBUTTON, CHECKBUTTON, RADIOBUTTON, TEXT, LIST, LISTITEM, SLIDER = \
@@ -288,7 +286,8 @@ def find_walker(exe):
 
 
 def main():
-    ap = arguments(__doc__, ROOT / "build" / "e2e-a11y", exe_help="_startivella.exe; updater.exe is taken from its folder")
+    ap = arguments(__doc__, ROOT / "build" / "e2e-a11y",
+                   exe_help="_startivella.exe; updater.exe is taken from its folder")
     args = ap.parse_args()
     ctx = context(args)
     ctx.walker = find_walker(ctx.exe)
