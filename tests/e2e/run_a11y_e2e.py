@@ -10,8 +10,9 @@ tray menu opens the delay window, the journal (its timeline holding the
 entry this run opened) and the editor, in its short layout then its full one.
 The updater, given a newer setup on a local site, shows its notice. Every
 control shown must answer with the role of its kind and a name, the one the
-user sees beside it. The checks print PASS/FAIL lines; the last line is the
-tally.
+user sees beside it. Under the colours of a high-contrast scheme, white on
+black, the editor's labels take the system's text colour. The checks print
+PASS/FAIL lines; the last line is the tally.
 """
 
 import shutil
