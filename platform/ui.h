@@ -88,6 +88,9 @@ struct ControlDef {
     // area (its top above the bottom). Until then it keeps what the program
     // sets, and no key reaches it.
     bool madeWhenReached = false;
+    // What a screen reader names a control that no label just before it in
+    // the table names (boxes, lists, sliders, canvases); empty: its tool tip.
+    std::string_view accessibleName;
 };
 
 // The form's and the timers' tables are constant data too: their texts are
@@ -310,6 +313,40 @@ public:
     virtual Point textExtent(std::string_view text) = 0;                     // width and height
 };
 
+// The system's colours that a drawing takes in high-contrast mode.
+struct ContrastColours {
+    Rgb window, windowText, highlight, highlightText;
+    friend bool operator==(const ContrastColours&, const ContrastColours&) = default;
+};
+
+// Draws through another painter in the system's colours, as a canvas does
+// in high-contrast mode where its colours are the program's choice: a light
+// neutral fill (a background) in the window's colour, a light tinted one (a
+// selection) in the highlight's, and every other fill, line and text in the
+// text colour, or in the highlight's text colour over a highlight.
+class ContrastPainter final : public Painter {
+public:
+    ContrastPainter(Painter& inner, const ContrastColours& colours) : inner_(inner), colours_(colours) {}
+    int width() const override { return inner_.width(); }
+    int height() const override { return inner_.height(); }
+    int dpi() const override { return inner_.dpi(); }
+    void fillRect(int x, int y, int width, int height, Rgb colour) override;
+    void line(Point from, Point to, Rgb colour, int thickness = 1) override;
+    void polyline(std::span<const Point> points, Rgb colour, int thickness = 1) override;
+    void text(int x, int y, std::string_view text, Rgb colour) override;
+    Point textExtent(std::string_view text) override { return inner_.textExtent(text); }
+
+private:
+    // The text colour at that point: over a highlight drawn before, its own.
+    Rgb ink(Point at) const;
+    struct Box {
+        int x, y, width, height;
+    };
+    Painter& inner_;
+    ContrastColours colours_;
+    std::vector<Box> highlights_;
+};
+
 // A control the program draws itself, from its onPaint handler, whenever
 // the system asks (double-buffered: no flicker). The mouse positions are
 // pixels, as the painter's. The tool tip follows what the program sets
@@ -326,6 +363,13 @@ public:
     // onKeyDown sees the arrow keys, Home and End too. The canvas is painted
     // again when it gains or loses the focus.
     static constexpr bool is(ControlKind k) { return k == ControlKind::Canvas; }
+
+    // What a screen reader reads of a drawing: its rows, one text each,
+    // row(0), row(1) and so on up to the first empty text. Read whenever the
+    // reader asks (it may ask while any handler runs), so the texts follow
+    // the program's state without another call.
+    virtual void setAccessibleRows(Handler<std::string(int)> row) = 0;
+    static constexpr int kMaxAccessibleRows = 10000;
 
 protected:
     using Control::Control;

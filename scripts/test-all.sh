@@ -3,10 +3,11 @@
 # clang-tidy on the native sources, clang-format on every source, the Windows
 # cross-build, the check that each Windows program imports system DLLs only,
 # the end-to-end tests under Wine (the launcher, its list editor, the update
-# path, the start-up sources, the setup, the journal), the check of the winget
-# manifest and the Wine benchmark's short form. Ends with one line per step,
-# its checks passed and failed and the names of those that failed, then the
-# whole run's tally; non-zero when any fails.
+# path, the start-up sources, the setup, the journal, what screen readers
+# read), the check of the winget manifest and the Wine benchmark's short
+# form. Ends with one line per step, its checks passed and failed and the
+# names of those that failed, then the whole run's tally; non-zero when any
+# fails.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -189,6 +190,7 @@ e2e_suite "the update path" "update path" tests/e2e/run_updater_e2e.py build/e2e
 e2e_suite "the start-up sources" "start-up sources" tests/e2e/run_startup_e2e.py build/e2e-startup no
 e2e_suite "the setup" "setup" tests/e2e/run_setup_e2e.py build/e2e-setup yes
 e2e_suite "the log-on journal" "journal" tests/e2e/run_journal_e2e.py build/e2e-journal no
+e2e_suite "what screen readers read" "accessibility" tests/e2e/run_a11y_e2e.py build/e2e-a11y yes
 
 step "The winget manifest"
 if [ $windows_ok = 1 ]; then

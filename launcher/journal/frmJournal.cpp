@@ -146,6 +146,7 @@ void frmJournal::wire() {
     picFrise->onMouseMove = [this](int x, int y) { picFrise_MouseMove(x, y); };
     picFrise->onMouseLeave = [this] { picFrise_MouseLeave(); };
     picFrise->onMouseDown = [this](int x, int y) { picFrise_MouseDown(x, y); };
+    picFrise->setAccessibleRows([this](int i) { return detail(i); });
     form()->onCloseRequest = [this] { unload(); };
 }
 

@@ -131,7 +131,9 @@ constexpr std::array kControls{
                .top = 2040,
                .width = 4575,
                .height = 285,
-               .back = kCyan},
+               .back = kCyan,
+               // No label stands beside it.
+               .accessibleName = "Chemin de l'élément sélectionné"},
     ControlDef{.kind = ControlKind::Button,
                .name = "cmdVoir",
                .caption = "Voir",

@@ -372,6 +372,9 @@ public:
     // The DPI the canvases paint at (default 96): their size in pixels, and
     // the text extents (6 x 13 pixels a character at 96), grow with it.
     void setDpi(int dpi) { dpi_ = dpi; }
+    // High-contrast mode on, with its colours (nullopt: off, the default):
+    // canvases paint in them, through platform::ContrastPainter.
+    void setHighContrast(std::optional<platform::ContrastColours> colours) { highContrast_ = colours; }
     // Scripted answers, taken in order; each box or menu stays open for
     // afterMs of virtual time (events dispatched meanwhile) before it answers.
     // Without a scripted answer a box answers with its first button at once
@@ -424,6 +427,8 @@ public:
     void hover(platform::Canvas& canvas, int x, int y);
     void leave(platform::Canvas& canvas);
     void press(platform::Canvas& canvas, int x, int y);
+    // What a screen reader reads as the canvas's rows (setAccessibleRows).
+    std::vector<std::string> accessibleRows(platform::Canvas& canvas);
     // Tab (Shift+Tab when backwards) in the window: the focus goes on to the next stop.
     void tab(platform::Form& form, bool backwards = false);
     // Windows ends the session: every live window's onEndSession runs.
@@ -450,6 +455,7 @@ private:
     bool elevated_ = false;
     bool layeredSupported_ = true;
     int dpi_ = 96;
+    std::optional<platform::ContrastColours> highContrast_;
     bool ended_ = false;
     int exitCode_ = 0;
     std::deque<std::pair<platform::MsgAnswer, int>> answers_;
@@ -515,6 +521,12 @@ public:
     platform::Rgb backColorOf(const std::string& name, int index = -1) const;
     // The controls, in the table's order.
     std::vector<platform::Control*> controls() const;
+    // The name a screen reader reads for the control, as the Win32 backend
+    // answers it: the caption of a label, button, check or option box; for
+    // any other kind the caption of a label declared just before it, or else
+    // the name its table gives it, or else its tool tip; a picture without
+    // either takes its window's caption.
+    std::string accessibleName(const platform::Control& control) const;
     // Whether the control has its window: a control declared madeWhenReached
     // gets it once the window, shown or sized, has the control's top in its
     // client area.

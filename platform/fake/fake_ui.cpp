@@ -226,7 +226,9 @@ public:
     void redraw() override { ++redraws; }
     bool hasFocus() const override { return FakeFormAccess::hasFocus(form_, this); }
     int dpiNow() const { return dpi_; }
+    void setAccessibleRows(platform::Handler<std::string(int)> row) override { rows = std::move(row); }
     int redraws = 0;
+    platform::Handler<std::string(int)> rows;
 
 private:
     const int& dpi_;
@@ -579,6 +581,32 @@ std::vector<platform::Control*> FakeForm::controls() const {
     return out;
 }
 
+std::string FakeForm::accessibleName(const platform::Control& control) const {
+    using K = platform::ControlKind;
+    switch (control.kind()) {
+        case K::Label:
+        case K::Button:
+        case K::CheckBox:
+        case K::OptionButton:
+            return control.caption();
+        default:
+            break;
+    }
+    const auto& all = impl_->controls;
+    if (control.kind() != K::Image) {
+        for (std::size_t i = 1; i < all.size(); ++i) {
+            if (all[i].get() != &control) continue;
+            const platform::Control& before = *all[i - 1];
+            if (before.kind() == K::Label && !before.caption().empty()) return before.caption();
+        }
+    }
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].get() == &control && !impl_->defs[i].accessibleName.empty())
+            return std::string(impl_->defs[i].accessibleName);
+    if (!control.toolTip().empty()) return control.toolTip();
+    return control.kind() == K::Image ? caption_ : std::string();
+}
+
 // As the dialog manager walks the Win32 backend's controls: the visible and
 // enabled stops, in the table's order; labels and images are never stops,
 // and of a group of option buttons only the checked one is, or the first
@@ -774,8 +802,26 @@ std::vector<DrawCall> FakeUi::paint(platform::Canvas& canvas) {
     const auto px = [dpi](int twips) { return (twips * dpi + 720) / 1440; };
     RecordingPainter painter(px(canvas.width()), px(canvas.height()), dpi);
     platform::Canvas* c = &canvas;
-    owner_.userEvent([c, &painter] { callCopy(c->onPaint, std::ref(painter)); });
+    // In high contrast, as the Win32 backend paints: through the system's colours.
+    std::optional<platform::ContrastPainter> contrast;
+    if (highContrast_) contrast.emplace(painter, *highContrast_);
+    platform::Painter& p = contrast ? static_cast<platform::Painter&>(*contrast) : painter;
+    owner_.userEvent([c, &p] { callCopy(c->onPaint, std::ref(p)); });
     return std::move(painter.calls);
+}
+
+std::vector<std::string> FakeUi::accessibleRows(platform::Canvas& canvas) {
+    std::vector<std::string> texts;
+    const auto& rows = dynamic_cast<FakeCanvas&>(canvas).rows;
+    if (!rows) return texts;
+    // A copy: the reader may ask while a handler replaces it.
+    const auto row = rows;
+    while (static_cast<int>(texts.size()) < platform::Canvas::kMaxAccessibleRows) {
+        std::string text = row(static_cast<int>(texts.size()));
+        if (text.empty()) break;
+        texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 void FakeUi::hover(platform::Canvas& canvas, int x, int y) {

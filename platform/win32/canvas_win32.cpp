@@ -83,6 +83,20 @@ public:
         if (HWND tips = form_.toolTips(); tips && !text.empty()) SendMessageW(tips, TTM_POPUP, 0, 0);
     }
 
+    void setAccessibleRows(Handler<std::string(int)> row) override { rows_ = std::move(row); }
+    int accessibleItemCount() override {
+        int n = 0;
+        while (n < kMaxAccessibleRows && accessibleItem(n)) ++n;
+        return n;
+    }
+    std::optional<std::string> accessibleItem(int index) override {
+        if (!rows_ || index < 0 || index >= kMaxAccessibleRows) return std::nullopt;
+        Win32Ui::Dispatching guard(form_.ui());
+        std::string text = rows_(index);
+        if (text.empty()) return std::nullopt;
+        return text;
+    }
+
 private:
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* core = reinterpret_cast<ControlCore*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -144,15 +158,26 @@ private:
         if (memory && bitmap) {
             ScopedSelect selectBitmap(memory.get(), bitmap.get());
             ScopedSelect selectFont(memory.get(), form_.font(def_.font));
-            FillRect(memory.get(), &rc, back_ ? back_.get() : form_.backBrush());
+            // In high contrast the program's colours give way to the system's.
+            const auto contrast = highContrast();
+            FillRect(memory.get(), &rc,
+                     contrast ? GetSysColorBrush(COLOR_WINDOW)
+                     : back_  ? back_.get()
+                              : form_.backBrush());
             GdiPainter painter(memory.get(), w, h, static_cast<int>(form_.dpi()));
-            call(onPaint, std::ref(painter));
+            if (contrast) {
+                ContrastPainter inContrast(painter, *contrast);
+                call(onPaint, std::ref(inContrast));
+            } else {
+                call(onPaint, std::ref(painter));
+            }
             BitBlt(dc, 0, 0, w, h, memory.get(), 0, 0, SRCCOPY);
         }
         EndPaint(hwnd, &ps);
     }
 
     bool tracking_ = false;
+    Handler<std::string(int)> rows_;
 };
 
 }  // namespace

@@ -174,11 +174,30 @@ void ControlCore::applyTip() {
     SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+COLORREF ControlCore::textColour(int sysColour) const {
+    if (def_.fore) return toColorRef(*def_.fore);
+    const bool designed =
+        def_.back || (def_.kind != ControlKind::TextBox && def_.kind != ControlKind::ListBox && form_.designedBack());
+    return designed ? RGB(0, 0, 0) : GetSysColor(sysColour);
+}
+
+std::optional<ContrastColours> highContrast() {
+    HIGHCONTRASTW hc{};
+    hc.cbSize = sizeof hc;
+    if (!SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof hc, &hc, 0) || !(hc.dwFlags & HCF_HIGHCONTRASTON))
+        return std::nullopt;
+    auto sys = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
+    };
+    return ContrastColours{sys(COLOR_WINDOW), sys(COLOR_WINDOWTEXT), sys(COLOR_HIGHLIGHT), sys(COLOR_HIGHLIGHTTEXT)};
+}
+
 std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
     if (msg == WM_CTLCOLORBTN) return std::nullopt;
-    if (def_.fore) SetTextColor(dc, toColorRef(*def_.fore));
     if (msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX) {
         if (!def_.back && !def_.fore) return std::nullopt;
+        SetTextColor(dc, textColour(COLOR_WINDOWTEXT));
         if (def_.back) {
             SetBkColor(dc, toColorRef(*def_.back));
             return reinterpret_cast<LRESULT>(back_.get());
@@ -186,6 +205,8 @@ std::optional<LRESULT> ControlCore::onColour(UINT msg, HDC dc) {
         SetBkColor(dc, GetSysColor(COLOR_WINDOW));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
+    // Labels, check and option boxes stand on the window's background.
+    SetTextColor(dc, textColour(COLOR_BTNTEXT));
     if (def_.transparent) {
         SetBkMode(dc, TRANSPARENT);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
@@ -222,6 +243,9 @@ LRESULT CALLBACK ControlCore::subclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
             break;
         case WM_SETFOCUS:
             self->form_.focusChanged(hwnd);
+            break;
+        case WM_GETOBJECT:
+            if (LRESULT r = answerGetObject(*self, wp, lp)) return r;
             break;
         case WM_MOUSEMOVE:
             // The tool tips come with the first move over a control that has
@@ -411,7 +435,7 @@ public:
         HDC dc = dis.hDC;
         FillRect(dc, &dis.rcItem, back_ ? back_.get() : form_.backBrush());
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, def_.fore ? toColorRef(*def_.fore) : GetSysColor(COLOR_WINDOWTEXT));
+        SetTextColor(dc, textColour(COLOR_BTNTEXT));
         ScopedSelect font(dc, form_.font(def_.font));
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);

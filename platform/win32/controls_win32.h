@@ -19,6 +19,9 @@ inline COLORREF toColorRef(Rgb c) { return RGB(c.r, c.g, c.b); }
 // The class of labels and images, painted as a static control.
 const wchar_t* staticClass();
 
+// The system's colours while high-contrast mode is on.
+std::optional<ContrastColours> highContrast();
+
 class ControlCore {
 public:
     ControlCore(Win32Form& form, const ControlDef& def, int id);
@@ -36,6 +39,11 @@ public:
     virtual void onScroll(int /*code*/) {}
     virtual void onDraw(const DRAWITEMSTRUCT& /*dis*/) {}
     virtual std::optional<LRESULT> onColour(UINT msg, HDC dc);
+    // The text's colour: the control's own; on a background of the design
+    // (the control's or its window's), the black it was designed with; on
+    // the system's background, the system's text colour for it (sysColour),
+    // which high contrast changes.
+    COLORREF textColour(int sysColour) const;
     // Font and place at the form's DPI, from the geometry in twips.
     void place();
     // What a kind does once it has its font and place (made there, or moved).
@@ -44,6 +52,21 @@ public:
     // none: in its place in the tab order, with what the program set.
     void makeNow();
     virtual void uncheck() {}  // an option button of a group in which another was checked
+
+    // What a screen reader reads of the control (accessible_win32.cpp): the
+    // role of its standard counterpart, and its name: its own caption, or
+    // for a box or list the caption of the label declared just before it
+    // (as Windows names an edit by the label before it in Z order), or the
+    // name its table gives it, or else its tool tip.
+    long accessibleRole() const;
+    std::string accessibleName() const;
+    // The items of a list or a canvas, as a screen reader reads them (the
+    // system's proxy reads no rows of a canvas, nor of a list drawn from the
+    // program's model): how many (-1 for a kind without items), each one's
+    // text, and the selected one (-1: none).
+    virtual int accessibleItemCount() { return -1; }
+    virtual std::optional<std::string> accessibleItem(int /*index*/) { return std::nullopt; }
+    virtual int accessibleSelection() { return -1; }
 
     // Control's common members.
     std::string captionText() const { return caption_; }
@@ -103,6 +126,10 @@ private:
     WNDPROC classProc_ = nullptr;  // the procedure of the control's class, which the subclass calls on
     LRESULT keyDown(HWND hwnd, WPARAM wp, LPARAM lp);
 };
+
+// The answer to WM_GETOBJECT for the control's client area; 0 where the
+// system's own answer stands.
+LRESULT answerGetObject(ControlCore& control, WPARAM wp, LPARAM lp);
 
 template <class Base>
 class ControlImpl : public Base, public ControlCore {

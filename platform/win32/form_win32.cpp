@@ -413,6 +413,12 @@ Control* Win32Form::findControl(std::string_view name, int index) {
     return nullptr;
 }
 
+const ControlCore* Win32Form::controlBefore(const ControlCore& control) const {
+    for (std::size_t i = 1; i < controls_.size(); ++i)
+        if (controls_[i].get() == &control) return controls_[i - 1].get();
+    return nullptr;
+}
+
 Timer* Win32Form::findTimer(std::string_view name) {
     for (auto& t : timers_) {
         if (t->name() == name) return t.get();
@@ -487,6 +493,13 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case DM_GETDEFID:
             if (defaultLook_) return MAKELRESULT(GetDlgCtrlID(defaultLook_), DC_HASDEFID);
+            return 0;
+        case WM_SYSCOLORCHANGE:
+            // High contrast on or off: the common controls hear of it from
+            // their window, and everything is painted again in the new colours.
+            for (auto& c : controls_)
+                if (c->hwnd()) SendMessageW(c->hwnd(), WM_SYSCOLORCHANGE, wp, lp);
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             return 0;
         case WM_QUERYENDSESSION:
             return TRUE;

@@ -57,6 +57,8 @@ public:
     void removeHook(int id);
 
     bool hasControls() const { return !controls_.empty(); }
+    // The control declared just before this one, if any.
+    const ControlCore* controlBefore(const ControlCore& control) const;
     void destroyWindow();
 
     // Shared with the controls.
@@ -64,6 +66,7 @@ public:
     int lineHeight(const FontDef& def);  // of the font at the window's DPI, in pixels
     HBRUSH backBrush() const;
     COLORREF backColour() const;
+    bool designedBack() const { return def_.back.has_value(); }
     // Made at the first call; the controls' tips are added then.
     HWND toolTips();
     HWND madeToolTips() const { return tips_; }

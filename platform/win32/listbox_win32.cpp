@@ -112,9 +112,7 @@ public:
         COLORREF back = selected    ? GetSysColor(COLOR_HIGHLIGHT)
                         : def_.back ? toColorRef(*def_.back)
                                     : GetSysColor(COLOR_WINDOW);
-        COLORREF fore = selected    ? GetSysColor(COLOR_HIGHLIGHTTEXT)
-                        : def_.fore ? toColorRef(*def_.fore)
-                                    : GetSysColor(COLOR_WINDOWTEXT);
+        COLORREF fore = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : textColour(COLOR_WINDOWTEXT);
         if (dis.itemState & ODS_DISABLED) fore = GetSysColor(COLOR_GRAYTEXT);
         std::wstring text = row_ ? widen(row_(static_cast<int>(dis.itemID))) : std::wstring();
         ScopedSelect font(dc, form_.font(def_.font));
@@ -124,6 +122,14 @@ public:
                     static_cast<UINT>(text.size()), nullptr);
         if (focusRect) DrawFocusRect(dc, &rc);
     }
+
+    int accessibleItemCount() override { return count(); }
+    std::optional<std::string> accessibleItem(int index) override {
+        if (!valid(index)) return std::nullopt;
+        Win32Ui::Dispatching guard(form_.ui());
+        return itemText(index);
+    }
+    int accessibleSelection() override { return listIndex(); }
 
     // An owner-drawn list keeps its item height through a font change: set it for the new font.
     void fit() override {
