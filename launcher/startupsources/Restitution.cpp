@@ -130,8 +130,11 @@ std::string encode(const std::vector<Trace>& traces) {
 }
 
 std::optional<std::vector<Trace>> decode(std::string_view bytes) {
+    // Every line ends with its line break: a file cut short, even inside its
+    // last field, is no records file (a flag of 11 bytes would be written back).
+    if (!bytes.ends_with('\n')) return std::nullopt;
     std::vector<std::string_view> lignes = couper(bytes, '\n');
-    if (!lignes.empty() && lignes.back().empty()) lignes.pop_back();
+    lignes.pop_back();
     for (auto& l : lignes)
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
     if (lignes.empty() || lignes[0] != kEntete) return std::nullopt;
@@ -186,6 +189,80 @@ const Trace* trouver(const std::vector<Trace>& traces, const std::string& comman
     return it == traces.end() ? nullptr : &*it;
 }
 
+// --- where a record may write ---
+
+namespace {
+
+bool egauxSansCasse(std::string_view a, std::string_view b) { return minuscules(a) == minuscules(b); }
+
+bool controle(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// A folder path as compared: case aside, with one final backslash.
+std::string dossierNormal(std::string_view d) {
+    std::string out = minuscules(d);
+    while (!out.empty() && out.back() == '\\') out.pop_back();
+    return out + "\\";
+}
+
+}  // namespace
+
+bool nomDeRaccourciSur(std::string_view nom) {
+    if (nom.size() <= 4 || !minuscules(nom).ends_with(".lnk") || nom.find("..") != std::string_view::npos) return false;
+    // No folder, drive, stream or wildcard: the name names a file of the folder itself.
+    for (const char c : nom)
+        if (controle(static_cast<unsigned char>(c)) ||
+            std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos)
+            return false;
+    // CON, NUL, COM1... name a device whatever follows their first dot or blanks.
+    std::string base = minuscules(nom.substr(0, nom.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    static const char* const kPeripheriques[] = {"con", "prn", "aux", "nul", "conin$", "conout$", "clock$"};
+    for (const char* r : kPeripheriques)
+        if (base == r) return false;
+    if (base.size() == 4 && (base.starts_with("com") || base.starts_with("lpt")) && base[3] >= '0' && base[3] <= '9')
+        return false;
+    // COM¹ to COM³ and LPT¹ to LPT³ (superscript digits, in UTF-8) are devices too.
+    if (base.size() == 5 && (base.starts_with("com") || base.starts_with("lpt")) &&
+        (base.substr(3) == "\xc2\xb9" || base.substr(3) == "\xc2\xb2" || base.substr(3) == "\xc2\xb3"))
+        return false;
+    return true;
+}
+
+std::optional<std::string> horsDePlace(const Trace& t, const std::optional<std::string>& dossierDemarrage) {
+    const bool hklm = t.racine == "HKEY_LOCAL_MACHINE";
+    if (!hklm && t.racine != "HKEY_CURRENT_USER") return "Ce transfert ne vient pas du démarrage de Windows.";
+    if (t.sorte == Trace::Sorte::Registre) {
+        // A backslash in the name would reach a key below Run.
+        if (!egauxSansCasse(t.cle, t.racine + kCleRun) || (t.vue == platform::RegView::Wow32 && !hklm) ||
+            t.nom.find('\\') != std::string::npos)
+            return "Ce transfert ne désigne pas une valeur d'une clé Run du démarrage de Windows.";
+        return std::nullopt;
+    }
+    if (!nomDeRaccourciSur(t.nom)) return "Ce transfert ne désigne pas un raccourci (.lnk) du dossier de démarrage.";
+    if (!dossierDemarrage) return "Le dossier de démarrage de Windows est introuvable.";
+    if (dossierNormal(t.dossier) != dossierNormal(*dossierDemarrage))
+        return "Ce transfert ne désigne pas le dossier de démarrage de Windows.";
+    return std::nullopt;
+}
+
+std::string visible(std::string_view texte) {
+    std::string out;
+    const auto debut = texte.find_first_not_of(' '), fin = texte.find_last_not_of(' ');
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const auto c = static_cast<unsigned char>(texte[i]);
+        const bool bord = debut == std::string_view::npos || i < debut || i > fin;
+        if (c == ' ' && bord)
+            out += "\u2420";
+        else if (c == 0x7F)
+            out += "\u2421";
+        else if (c < 0x20)
+            out += std::string{'\xe2', '\x90', static_cast<char>(0x80 + c)};  // U+2400 + c
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
+}
+
 // --- Windows' flags ---
 
 std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue,
@@ -197,8 +274,9 @@ std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platfor
 }
 
 bool estDesactive(const std::optional<platform::RegRawValue>& drapeau) {
-    return drapeau && drapeau->type == platform::kRegBinary && drapeau->bytes.size() == 12 &&
-           static_cast<unsigned char>(drapeau->bytes[0]) == 0x03;
+    if (!drapeau || drapeau->type != platform::kRegBinary || drapeau->bytes.size() != 12) return false;
+    const auto premier = static_cast<unsigned char>(drapeau->bytes[0]);
+    return premier == 0x03 || premier == 0x07;
 }
 
 platform::RegRawValue drapeauDesactive(const platform::LocalDateTime& quand) {
@@ -236,11 +314,29 @@ std::optional<std::string> rendre(platform::Platform& p, const Trace& t) {
     return std::nullopt;
 }
 
-void annulerRendre(platform::Platform& p, const Trace& t) {
-    if (t.sorte == Trace::Sorte::Registre)
-        RegEdit::DeleteValue(p.registry, t.cle, t.nom, t.vue);
-    else
+EnPlace enPlace(platform::Platform& p, const Trace& t) {
+    EnPlace e;
+    if (t.sorte == Trace::Sorte::Registre) {
+        if (auto r = p.registry.regReadRaw(valeurDe(t), t.vue); r.ok()) e.valeur = std::move(r.value);
+    } else if (p.files.exists(t.dossier + t.nom)) {
+        e.octets = p.files.read(t.dossier + t.nom);
+    }
+    e.drapeau = lireDrapeau(p.registry, t.racine, t.sorte, t.vue, t.nom);
+    return e;
+}
+
+void annulerRendre(platform::Platform& p, const Trace& t, const EnPlace& avant) {
+    if (t.sorte == Trace::Sorte::Registre) {
+        if (avant.valeur)
+            p.registry.regWriteRaw(valeurDe(t), t.vue, *avant.valeur);
+        else
+            RegEdit::DeleteValue(p.registry, t.cle, t.nom, t.vue);
+    } else if (avant.octets) {
+        p.files.writeReplace(t.dossier + t.nom, *avant.octets);
+    } else {
         p.files.remove(t.dossier + t.nom);
+    }
+    remettreDrapeau(p.registry, cheminDrapeauDe(t), avant.drapeau);
 }
 
 // --- the guard ---
@@ -270,7 +366,7 @@ std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>&
                                 std::vector<std::string>* desactives) {
     std::vector<std::string> echecs;
     for (const Trace& t : traces) {
-        if (t.sorte != Trace::Sorte::Registre) continue;
+        if (t.sorte != Trace::Sorte::Registre || horsDePlace(t, std::nullopt)) continue;
         const auto actuelle = p.registry.regReadString(valeurDe(t), t.vue);
         const auto drapeau = lireDrapeau(p.registry, t.racine, t.sorte, t.vue, t.nom);
         if (!aDesactiver(t, actuelle.ok() ? std::optional(actuelle.value) : std::nullopt, drapeau)) continue;

@@ -47,12 +47,31 @@ bool ecrire(platform::Files& files, const std::string& chemin, const std::vector
 // The first record of the entry with that text, if any.
 const Trace* trouver(const std::vector<Trace>& traces, const std::string& commande);
 
+// --- where a record may write ---
+// A record is an instruction to write the registry and the disk, and anyone
+// who can write the records file can write one: it is put back only where a
+// transfer takes items from. A Run value goes back only into the Run key
+// the browser lists for its root (all users, in either view, or the current
+// user's), under a name that names a value of that key; a shortcut only into
+// the Startup folder of its root as it stands now, under a plain ".lnk" name.
+inline constexpr const char* kCleRun = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run";
+bool nomDeRaccourciSur(std::string_view nom);
+// Why the record may not be given back; nullopt when it may. dossierDemarrage:
+// the Startup folder of the record's root now (nullopt: it cannot be found).
+std::optional<std::string> horsDePlace(const Trace& trace, const std::optional<std::string>& dossierDemarrage);
+
+// A name as a box or a row shows it: control characters as their symbols
+// (a line feed as U+240A), blanks at either end as U+2420, so that two names
+// that differ only there never look the same.
+std::string visible(std::string_view texte);
+
 // --- Windows' "disabled" flags ---
 // The flag's value path for an item: StartupApproved\Run, \Run32 (a Run
 // value of the 32-bit view) or \StartupFolder, under the item's own root.
 std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue, const std::string& nom);
-// Twelve bytes: the flag (0x03 disabled, 0x02 enabled), three zeros, then
-// the time it was set as a FILETIME. Disabled only with that layout and 0x03.
+// Twelve bytes: the flag (0x03 or 0x07 disabled, 0x02 or 0x06 enabled),
+// three zeros, then the time it was set as a FILETIME. Disabled only with
+// that layout and one of those two bytes; anything else, as no flag, enabled.
 bool estDesactive(const std::optional<platform::RegRawValue>& drapeau);
 platform::RegRawValue drapeauDesactive(const platform::LocalDateTime& quand);
 // Windows' flag for an item as it stands; nullopt when it has none.
@@ -61,12 +80,22 @@ std::optional<platform::RegRawValue> lireDrapeau(platform::Registry& registry, c
 inline constexpr const char* kMarqueDesactive = " (désactivé)";
 
 // --- the give-back ---
+// What stands now where a give-back would write: the Run value or the
+// shortcut (nullopt: none), and Windows' flag for it.
+struct EnPlace {
+    std::optional<platform::RegRawValue> valeur;
+    std::optional<std::string> octets;
+    std::optional<platform::RegRawValue> drapeau;
+    friend bool operator==(const EnPlace&, const EnPlace&) = default;
+};
+EnPlace enPlace(platform::Platform& p, const Trace& trace);
 // Puts the value or the shortcut back byte for byte where it was, and
 // Windows' flag as it was then. nullopt once done; otherwise why not, and
 // nothing has changed.
 std::optional<std::string> rendre(platform::Platform& p, const Trace& trace);
-// Takes a give-back away again (the records could not be written).
-void annulerRendre(platform::Platform& p, const Trace& trace);
+// Takes a give-back away again (the records could not be written): what
+// stood there before it, as enPlace read it, stands again.
+void annulerRendre(platform::Platform& p, const Trace& trace, const EnPlace& avant);
 
 // --- a program that registers itself again ---
 // The program a start-up command runs: the quoted first part, or the text

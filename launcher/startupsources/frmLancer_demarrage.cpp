@@ -32,6 +32,20 @@ std::string enMinuscules(std::string text) {
     return text;
 }
 
+// The Startup folder of a root: its Shell Folders setting, or where the shell
+// says it is when the setting cannot be read.
+std::optional<std::string> dossierDeDemarrage(platform::Platform& p, const std::string& racine,
+                                              const std::string& cleShellFolders) {
+    const bool tous = racine == kHklm;
+    if (auto dossier = p.registry.regRead(racine + cleShellFolders + (tous ? "Common Startup" : "Startup")))
+        return dossier;
+    return p.shell.startupFolder(tous);
+}
+
+// At most this many names in the box of programs started twice, each cut to
+// kLongueurNomDoublon bytes: the file is anyone's to fill.
+constexpr std::size_t kNomsDoublons = 20, kLongueurNomDoublon = 200;
+
 }  // namespace
 
 void frmLancer::wireSources() {
@@ -92,8 +106,7 @@ const frmLancer::ValeurRun* frmLancer::valeurRun(int ligne) const {
 
 // Where the folder setting cannot be read, the shell knows the folder too.
 bool frmLancer::lireMenuDemarr() {
-    auto dossier = app_.p.registry.regRead(app_.racineRegistre + cleShellFolders + valeurDossier);
-    if (!dossier) dossier = app_.p.shell.startupFolder(app_.racineRegistre == kHklm);
+    const auto dossier = dossierDeDemarrage(app_.p, app_.racineRegistre, cleShellFolders);
     if (!dossier) return false;
     dossierDemarrage = *dossier;
     std::vector<std::string> noms;
@@ -361,15 +374,24 @@ void frmLancer::rendreAWindows(std::size_t index) {
     const Restitution::Trace* trouvee = traces ? Restitution::trouver(*traces, commande) : nullptr;
     if (!trouvee) return;
     const Restitution::Trace trace = *trouvee;
-    const std::string ou = trace.sorte == Restitution::Trace::Sorte::Registre
-                               ? "la valeur " + trace.nom + " de la clé " + trace.cle +
-                                     (trace.vue == platform::RegView::Wow32 ? " (32 bits)" : "")
-                               : "le raccourci " + trace.nom + " du dossier " + trace.dossier;
-    if (app_.p.ui.messageBox("Rendre à Windows\n" + commande + "\n\nWindows le lancera de nouveau lui-même : " + ou +
-                                 " sera remis tel qu'il était, et l'entrée retirée de la liste de démarrage.\n\n" +
-                                 "Continuer ?",
-                             "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
-                             form()) != platform::MsgAnswer::Yes)
+    // Only where a transfer takes items from: the record stays, for the user to see to.
+    if (const auto refus = Restitution::horsDePlace(trace, dossierDeDemarrage(app_.p, trace.racine, cleShellFolders))) {
+        echecRestitution(*refus + "\n" +
+                         Restitution::visible(trace.sorte == Restitution::Trace::Sorte::Registre
+                                                  ? trace.cle + "\\" + trace.nom
+                                                  : trace.dossier + trace.nom));
+        return;
+    }
+    const std::string ou =
+        trace.sorte == Restitution::Trace::Sorte::Registre
+            ? "la valeur " + Restitution::visible(trace.nom) + " de la clé " + trace.cle +
+                  (trace.vue == platform::RegView::Wow32 ? " (32 bits)" : "")
+            : "le raccourci " + Restitution::visible(trace.nom) + " du dossier " + Restitution::visible(trace.dossier);
+    if (app_.p.ui.messageBox(
+            "Rendre à Windows\n" + Restitution::visible(commande) + "\n\nWindows le lancera de nouveau lui-même : " +
+                ou + " sera remis tel qu'il était, et l'entrée retirée de la liste de démarrage.\n\n" + "Continuer ?",
+            "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+            form()) != platform::MsgAnswer::Yes)
         return;
     // The box let other events run: the entry and its record as they are now.
     if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
@@ -377,6 +399,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
     const auto place =
         traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
     if (!traces || place == traces->end()) return;
+    const Restitution::EnPlace avant = Restitution::enPlace(app_.p, trace);
     if (const auto raison = Restitution::rendre(app_.p, trace)) {
         echecRestitution(*raison);
         return;
@@ -384,7 +407,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
     traces->erase(place);
     if (!Restitution::ecrire(app_.p.files, chemin, *traces)) {
         // Kept in the records, the item would be given back twice.
-        Restitution::annulerRendre(app_.p, trace);
+        Restitution::annulerRendre(app_.p, trace, avant);
         echecRestitution("Le fichier des transferts n'a pas pu être écrit :\n" + chemin);
         return;
     }
@@ -402,13 +425,33 @@ void frmLancer::rendreAWindows(std::size_t index) {
 // The log-on run could not disable these: Windows starts them as well.
 void frmLancer::avertirDoublons() {
     const std::string chemin = Restitution::cheminDoublons(app_.p.files);
-    const auto noms = app_.p.files.read(chemin);
-    if (!noms) return;
+    const auto contenu = app_.p.files.read(chemin);
+    if (!contenu) return;
     app_.p.files.remove(chemin);
-    if (noms->empty()) return;
+    std::string noms;
+    std::size_t n = 0, autres = 0;
+    for (std::size_t debut = 0; debut < contenu->size();) {
+        const std::size_t fin = std::min(contenu->find('\n', debut), contenu->size());
+        std::string_view nom = std::string_view(*contenu).substr(debut, fin - debut);
+        debut = fin + 1;
+        if (nom.ends_with('\r')) nom.remove_suffix(1);
+        if (nom.empty()) continue;
+        if (n++ >= kNomsDoublons) {
+            ++autres;
+            continue;
+        }
+        if (nom.size() > kLongueurNomDoublon) {
+            std::size_t coupe = kLongueurNomDoublon;  // not inside a character
+            while (coupe > 0 && (static_cast<unsigned char>(nom[coupe]) & 0xC0) == 0x80) --coupe;
+            nom = nom.substr(0, coupe);
+        }
+        noms += Restitution::visible(nom) + "\r\n";
+    }
+    if (n == 0) return;
+    if (autres) noms += "(et " + std::to_string(autres) + " autres)\r\n";
     app_.p.ui.messageBox(std::string("Ces programmes transférés à Startivella se sont de nouveau inscrits au démarrage "
                                      "de Windows :") +
-                             "\n" + *noms + "\n" +
+                             "\n" + noms + "\n" +
                              "Startivella n'a pas pu les désactiver dans Windows (il faut les droits "
                              "d'administrateur) : ils seront lancés deux fois à chaque ouverture de session." +
                              "\n\n" +
