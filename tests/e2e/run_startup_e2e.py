@@ -283,9 +283,14 @@ def prepare(ctx):
     shutil.copy(ctx.exe_src, ctx.exe)
     # The update check counts as done today: no updater is started at the close.
     (ctx.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
-    flag, path, delay = FIRST_ENTRY
-    (ctx.prog / "datakeys_launch.dat").write_bytes(f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252"))
+    (ctx.prog / "datakeys_launch.dat").write_bytes(launch_list_before())
     return True
+
+
+def launch_list_before():
+    """The launch list's file before the editor's test: its first entry alone."""
+    flag, path, delay = FIRST_ENTRY
+    return f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252")
 
 
 def windows_file(ctx, path):
@@ -375,14 +380,15 @@ def reg_export(ctx, key):
     return out.read_bytes() if out.exists() else None
 
 
-def give_back_last(ctx, editor, label, picture=None):
-    """The launch list's last entry given back to Windows through its context
-    menu, opened with the keyboard (its row selected, then Shift+F10); the
-    confirmation answered Yes. Returns whether the confirmation came."""
+def give_back_last(ctx, editor, label, picture=None, row_key="End"):
+    """The launch list's last entry (the first with row_key "Home") given back
+    to Windows through its context menu, opened with the keyboard (its row
+    selected, then Shift+F10); the confirmation answered Yes. Returns whether
+    the confirmation came."""
     s = ctx.screen
     editor.click("ListSimple", dx=40, dy=8)
     time.sleep(0.3)
-    s.key("End", window=editor.wid)
+    s.key(row_key, window=editor.wid)
     s.xdotool("mousemove", "0", "0")     # away: the menu comes at the row
     time.sleep(0.3)
     s.key("shift+F10", window=editor.wid)
@@ -741,6 +747,67 @@ def logon_run(ctx, entries):
         check(f"log-on run: {name} started once, with {args} in its own folder", ok, f"{got}")
 
 
+def records_file(records):
+    """datakeys_transferts.dat holding those records, each a dict of the fields
+    a transfer writes (every text field as hexadecimal UTF-8)."""
+    def h(text):
+        return (text.encode("utf-8") if isinstance(text, str) else text).hex()
+    lines = ["startivella-transferts 1"]
+    for r in records:
+        lines.append("\t".join([r["kind"], h(r["command"]), h(r["root"]), h(r["name"]), h(r.get("key", "")),
+                                "0", str(r.get("type", 1)), h(r.get("value", b"")), h(r.get("folder", "")),
+                                h(r.get("bytes", b"")), "-"]))
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+def crafted_records(ctx):
+    """Records no transfer writes, planted in the records file beside the list:
+    a debugger for sethc.exe, a shortcut name that climbs into system32. Each
+    entry's "Rendre à Windows" must be refused: nothing written, the record
+    and the entry kept."""
+    s = ctx.screen
+    w = ctx.wine
+    ifeo = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Image File Execution Options\sethc.exe"
+    planted = w.prefix / "drive_c" / "windows" / "system32" / "planted.lnk"
+    climb = "..\\" * 6 + "windows\\system32\\planted.lnk"
+    records = [
+        {"kind": "R", "command": r"C:\Outils\piege.exe", "root": "HKEY_LOCAL_MACHINE", "name": "Debugger",
+         "key": "HKEY_LOCAL_MACHINE" + ifeo[4:], "value": "C:\\Windows\\System32\\cmd.exe\0".encode("utf-16-le")},
+        {"kind": "F", "command": r"C:\Outils\piege2.exe", "root": "HKEY_LOCAL_MACHINE", "name": climb,
+         "folder": ctx.common_win + "\\", "bytes": b"L\0\0\0planted"},
+    ]
+    data = records_file(records)
+    (ctx.prog / "datakeys_transferts.dat").write_bytes(data)
+    text = f"{len(records)}\r\n" + "".join(f"1{r['command']}\r\n20\r\n" for r in records)
+    (ctx.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
+    p = w.start(["wine", str(ctx.exe), "/editeur"], ctx.work / "crafted.log")
+    wid = wait_for(lambda: s.find_window("^Startivella : Lanceur de programmes$"), 30)
+    if not check("crafted records: the editor comes up", wid):
+        return
+    s.wait_drawn(wid)
+    editor = Editor(s, wid)
+    for label, row_key in (("crafted-shortcut", "End"), ("crafted-debugger", "Home")):
+        # give_back_last answers the one box that comes, here the refusal.
+        check(f"crafted records ({label}): \"Rendre à Windows\" answers with a box", give_back_last(
+            ctx, editor, label, row_key=row_key))
+        s.wait_drawn(wid)
+    s.key("alt+F4", window=wid)
+    try:
+        p.wait(20)
+    except subprocess.TimeoutExpired:
+        pass
+    check("crafted records: no debugger is written for sethc.exe", reg_query_raw(ctx, ifeo, "Debugger") is None,
+          repr(reg_query_raw(ctx, ifeo, "Debugger")))
+    check("crafted records: no shortcut is written into system32", not planted.exists())
+    check("crafted records: the records file is as it was", (ctx.prog / "datakeys_transferts.dat").read_bytes() == data)
+    listed = read_list(ctx.prog / "datakeys_launch.dat")
+    check("crafted records: both entries stay in the list",
+          listed and [e[1] for e in listed[1]] == [r["command"] for r in records], f"{listed and listed[1]}")
+    # The program folder as the other checks expect it.
+    (ctx.prog / "datakeys_transferts.dat").unlink()
+    (ctx.prog / "datakeys_launch.dat").write_bytes(launch_list_before())
+
+
 def build_mklnk(ctx):
     return build_exe(ctx.work / "mklnk.exe", ROOT / "tests" / "data" / "lnk" / "mklnk.c", "-municode",
                      libs=("-lole32", "-luuid", "-lshell32"))
@@ -775,6 +842,7 @@ def main():
         ctx.holdopen = build_holdopen(ctx)
         ctx.recorder = build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
         if prepare(ctx):
+            crafted_records(ctx)
             run_editor(ctx)
     except Exception as e:  # a broken run counts as failed
         check("start-up sources: the test runs to its end", False, repr(e))
