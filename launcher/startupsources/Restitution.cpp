@@ -320,9 +320,52 @@ EnPlace enPlace(platform::Platform& p, const Trace& t) {
         if (auto r = p.registry.regReadRaw(valeurDe(t), t.vue); r.ok()) e.valeur = std::move(r.value);
     } else if (p.files.exists(t.dossier + t.nom)) {
         e.octets = p.files.read(t.dossier + t.nom);
+        e.illisible = !e.octets;
     }
     e.drapeau = lireDrapeau(p.registry, t.racine, t.sorte, t.vue, t.nom);
     return e;
+}
+
+bool autreEnPlace(const Trace& t, const EnPlace& e) {
+    if (t.sorte == Trace::Sorte::Registre) return e.valeur && *e.valeur != t.valeur;
+    return e.illisible || (e.octets && *e.octets != t.octets);
+}
+
+std::string texteDe(const platform::RegRawValue& v) {
+    if (v.type != platform::kRegSz && v.type != platform::kRegExpandSz)
+        return "(type " + std::to_string(v.type) + ", " + std::to_string(v.bytes.size()) + " octets)";
+    // UTF-16LE up to its first zero; a lone surrogate as U+FFFD.
+    std::string out;
+    const auto unite = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(v.bytes[i]) |
+                                          (static_cast<unsigned char>(v.bytes[i + 1]) << 8));
+    };
+    for (std::size_t i = 0; i + 1 < v.bytes.size(); i += 2) {
+        std::uint32_t cp = unite(i);
+        if (cp == 0) break;
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < v.bytes.size() && unite(i + 2) >= 0xDC00 && unite(i + 2) < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unite(i + 2) - 0xDC00);
+            i += 2;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return visible(out);
 }
 
 void annulerRendre(platform::Platform& p, const Trace& t, const EnPlace& avant) {

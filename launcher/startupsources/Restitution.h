@@ -85,10 +85,17 @@ inline constexpr const char* kMarqueDesactive = " (désactivé)";
 struct EnPlace {
     std::optional<platform::RegRawValue> valeur;
     std::optional<std::string> octets;
+    bool illisible = false;  // a shortcut stands there, but cannot be read
     std::optional<platform::RegRawValue> drapeau;
     friend bool operator==(const EnPlace&, const EnPlace&) = default;
 };
 EnPlace enPlace(platform::Platform& p, const Trace& trace);
+// Whether something else than what the transfer removed stands there now
+// (a program that registered itself anew, the user, a second transfer of
+// the same name given back first): then only the user may say to replace it.
+bool autreEnPlace(const Trace& trace, const EnPlace& e);
+// A registry value as a box shows it: its text for a string, else its type and size.
+std::string texteDe(const platform::RegRawValue& valeur);
 // Puts the value or the shortcut back byte for byte where it was, and
 // Windows' flag as it was then. nullopt once done; otherwise why not, and
 // nothing has changed.

@@ -93,7 +93,9 @@ void frmLancer::lireRegDemarr() {
         // Windows' own page may have disabled it: the value stays, Windows skips it.
         const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(
             app_.p.registry, valeur.racine, Restitution::Trace::Sorte::Registre, valeur.vue, valeur.nom));
-        listProgReg->addItem(desactive ? valeur.nom + Restitution::kMarqueDesactive : valeur.nom);
+        // Twins that differ by a blank or a control character must not look alike.
+        const std::string ligne = Restitution::visible(valeur.nom);
+        listProgReg->addItem(desactive ? ligne + Restitution::kMarqueDesactive : ligne);
     }
     STARTIVELLA_ASSERT(static_cast<std::size_t>(listProgReg->count()) == valeursRun.size());
 }
@@ -117,7 +119,8 @@ bool frmLancer::lireMenuDemarr() {
         const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(app_.p.registry, app_.racineRegistre,
                                                                                   Restitution::Trace::Sorte::Raccourci,
                                                                                   platform::RegView::Native, nom));
-        listProgDem->addItem(desactive ? nom + Restitution::kMarqueDesactive : nom);
+        const std::string ligne = Restitution::visible(nom);
+        listProgDem->addItem(desactive ? ligne + Restitution::kMarqueDesactive : ligne);
     }
     listProgDem->setToolTip(dossierDemarrage);
     return true;
@@ -180,17 +183,13 @@ void frmLancer::listProgDem_Click() {
 }
 
 // The command the shortcut starts, as the launch list reads it back: its
-// program alone, or quoted and followed by its arguments. A shortcut to
-// anything but a program (a document) offers none. Only a file the shell
-// cannot read as a shortcut has its bytes searched for a program.
+// target alone, or quoted and followed by its arguments. The target may be
+// a program, a script or a document: the launch list opens any of them, as
+// the shortcut did. Only a file the shell cannot read as a shortcut has its
+// bytes searched for a program.
 std::string frmLancer::trouverExe(const std::string& shortcutPath) {
-    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty()) {
-        if (!enMinuscules(lien->target).ends_with(".exe")) {
-            cmdTransf->setVisible(false);
-            return kIntrouvable;
-        }
+    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty())
         return lien->arguments.empty() ? lien->target : "\"" + lien->target + "\" " + lien->arguments;
-    }
     const auto octets = app_.p.files.read(shortcutPath);
     const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
     if (!chemin) {
@@ -227,10 +226,10 @@ void frmLancer::cmdTransf_Click() {
 
     if (reg < 0) {
         const std::string fichier = nomDossier(dem);
-        if (ui.messageBox(
-                "Transférer le fichier ci-dessous et supprimer le raccourci ?\n" + fichier + "\n\n" + valeurAAjouter,
-                "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
-                form()) != platform::MsgAnswer::Yes)
+        if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" +
+                              Restitution::visible(fichier) + "\n\n" + valeurAAjouter,
+                          "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
+                          form()) != platform::MsgAnswer::Yes)
             return;
         if (const auto raison = refus()) {
             echecTransfert(*raison);
@@ -274,8 +273,8 @@ void frmLancer::cmdTransf_Click() {
                           "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo,
                           platform::MsgIcon::Warning, form()) != platform::MsgAnswer::Yes)
             return;
-        if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" + nom + "\n\n" +
-                              valeurAAjouter,
+        if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" +
+                              Restitution::visible(nom) + "\n\n" + valeurAAjouter,
                           "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo, platform::MsgIcon::None,
                           form()) != platform::MsgAnswer::Yes)
             return;
@@ -356,7 +355,8 @@ void frmLancer::ListSimple_ContextMenu() {
     const auto i = selection();
     if (!i) return;
     const auto traces = Restitution::lire(app_.p.files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
-    const bool transfere = traces && Restitution::trouver(*traces, liste.entrees[*i].chemin);
+    // A records file that cannot be read leaves the command to say why, rather than greyed without a word.
+    const bool transfere = !traces || Restitution::trouver(*traces, liste.entrees[*i].chemin);
     const std::string chemin = liste.entrees[*i].chemin;
     const int choix = app_.p.ui.popupMenuFor(
         *ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere}, {.caption = "Journal de démarrage"}});
@@ -367,31 +367,46 @@ void frmLancer::ListSimple_ContextMenu() {
     rendreAWindows(*i);
 }
 
+namespace {
+
+// What stands now, as the choice between it and the record shows it.
+std::string enPlaceVisible(platform::Platform& p, const Restitution::Trace& t, const Restitution::EnPlace& e) {
+    if (t.sorte == Restitution::Trace::Sorte::Registre) return e.valeur ? Restitution::texteDe(*e.valeur) : "";
+    if (const auto lien = p.shell.readShortcut(t.dossier + t.nom); lien && !lien->target.empty())
+        return Restitution::visible(lien->arguments.empty() ? lien->target : lien->target + " " + lien->arguments);
+    return e.octets ? "(un fichier de " + std::to_string(e.octets->size()) + " octets)" : "(un fichier illisible)";
+}
+
+}  // namespace
+
 void frmLancer::rendreAWindows(std::size_t index) {
     const std::string commande = liste.entrees[index].chemin;
     const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
     auto traces = Restitution::lire(app_.p.files, chemin);
-    const Restitution::Trace* trouvee = traces ? Restitution::trouver(*traces, commande) : nullptr;
+    if (!traces) {
+        echecRestitution("Le fichier des transferts est endommagé : il ne peut pas être lu.\n" + chemin);
+        return;
+    }
+    const Restitution::Trace* trouvee = Restitution::trouver(*traces, commande);
     if (!trouvee) return;
     const Restitution::Trace trace = *trouvee;
+    const bool valeur = trace.sorte == Restitution::Trace::Sorte::Registre;
     // Only where a transfer takes items from: the record stays, for the user to see to.
     if (const auto refus = Restitution::horsDePlace(trace, dossierDeDemarrage(app_.p, trace.racine, cleShellFolders))) {
         echecRestitution(*refus + "\n" +
-                         Restitution::visible(trace.sorte == Restitution::Trace::Sorte::Registre
-                                                  ? trace.cle + "\\" + trace.nom
-                                                  : trace.dossier + trace.nom));
+                         Restitution::visible(valeur ? trace.cle + "\\" + trace.nom : trace.dossier + trace.nom));
         return;
     }
-    const std::string ou =
-        trace.sorte == Restitution::Trace::Sorte::Registre
-            ? "la valeur " + Restitution::visible(trace.nom) + " de la clé " + trace.cle +
-                  (trace.vue == platform::RegView::Wow32 ? " (32 bits)" : "")
-            : "le raccourci " + Restitution::visible(trace.nom) + " du dossier " + Restitution::visible(trace.dossier);
-    if (app_.p.ui.messageBox(
-            "Rendre à Windows\n" + Restitution::visible(commande) + "\n\nWindows le lancera de nouveau lui-même : " +
-                ou + " sera remis tel qu'il était, et l'entrée retirée de la liste de démarrage.\n\n" + "Continuer ?",
-            "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
-            form()) != platform::MsgAnswer::Yes)
+    const std::string ou = valeur ? "la valeur " + Restitution::visible(trace.nom) + " de la clé " + trace.cle +
+                                        (trace.vue == platform::RegView::Wow32 ? " (32 bits)" : "")
+                                  : "le raccourci " + Restitution::visible(trace.nom) + " du dossier " +
+                                        Restitution::visible(trace.dossier);
+    if (app_.p.ui.messageBox("Rendre à Windows\n" + Restitution::visible(commande) +
+                                 "\n\nWindows le lancera de nouveau lui-même : " + ou +
+                                 (valeur ? " sera remise telle qu'elle était" : " sera remis tel qu'il était") +
+                                 ", et l'entrée retirée de la liste de démarrage.\n\n" + "Continuer ?",
+                             "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                             form()) != platform::MsgAnswer::Yes)
         return;
     // The box let other events run: the entry and its record as they are now.
     if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
@@ -399,12 +414,42 @@ void frmLancer::rendreAWindows(std::size_t index) {
     const auto place =
         traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
     if (!traces || place == traces->end()) return;
-    const Restitution::EnPlace avant = Restitution::enPlace(app_.p, trace);
+    Restitution::EnPlace avant = Restitution::enPlace(app_.p, trace);
+    // Something else stands there now: the user says which stays, and the
+    // first button, the default, keeps what Windows has.
+    if (Restitution::autreEnPlace(trace, avant)) {
+        const std::string maintenant = enPlaceVisible(app_.p, trace, avant);
+        const std::string rendu = valeur ? Restitution::texteDe(trace.valeur) : Restitution::visible(trace.commande);
+        if (app_.p.ui.messageBox(
+                std::string(valeur ? "Windows a maintenant une autre valeur à cette place : "
+                                   : "Windows a maintenant un autre raccourci à cette place : ") +
+                    ou + ".\n\n" + "En place maintenant :\t" + maintenant + "\n" + "Rendu par Startivella :\t" + rendu +
+                    "\n\n" + "Garder ce que Windows a maintenant ?\n" +
+                    "Oui : rien n'est modifié, l'entrée reste dans la liste de démarrage.\n" + "Non : " +
+                    (valeur ? "la valeur est remplacée par celle transférée à Startivella."
+                            : "le raccourci est remplacé par celui transféré à Startivella."),
+                "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Warning,
+                form()) != platform::MsgAnswer::No)
+            return;
+        // Replaced only as the user saw it: anything changed meanwhile is not written over on a guess.
+        if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
+        traces = Restitution::lire(app_.p.files, chemin);
+        const auto encore =
+            traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
+        const Restitution::EnPlace apres = Restitution::enPlace(app_.p, trace);
+        if (!traces || encore == traces->end() || apres.valeur != avant.valeur || apres.octets != avant.octets ||
+            apres.illisible != avant.illisible) {
+            echecRestitution("Ce qui est en place a changé pendant la question.");
+            return;
+        }
+        avant = apres;
+    }
+    const auto aOter = std::find(traces->begin(), traces->end(), trace);
     if (const auto raison = Restitution::rendre(app_.p, trace)) {
         echecRestitution(*raison);
         return;
     }
-    traces->erase(place);
+    traces->erase(aOter);
     if (!Restitution::ecrire(app_.p.files, chemin, *traces)) {
         // Kept in the records, the item would be given back twice.
         Restitution::annulerRendre(app_.p, trace, avant);

@@ -237,6 +237,106 @@ TEST(Restitution, AGiveBackWhoseRecordsCannotBeWrittenIsUndone) {
     }
 }
 
+// Something else made again where the transfer removed the item: the box
+// shows both, and the first answer, the default, keeps what Windows has.
+TEST(Restitution, WhatWindowsHasNowIsKeptUnlessTheUserChoosesToReplaceIt) {
+    struct Cas {
+        const char* nom;
+        const Source& source;
+        std::function<void(Editeur&)> refaire;  // after the transfer
+        std::optional<MsgAnswer> choix;         // the answer to the choice; none: no choice asked
+        std::string montre;                     // what the choice shows stands now
+    };
+    const Source& valeur = kSources[0];
+    const Source& lien = kSources[3];
+    const auto autreValeur = [](Editeur& r) {
+        r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Neuf\\agenda.exe /maj");
+    };
+    const auto autreRaccourci = [](Editeur& r) {
+        r.fake.files().put(kCommun + "\\Outils.lnk", raccourci("C:\\Neuf\\outils.exe"));
+        r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"C:\\Neuf\\outils.exe", "/maj", ""});
+    };
+    const std::vector<Cas> cas{
+        {"a value made again, kept", valeur, autreValeur, MsgAnswer::Yes, "C:\\Neuf\\agenda.exe /maj"},
+        {"a value made again, replaced", valeur, autreValeur, MsgAnswer::No, "C:\\Neuf\\agenda.exe /maj"},
+        {"a shortcut made again, kept", lien, autreRaccourci, MsgAnswer::Yes, "C:\\Neuf\\outils.exe /maj"},
+        {"a shortcut made again, replaced", lien, autreRaccourci, MsgAnswer::No, "C:\\Neuf\\outils.exe /maj"},
+        {"the same value made again asks nothing", valeur,
+         [](Editeur& r) { r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Program Files\\Outils\\agenda.exe"); },
+         std::nullopt, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Editeur r;
+        ASSERT_TRUE(r.complet());
+        const auto lire = [&] {
+            return c.source.registre
+                       ? (r.brut(c.source.valeur) ? std::optional(r.brut(c.source.valeur)->bytes) : std::nullopt)
+                       : r.fake.files().get(c.source.valeur);
+        };
+        const auto avant = lire();
+        r.transferer(c.source.registre, c.source.item);
+        ASSERT_EQ(r.entrees().size(), 2u);
+        const auto traces = r.fake.files().get(kTraces);
+        c.refaire(r);
+        const auto refait = lire();
+        const std::size_t boites = r.boites().size();
+        r.fake.ui().answerNext(MsgAnswer::Yes);  // the confirmation
+        if (c.choix) r.fake.ui().answerNext(*c.choix);
+        r.rendre(1);
+        ASSERT_EQ(r.boites().size(), boites + (c.choix ? 2 : 1));
+        const bool remplace = !c.choix || *c.choix == MsgAnswer::No;
+        if (c.choix) {
+            const auto& choix = r.boites().back();
+            EXPECT_EQ(choix.title, "Startivella : Rendre à Windows");
+            EXPECT_EQ(choix.buttons, platform::MsgButtons::YesNo);
+            EXPECT_NE(choix.text.find("En place maintenant :\t" + c.montre + "\n"), std::string::npos) << choix.text;
+            EXPECT_NE(choix.text.find("Rendu par Startivella :\tC:\\Program Files\\Outils\\"), std::string::npos)
+                << choix.text;
+            EXPECT_NE(choix.text.find("Garder ce que Windows a maintenant ?"), std::string::npos);
+        }
+        EXPECT_EQ(lire(), remplace ? avant : refait);
+        EXPECT_EQ(r.entrees().size(), remplace ? 1u : 2u);
+        if (!remplace) {
+            EXPECT_EQ(r.fake.files().get(kTraces), traces);
+        }
+    }
+}
+
+// Two transfers of one name: the first given back, the second finds it in
+// its place and keeps it unless told otherwise; neither program is lost.
+TEST(Restitution, TwoTransfersOfOneNameNeitherReplacesTheOther) {
+    Editeur r;
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Autre\\agenda2.exe");
+    r.fake.ui().click(*r.ed().cmdRefresh);
+    r.transferer(true, "Agenda");
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Program Files\\Outils\\agenda.exe",
+                                                     "C:\\Autre\\agenda2.exe"}));
+    r.rendre(1);
+    EXPECT_EQ(r.fake.registry().get(kRunHklm + "\\Agenda"), "C:\\Program Files\\Outils\\agenda.exe");
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Autre\\agenda2.exe"}));
+    r.rendre(1);  // the confirmation, then the choice: both answered by the default
+    EXPECT_EQ(r.fake.registry().get(kRunHklm + "\\Agenda"), "C:\\Program Files\\Outils\\agenda.exe");
+    EXPECT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Autre\\agenda2.exe"}));
+    EXPECT_EQ(Restitution::lire(r.fake.files(), kTraces)->size(), 1u);
+}
+
+// A records file that cannot be read: the command says so, rather than greyed without a word.
+TEST(Restitution, ADamagedRecordsFileIsToldOfAtTheGiveBack) {
+    Editeur r;
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    r.fake.files().put(kTraces, "startivella-transferts 1\r\nR\t00");
+    r.rendre(1);
+    EXPECT_TRUE(r.fake.ui().menus().back().entries[0].enabled);
+    EXPECT_EQ(r.boites().back().title, "Startivella : Rendre à Windows");
+    EXPECT_NE(r.boites().back().text.find("endommagé"), std::string::npos);
+    EXPECT_EQ(r.entrees().size(), 2u);
+    EXPECT_FALSE(r.brut(kRunHklm + "\\Agenda"));
+}
+
 // A records file is anyone's who can write the program's folder, and each
 // record an instruction to write the registry or the disk: a record is given
 // back only into a Run key the browser lists, or as a plain shortcut of a
