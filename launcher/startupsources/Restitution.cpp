@@ -10,9 +10,11 @@ namespace startivella::Restitution {
 
 namespace {
 
-const char* const kEntete = "startivella-transferts 1";
+// Version 1 had no number nor rank: its records are linked by their order.
+const char* const kEntete1 = "startivella-transferts 1";
+const char* const kEntete = "startivella-transferts 2";
 const char* const kApprouves = "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\";
-constexpr std::size_t kChamps = 11;
+constexpr std::size_t kChamps1 = 11, kChamps = 13;
 
 // Every field is written as hexadecimal digits: names, commands and bytes
 // may hold anything, tabs and line breaks included.
@@ -107,7 +109,8 @@ std::string cheminTraces(const std::string& cheminListe) {
 
 // One line a record, its fields separated by tabs:
 // kind (R or F), command, root, name, key, view (0 native, 1 32-bit), type,
-// value bytes, folder, file bytes, flag ("-" for none, else type:bytes).
+// value bytes, folder, file bytes, flag ("-" for none, else type:bytes),
+// then the number and the rank ("-" for none).
 std::string encode(const std::vector<Trace>& traces) {
     std::string out = std::string(kEntete) + "\r\n";
     for (const Trace& t : traces) {
@@ -122,7 +125,9 @@ std::string encode(const std::vector<Trace>& traces) {
             hex(t.valeur.bytes),
             hex(t.dossier),
             hex(t.octets),
-            t.drapeau ? std::to_string(t.drapeau->type) + ":" + hex(t.drapeau->bytes) : "-"};
+            t.drapeau ? std::to_string(t.drapeau->type) + ":" + hex(t.drapeau->bytes) : "-",
+            std::to_string(t.numero),
+            t.rang < 0 ? "-" : std::to_string(t.rang)};
         for (std::size_t i = 0; i < kChamps; ++i) out += (i ? "\t" : "") + champs[i];
         out += "\r\n";
     }
@@ -137,7 +142,8 @@ std::optional<std::vector<Trace>> decode(std::string_view bytes) {
     lignes.pop_back();
     for (auto& l : lignes)
         if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-    if (lignes.empty() || lignes[0] != kEntete) return std::nullopt;
+    if (lignes.empty() || (lignes[0] != kEntete && lignes[0] != kEntete1)) return std::nullopt;
+    const bool v1 = lignes[0] == kEntete1;
     std::vector<Trace> traces;
     const auto nombre = [](std::string_view s) -> std::optional<std::uint32_t> {
         if (s.empty() || s.size() > 10 || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -149,7 +155,8 @@ std::optional<std::vector<Trace>> decode(std::string_view bytes) {
     };
     for (std::size_t i = 1; i < lignes.size(); ++i) {
         const auto f = couper(lignes[i], '\t');
-        if (f.size() != kChamps || (f[0] != "R" && f[0] != "F") || (f[5] != "0" && f[5] != "1")) return std::nullopt;
+        if (f.size() != (v1 ? kChamps1 : kChamps) || (f[0] != "R" && f[0] != "F") || (f[5] != "0" && f[5] != "1"))
+            return std::nullopt;
         Trace t;
         t.sorte = f[0] == "R" ? Trace::Sorte::Registre : Trace::Sorte::Raccourci;
         const auto commande = deHex(f[1]), racine = deHex(f[2]), nom = deHex(f[3]), cle = deHex(f[4]),
@@ -168,6 +175,19 @@ std::optional<std::vector<Trace>> decode(std::string_view bytes) {
             if (!typeDrapeau || !octetsDrapeau) return std::nullopt;
             t.drapeau = platform::RegRawValue{*typeDrapeau, *octetsDrapeau};
         }
+        if (v1) {
+            // The k-th record of a command made the k-th entry of that text, as far as can be told.
+            t.numero = static_cast<std::uint32_t>(i);
+            t.rang = static_cast<std::int32_t>(
+                std::count_if(traces.begin(), traces.end(), [&](const Trace& a) { return a.commande == t.commande; }));
+        } else {
+            const auto numero = nombre(f[11]);
+            const auto rang = f[12] == "-" ? std::optional<std::uint32_t>(0) : nombre(f[12]);
+            if (!numero || *numero == 0 || !rang || *rang > 0x7FFFFFFFu || trouver(traces, *numero))
+                return std::nullopt;
+            t.numero = *numero;
+            t.rang = f[12] == "-" ? -1 : static_cast<std::int32_t>(*rang);
+        }
         traces.push_back(std::move(t));
     }
     return traces;
@@ -184,9 +204,57 @@ bool ecrire(platform::Files& files, const std::string& chemin, const std::vector
     return files.writeReplace(chemin, encode(traces));
 }
 
-const Trace* trouver(const std::vector<Trace>& traces, const std::string& commande) {
-    const auto it = std::find_if(traces.begin(), traces.end(), [&](const Trace& t) { return t.commande == commande; });
+const Trace* trouver(const std::vector<Trace>& traces, std::uint32_t numero) {
+    if (numero == 0) return nullptr;
+    const auto it = std::find_if(traces.begin(), traces.end(), [&](const Trace& t) { return t.numero == numero; });
     return it == traces.end() ? nullptr : &*it;
+}
+
+std::uint32_t numeroLibre(const std::vector<Trace>& traces) {
+    std::uint32_t n = 0;
+    for (const Trace& t : traces) n = std::max(n, t.numero);
+    return n + 1;
+}
+
+void lier(const std::vector<Trace>& traces, ListeLancement::Liste& liste) {
+    for (const Trace& t : traces) {
+        if (t.rang < 0) continue;
+        std::int32_t rang = 0;
+        for (ListeLancement::Entree& e : liste.entrees) {
+            if (e.chemin != t.commande) continue;
+            if (rang++ != t.rang) continue;
+            if (e.transfert == 0) e.transfert = t.numero;
+            break;
+        }
+    }
+}
+
+bool placer(std::vector<Trace>& traces, const ListeLancement::Liste& liste) {
+    bool change = false;
+    for (Trace& t : traces) {
+        std::int32_t rang = -1, avant = 0;
+        for (const ListeLancement::Entree& e : liste.entrees) {
+            if (e.chemin != t.commande) continue;
+            if (e.transfert == t.numero) {
+                rang = avant;
+                break;
+            }
+            ++avant;
+        }
+        change = change || rang != t.rang;
+        t.rang = rang;
+    }
+    return change;
+}
+
+void lierTraces(platform::Files& files, const std::string& cheminListe, ListeLancement::Liste& liste) {
+    if (const auto traces = lire(files, cheminTraces(cheminListe))) lier(*traces, liste);
+}
+
+void placerTraces(platform::Files& files, const std::string& cheminListe, const ListeLancement::Liste& liste) {
+    const std::string chemin = cheminTraces(cheminListe);
+    auto traces = lire(files, chemin);
+    if (traces && placer(*traces, liste)) ecrire(files, chemin, *traces);
 }
 
 // --- where a record may write ---

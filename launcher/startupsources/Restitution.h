@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/launchlist/ListeLancement.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -21,6 +22,14 @@ namespace startivella::Restitution {
 struct Trace {
     enum class Sorte { Registre, Raccourci };
     Sorte sorte = Sorte::Registre;
+    // The record's own number, which the entry it made carries in memory
+    // (Entree::transfert), and the entry's rank among the entries of the
+    // same text as the list's file last held them (-1: the entry is gone).
+    // The list's file knows nothing of transfers: this rank is the link
+    // from one run to the next, so that an entry the user added with the
+    // same text is never taken for the transfer's.
+    std::uint32_t numero = 0;
+    std::int32_t rang = -1;
     std::string commande;  // the entry's text in the launch list
     std::string racine;    // "HKEY_LOCAL_MACHINE" or "HKEY_CURRENT_USER": whose start-up it was
     std::string nom;       // the Run value's name, or the shortcut's file name
@@ -44,8 +53,17 @@ std::optional<std::vector<Trace>> decode(std::string_view bytes);
 std::optional<std::vector<Trace>> lire(platform::Files& files, const std::string& chemin);
 bool ecrire(platform::Files& files, const std::string& chemin, const std::vector<Trace>& traces);
 
-// The first record of the entry with that text, if any.
-const Trace* trouver(const std::vector<Trace>& traces, const std::string& commande);
+// The record of that number, if any (0 is no record's).
+const Trace* trouver(const std::vector<Trace>& traces, std::uint32_t numero);
+// A number no record of the file holds.
+std::uint32_t numeroLibre(const std::vector<Trace>& traces);
+// The entries of a list just read get the numbers of their records, by rank.
+void lier(const std::vector<Trace>& traces, ListeLancement::Liste& liste);
+// The records' ranks as the list now stands; false when none changed.
+bool placer(std::vector<Trace>& traces, const ListeLancement::Liste& liste);
+// Both, with the records file beside the list's: after its load, after its save.
+void lierTraces(platform::Files& files, const std::string& cheminListe, ListeLancement::Liste& liste);
+void placerTraces(platform::Files& files, const std::string& cheminListe, const ListeLancement::Liste& liste);
 
 // --- where a record may write ---
 // A record is an instruction to write the registry and the disk, and anyone

@@ -224,6 +224,7 @@ void frmLancer::cmdTransf_Click() {
         return std::nullopt;
     };
 
+    std::uint32_t numero = 0;  // the record's, once kept
     if (reg < 0) {
         const std::string fichier = nomDossier(dem);
         if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" +
@@ -251,8 +252,9 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(*raison);
             return;
         }
+        numero = trace.numero;
         if (!app_.p.files.remove(dossierDemarrage + fichier)) {
-            oublierTrace(commande);
+            oublierTrace(trace.numero);
             echecTransfert(app_.p.files.lastError().text);
             return;
         }
@@ -287,41 +289,49 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(app_.p.registry.describe(brute.code));
             return;
         }
-        const Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Registre,
-                                       .commande = commande,
-                                       .racine = racine,
-                                       .nom = nom,
-                                       .cle = cle,
-                                       .vue = vue,
-                                       .valeur = brute.value,
-                                       .drapeau = Restitution::lireDrapeau(
-                                           app_.p.registry, racine, Restitution::Trace::Sorte::Registre, vue, nom)};
+        Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Registre,
+                                 .commande = commande,
+                                 .racine = racine,
+                                 .nom = nom,
+                                 .cle = cle,
+                                 .vue = vue,
+                                 .valeur = brute.value,
+                                 .drapeau = Restitution::lireDrapeau(app_.p.registry, racine,
+                                                                     Restitution::Trace::Sorte::Registre, vue, nom)};
         if (const auto raison = garderTrace(trace)) {
             echecTransfert(*raison);
             return;
         }
+        numero = trace.numero;
         const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cle, nom, vue);
         // A value that stays (no right to change the all-users key) would
         // start the program twice at every log-on: once by Windows, once here.
         // Its twin with a blank more at the end is another value.
         if (RegEdit::ValueExists(app_.p.registry, cle, nom, vue)) {
-            oublierTrace(commande);
+            oublierTrace(trace.numero);
             echecTransfert(
                 app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied : resultat));
             return;
         }
     }
+    const std::size_t avant = liste.entrees.size();
     Ajouter(commande);
+    // The entry the transfer made, and no other of the same text, is the record's.
+    if (liste.entrees.size() > avant) liste.entrees.back().transfert = numero;
     lireRegDemarr();
     if (!lireMenuDemarr()) echecTransfert(app_.p.registry.describe(platform::kRegFileNotFound));
 }
 
 // The record goes first: once the item is gone, only the record can bring
 // it back. A record that cannot be kept stops the transfer.
-std::optional<std::string> frmLancer::garderTrace(const Restitution::Trace& trace) {
+std::optional<std::string> frmLancer::garderTrace(Restitution::Trace& trace) {
     const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
     auto traces = Restitution::lire(app_.p.files, chemin);
     if (!traces) return "Le fichier des transferts n'a pas pu être lu :\n" + chemin;
+    // The entry will come last: its rank among those of its text is their number now.
+    trace.numero = Restitution::numeroLibre(*traces);
+    trace.rang = static_cast<std::int32_t>(std::count_if(liste.entrees.begin(), liste.entrees.end(),
+                                                         [&](const auto& e) { return e.chemin == trace.commande; }));
     traces->push_back(trace);
     if (Restitution::ecrire(app_.p.files, chemin, *traces)) return std::nullopt;
     const platform::FileError e = app_.p.files.lastError();
@@ -330,17 +340,12 @@ std::optional<std::string> frmLancer::garderTrace(const Restitution::Trace& trac
                                                    : e.text);
 }
 
-// The last record of that entry goes (an item that stayed where it was).
-void frmLancer::oublierTrace(const std::string& commande) {
+// The record of a transfer that did not take place goes (an item that stayed where it was).
+void frmLancer::oublierTrace(std::uint32_t numero) {
     const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
     auto traces = Restitution::lire(app_.p.files, chemin);
-    if (!traces) return;
-    for (auto it = traces->rbegin(); it != traces->rend(); ++it) {
-        if (it->commande != commande) continue;
-        traces->erase(std::next(it).base());
-        Restitution::ecrire(app_.p.files, chemin, *traces);
-        return;
-    }
+    if (!traces || std::erase_if(*traces, [&](const Restitution::Trace& t) { return t.numero == numero; }) == 0) return;
+    Restitution::ecrire(app_.p.files, chemin, *traces);
 }
 
 // --- the give-back ---
@@ -356,14 +361,16 @@ void frmLancer::ListSimple_ContextMenu() {
     if (!i) return;
     const auto traces = Restitution::lire(app_.p.files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
     // A records file that cannot be read leaves the command to say why, rather than greyed without a word.
-    const bool transfere = !traces || Restitution::trouver(*traces, liste.entrees[*i].chemin);
+    const std::uint32_t numero = liste.entrees[*i].transfert;
+    const bool transfere = numero != 0 && (!traces || Restitution::trouver(*traces, numero));
     const std::string chemin = liste.entrees[*i].chemin;
     const int choix = app_.p.ui.popupMenuFor(
         *ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere}, {.caption = "Journal de démarrage"}});
     if (choix == 1) app_.afficheJournal();
     if (choix != 0) return;
     // The menu let other events run: the entry the user chose it for, still there.
-    if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
+    if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin || liste.entrees[*i].transfert != numero)
+        return;
     rendreAWindows(*i);
 }
 
@@ -381,13 +388,19 @@ std::string enPlaceVisible(platform::Platform& p, const Restitution::Trace& t, c
 
 void frmLancer::rendreAWindows(std::size_t index) {
     const std::string commande = liste.entrees[index].chemin;
+    const std::uint32_t numero = liste.entrees[index].transfert;
+    // Still the entry the box was about: the same text and the same transfer.
+    const auto memeEntree = [&] {
+        return index < liste.entrees.size() && liste.entrees[index].chemin == commande &&
+               liste.entrees[index].transfert == numero;
+    };
     const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
     auto traces = Restitution::lire(app_.p.files, chemin);
     if (!traces) {
         echecRestitution("Le fichier des transferts est endommagé : il ne peut pas être lu.\n" + chemin);
         return;
     }
-    const Restitution::Trace* trouvee = Restitution::trouver(*traces, commande);
+    const Restitution::Trace* trouvee = Restitution::trouver(*traces, numero);
     if (!trouvee) return;
     const Restitution::Trace trace = *trouvee;
     const bool valeur = trace.sorte == Restitution::Trace::Sorte::Registre;
@@ -409,7 +422,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
                              form()) != platform::MsgAnswer::Yes)
         return;
     // The box let other events run: the entry and its record as they are now.
-    if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
+    if (!memeEntree()) return;
     traces = Restitution::lire(app_.p.files, chemin);
     const auto place =
         traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
@@ -432,7 +445,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
                 form()) != platform::MsgAnswer::No)
             return;
         // Replaced only as the user saw it: anything changed meanwhile is not written over on a guess.
-        if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
+        if (!memeEntree()) return;
         traces = Restitution::lire(app_.p.files, chemin);
         const auto encore =
             traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};

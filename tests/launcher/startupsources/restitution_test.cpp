@@ -337,6 +337,56 @@ TEST(Restitution, ADamagedRecordsFileIsToldOfAtTheGiveBack) {
     EXPECT_FALSE(r.brut(kRunHklm + "\\Agenda"));
 }
 
+// An entry the user made with the same text as a transferred one is the
+// user's: only the entry the transfer made offers the give-back, through
+// removals, saves and loads of the list.
+TEST(Restitution, OnlyTheEntryTheTransferMadeIsGivenBack) {
+    const std::string agenda = "C:\\Program Files\\Outils\\agenda.exe";
+    const auto offert = [](Editeur& r, int ligne) {
+        r.fake.ui().chooseNext(-1);
+        r.fake.ui().rightClick(*r.ed().ListSimple, ligne);
+        return r.fake.ui().menus().back().entries[0].enabled;
+    };
+    // Saved as the close saves it, then opened again in a new run.
+    const auto rouvrir = [](Editeur& r) {
+        EXPECT_TRUE(r.app.lancement.enregistrer());
+        auto suite = std::make_unique<Editeur>();
+        suite->fake.files().put(testing::kDonnees, *r.fake.files().get(testing::kDonnees));
+        suite->fake.files().put(kTraces, *r.fake.files().get(kTraces));
+        suite->fake.registry().erase(kRunHklm + "\\Agenda");
+        EXPECT_TRUE(suite->complet());
+        return suite;
+    };
+    Editeur r;
+    r.ecrireListe({{"C:\\a.exe", 5}, {agenda, 7}, {agenda, 9}});  // the user's own, before the transfer
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    r.ed().Ajouter(agenda);  // and another, after it
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", agenda, agenda, agenda, agenda}));
+    const auto offerts = [&](Editeur& e) {
+        std::vector<bool> out;
+        for (int i = 1; i < static_cast<int>(e.entrees().size()); ++i) out.push_back(offert(e, i));
+        return out;
+    };
+    EXPECT_EQ(offerts(r), (std::vector<bool>{false, false, true, false}));
+
+    auto s = rouvrir(r);
+    EXPECT_EQ(offerts(*s), (std::vector<bool>{false, false, true, false}));
+    // One of the user's before it removed: the transfer's entry is one rank nearer.
+    s->fake.ui().select(*s->ed().ListSimple, 2);
+    s->fake.ui().answerNext(MsgAnswer::Yes);
+    s->fake.ui().click(*s->ed().cmdDel);
+    ASSERT_EQ(s->entrees(), (std::vector<std::string>{"C:\\a.exe", agenda, agenda, agenda}));
+    auto t = rouvrir(*s);
+    EXPECT_EQ(offerts(*t), (std::vector<bool>{false, true, false}));
+    // Given back, it leaves the list; the user's entries stay, with their delays.
+    t->rendre(2);
+    ASSERT_EQ(t->entrees(), (std::vector<std::string>{"C:\\a.exe", agenda, agenda}));
+    EXPECT_EQ(t->ed().liste.entrees[1].delai, 7);
+    EXPECT_EQ(t->fake.registry().get(kRunHklm + "\\Agenda"), agenda);
+    EXPECT_EQ(offerts(*t), (std::vector<bool>{false, false}));
+}
+
 // A records file is anyone's who can write the program's folder, and each
 // record an instruction to write the registry or the disk: a record is given
 // back only into a Run key the browser lists, or as a plain shortcut of a
@@ -468,6 +518,7 @@ TEST(Restitution, ATransferThatCannotDeleteKeepsNoRecord) {
 TEST(Restitution, ARecordsFileCutOrDamagedIsRefused) {
     Restitution::Trace avecDrapeau = traceAgenda();
     avecDrapeau.drapeau = drapeau(0x03);
+    avecDrapeau.numero = 2;
     const std::vector<Restitution::Trace> traces{traceAgenda(), avecDrapeau};
     const std::string entier = Restitution::encode(traces);
     const auto lire = [](std::string_view octets) {
@@ -499,6 +550,23 @@ TEST(Restitution, ARecordsFileCutOrDamagedIsRefused) {
         EXPECT_FALSE(lire(court));
         EXPECT_FALSE(lire(faux));
     }
+}
+
+// A records file of the first form (no numbers, no ranks) is still read:
+// the k-th record of a command is taken for the k-th entry of that text.
+TEST(Restitution, ARecordsFileOfTheFirstFormIsStillRead) {
+    const Restitution::Trace t = traceAgenda();
+    std::string v1 = "startivella-transferts 1\r\n";
+    for (int i = 0; i < 2; ++i) {
+        const std::string ligne = Restitution::encode({t}).substr(std::string("startivella-transferts 2\r\n").size());
+        v1 += ligne.substr(0, ligne.rfind('\t', ligne.rfind('\t') - 1)) + "\r\n";
+    }
+    const auto lu = Restitution::decode(v1);
+    ASSERT_TRUE(lu);
+    ASSERT_EQ(lu->size(), 2u);
+    EXPECT_EQ((std::vector{lu->at(0).numero, lu->at(1).numero}), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ((std::vector{lu->at(0).rang, lu->at(1).rang}), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(lu->at(0).valeur, t.valeur);
 }
 
 // --- Windows' flags in the browser ---
