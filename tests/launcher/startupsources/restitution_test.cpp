@@ -408,10 +408,10 @@ TEST(Restitution, ARecordIsGivenBackOnlyWhereATransferTakesItemsFrom) {
         std::function<void(Restitution::Trace&)> changer;
         std::string cible;  // where it must not have written
     };
-    const auto cle = [](std::string c, std::string n) {
+    const auto cle = [](const std::string& c, const std::string& n) {
         return [c, n](Restitution::Trace& t) { t.cle = c, t.nom = n; };
     };
-    const auto fichier = [](std::string n) { return [n](Restitution::Trace& t) { t.nom = n; }; };
+    const auto fichier = [](const std::string& n) { return [n](Restitution::Trace& t) { t.nom = n; }; };
     const std::vector<std::pair<bool, Cas>> cas{
         {true, {"a debugger for sethc.exe", cle(ifeo, "Debugger"), ifeo + "\\Debugger"}},
         {true, {"a key below the Run key", cle(kRunHklm + "\\Sous", "Agenda"), kRunHklm + "\\Sous\\Agenda"}},
