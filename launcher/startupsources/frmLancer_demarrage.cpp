@@ -436,7 +436,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
         if (app_.p.ui.messageBox(
                 std::string(valeur ? "Windows a maintenant une autre valeur à cette place : "
                                    : "Windows a maintenant un autre raccourci à cette place : ") +
-                    ou + ".\n\n" + "En place maintenant :\t" + maintenant + "\n" + "Rendu par Startivella :\t" + rendu +
+                    ou + ".\n\n" + "En place maintenant :\n" + maintenant + "\n\n" + "Rendu par Startivella :\n" + rendu +
                     "\n\n" + "Garder ce que Windows a maintenant ?\n" +
                     "Oui : rien n'est modifié, l'entrée reste dans la liste de démarrage.\n" + "Non : " +
                     (valeur ? "la valeur est remplacée par celle transférée à Startivella."

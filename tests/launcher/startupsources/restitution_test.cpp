@@ -290,8 +290,8 @@ TEST(Restitution, WhatWindowsHasNowIsKeptUnlessTheUserChoosesToReplaceIt) {
             const auto& choix = r.boites().back();
             EXPECT_EQ(choix.title, "Startivella : Rendre à Windows");
             EXPECT_EQ(choix.buttons, platform::MsgButtons::YesNo);
-            EXPECT_NE(choix.text.find("En place maintenant :\t" + c.montre + "\n"), std::string::npos) << choix.text;
-            EXPECT_NE(choix.text.find("Rendu par Startivella :\tC:\\Program Files\\Outils\\"), std::string::npos)
+            EXPECT_NE(choix.text.find("En place maintenant :\n" + c.montre + "\n\n"), std::string::npos) << choix.text;
+            EXPECT_NE(choix.text.find("Rendu par Startivella :\nC:\\Program Files\\Outils\\"), std::string::npos)
                 << choix.text;
             EXPECT_NE(choix.text.find("Garder ce que Windows a maintenant ?"), std::string::npos);
         }
