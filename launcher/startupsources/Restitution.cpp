@@ -68,24 +68,49 @@ std::string sansBlancs(std::string_view text) {
     return std::string(text.substr(debut, text.find_last_not_of(" \t") - debut + 1));
 }
 
-std::string valeurDe(const Trace& t) { return t.cle + "\\" + t.nom; }
-
-// The flag's key (a full key path) and the value's name within it.
-std::pair<std::string, std::string> cleEtNom(const std::string& chemin) {
-    const auto p = chemin.rfind('\\');
-    return {chemin.substr(0, p), chemin.substr(p + 1)};
-}
-
 // Windows' flag back as it was: written, or deleted when there was none.
-platform::RegStatus remettreDrapeau(platform::Registry& registry, const std::string& chemin,
+platform::RegStatus remettreDrapeau(platform::Registry& registry, const Trace& t,
                                     const std::optional<platform::RegRawValue>& drapeau) {
-    if (drapeau) return registry.regWriteRaw(chemin, platform::RegView::Native, *drapeau);
-    if (!registry.regReadRaw(chemin, platform::RegView::Native).ok()) return {};
-    const auto [cle, nom] = cleEtNom(chemin);
-    return {RegEdit::DeleteValue(registry, cle, nom)};
+    const std::string cle = cleDrapeau(t.racine, t.sorte, t.vue);
+    if (drapeau) return registry.regWriteRawIn(cle, t.nom, platform::RegView::Native, *drapeau);
+    if (!registry.regReadRawIn(cle, t.nom, platform::RegView::Native).ok()) return {};
+    return {RegEdit::DeleteValue(registry, cle, t.nom)};
 }
 
-std::string cheminDrapeauDe(const Trace& t) { return cheminDrapeau(t.racine, t.sorte, t.vue, t.nom); }
+// UTF-16LE up to its first zero, as UTF-8; a lone surrogate as U+FFFD.
+std::string deUtf16(const std::string& octets) {
+    std::string out;
+    const auto unite = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(octets[i]) |
+                                          (static_cast<unsigned char>(octets[i + 1]) << 8));
+    };
+    for (std::size_t i = 0; i + 1 < octets.size(); i += 2) {
+        std::uint32_t cp = unite(i);
+        if (cp == 0) break;
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < octets.size() && unite(i + 2) >= 0xDC00 && unite(i + 2) < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (unite(i + 2) - 0xDC00);
+            i += 2;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (cp >> 18));
+            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
 
 // A FILETIME: 100-nanosecond steps since 1 January 1601.
 std::uint64_t fileTime(const platform::LocalDateTime& d) {
@@ -300,9 +325,7 @@ std::optional<std::string> horsDePlace(const Trace& t, const std::optional<std::
     const bool hklm = t.racine == "HKEY_LOCAL_MACHINE";
     if (!hklm && t.racine != "HKEY_CURRENT_USER") return "Ce transfert ne vient pas du démarrage de Windows.";
     if (t.sorte == Trace::Sorte::Registre) {
-        // A backslash in the name would reach a key below Run.
-        if (!egauxSansCasse(t.cle, t.racine + kCleRun) || (t.vue == platform::RegView::Wow32 && !hklm) ||
-            t.nom.find('\\') != std::string::npos)
+        if (!egauxSansCasse(t.cle, t.racine + kCleRun) || (t.vue == platform::RegView::Wow32 && !hklm))
             return "Ce transfert ne désigne pas une valeur d'une clé Run du démarrage de Windows.";
         return std::nullopt;
     }
@@ -333,12 +356,11 @@ std::string visible(std::string_view texte) {
 
 // --- Windows' flags ---
 
-std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue,
-                          const std::string& nom) {
+std::string cleDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue) {
     const char* sousCle = sorte == Trace::Sorte::Raccourci  ? "StartupFolder"
                           : vue == platform::RegView::Wow32 ? "Run32"
                                                             : "Run";
-    return racine + kApprouves + sousCle + "\\" + nom;
+    return racine + kApprouves + sousCle;
 }
 
 bool estDesactive(const std::optional<platform::RegRawValue>& drapeau) {
@@ -356,7 +378,7 @@ platform::RegRawValue drapeauDesactive(const platform::LocalDateTime& quand) {
 
 std::optional<platform::RegRawValue> lireDrapeau(platform::Registry& registry, const std::string& racine,
                                                  Trace::Sorte sorte, platform::RegView vue, const std::string& nom) {
-    auto r = registry.regReadRaw(cheminDrapeau(racine, sorte, vue, nom), platform::RegView::Native);
+    auto r = registry.regReadRawIn(cleDrapeau(racine, sorte, vue), nom, platform::RegView::Native);
     if (!r.ok()) return std::nullopt;
     return std::move(r.value);
 }
@@ -365,7 +387,7 @@ std::optional<platform::RegRawValue> lireDrapeau(platform::Registry& registry, c
 
 std::optional<std::string> rendre(platform::Platform& p, const Trace& t) {
     if (t.sorte == Trace::Sorte::Registre) {
-        const auto r = p.registry.regWriteRaw(valeurDe(t), t.vue, t.valeur);
+        const auto r = p.registry.regWriteRawIn(t.cle, t.nom, t.vue, t.valeur);
         if (!r.ok()) {
             if (r.code == platform::kRegAccessDenied)
                 return "Il faut les droits d'administrateur pour modifier le démarrage de tous les utilisateurs.";
@@ -378,14 +400,14 @@ std::optional<std::string> rendre(platform::Platform& p, const Trace& t) {
         return e.text.empty() ? "Erreur " + std::to_string(e.code) + "." : e.text;
     }
     // The flag the guard may have set since goes with the give-back.
-    remettreDrapeau(p.registry, cheminDrapeauDe(t), t.drapeau);
+    remettreDrapeau(p.registry, t, t.drapeau);
     return std::nullopt;
 }
 
 EnPlace enPlace(platform::Platform& p, const Trace& t) {
     EnPlace e;
     if (t.sorte == Trace::Sorte::Registre) {
-        if (auto r = p.registry.regReadRaw(valeurDe(t), t.vue); r.ok()) e.valeur = std::move(r.value);
+        if (auto r = p.registry.regReadRawIn(t.cle, t.nom, t.vue); r.ok()) e.valeur = std::move(r.value);
     } else if (p.files.exists(t.dossier + t.nom)) {
         e.octets = p.files.read(t.dossier + t.nom);
         e.illisible = !e.octets;
@@ -402,44 +424,19 @@ bool autreEnPlace(const Trace& t, const EnPlace& e) {
 std::string texteDe(const platform::RegRawValue& v) {
     if (v.type != platform::kRegSz && v.type != platform::kRegExpandSz)
         return "(type " + std::to_string(v.type) + ", " + std::to_string(v.bytes.size()) + " octets)";
-    // UTF-16LE up to its first zero; a lone surrogate as U+FFFD.
-    std::string out;
-    const auto unite = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(v.bytes[i]) |
-                                          (static_cast<unsigned char>(v.bytes[i + 1]) << 8));
-    };
-    for (std::size_t i = 0; i + 1 < v.bytes.size(); i += 2) {
-        std::uint32_t cp = unite(i);
-        if (cp == 0) break;
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < v.bytes.size() && unite(i + 2) >= 0xDC00 && unite(i + 2) < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (unite(i + 2) - 0xDC00);
-            i += 2;
-        } else if (cp >= 0xD800 && cp < 0xE000) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return visible(out);
+    return visible(deUtf16(v.bytes));
+}
+
+std::optional<std::string> commandeDe(platform::Platform& p, const platform::RegRawValue& v) {
+    if (v.type == platform::kRegSz) return deUtf16(v.bytes);
+    if (v.type == platform::kRegExpandSz) return p.shell.expandEnvironment(deUtf16(v.bytes));
+    return std::nullopt;
 }
 
 void annulerRendre(platform::Platform& p, const Trace& t, const EnPlace& avant) {
     if (t.sorte == Trace::Sorte::Registre) {
         if (avant.valeur)
-            p.registry.regWriteRaw(valeurDe(t), t.vue, *avant.valeur);
+            p.registry.regWriteRawIn(t.cle, t.nom, t.vue, *avant.valeur);
         else
             RegEdit::DeleteValue(p.registry, t.cle, t.nom, t.vue);
     } else if (avant.octets) {
@@ -447,7 +444,7 @@ void annulerRendre(platform::Platform& p, const Trace& t, const EnPlace& avant) 
     } else {
         p.files.remove(t.dossier + t.nom);
     }
-    remettreDrapeau(p.registry, cheminDrapeauDe(t), avant.drapeau);
+    remettreDrapeau(p.registry, t, avant.drapeau);
 }
 
 // --- the guard ---
@@ -478,10 +475,12 @@ std::vector<std::string> garder(platform::Platform& p, const std::vector<Trace>&
     std::vector<std::string> echecs;
     for (const Trace& t : traces) {
         if (t.sorte != Trace::Sorte::Registre || horsDePlace(t, std::nullopt)) continue;
-        const auto actuelle = p.registry.regReadString(valeurDe(t), t.vue);
+        const auto brute = p.registry.regReadRawIn(t.cle, t.nom, t.vue);
         const auto drapeau = lireDrapeau(p.registry, t.racine, t.sorte, t.vue, t.nom);
-        if (!aDesactiver(t, actuelle.ok() ? std::optional(actuelle.value) : std::nullopt, drapeau)) continue;
-        if (!p.registry.regWriteRaw(cheminDrapeauDe(t), platform::RegView::Native, drapeauDesactive(p.clock.localNow()))
+        if (!aDesactiver(t, brute.ok() ? commandeDe(p, brute.value) : std::nullopt, drapeau)) continue;
+        if (!p.registry
+                 .regWriteRawIn(cleDrapeau(t.racine, t.sorte, t.vue), t.nom, platform::RegView::Native,
+                                drapeauDesactive(p.clock.localNow()))
                  .ok())
             echecs.push_back(t.nom);
         else if (desactives)

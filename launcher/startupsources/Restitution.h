@@ -84,9 +84,10 @@ std::optional<std::string> horsDePlace(const Trace& trace, const std::optional<s
 std::string visible(std::string_view texte);
 
 // --- Windows' "disabled" flags ---
-// The flag's value path for an item: StartupApproved\Run, \Run32 (a Run
-// value of the 32-bit view) or \StartupFolder, under the item's own root.
-std::string cheminDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue, const std::string& nom);
+// The key of an item's flag: StartupApproved\Run, \Run32 (a Run value of
+// the 32-bit view) or \StartupFolder, under the item's own root. The flag
+// is the value of the item's own name there.
+std::string cleDrapeau(const std::string& racine, Trace::Sorte sorte, platform::RegView vue);
 // Twelve bytes: the flag (0x03 or 0x07 disabled, 0x02 or 0x06 enabled),
 // three zeros, then the time it was set as a FILETIME. Disabled only with
 // that layout and one of those two bytes; anything else, as no flag, enabled.
@@ -114,6 +115,9 @@ EnPlace enPlace(platform::Platform& p, const Trace& trace);
 bool autreEnPlace(const Trace& trace, const EnPlace& e);
 // A registry value as a box shows it: its text for a string, else its type and size.
 std::string texteDe(const platform::RegRawValue& valeur);
+// The command a Run value holds: the text of a string, an expandable one
+// expanded; nullopt for anything else (a number, bytes, a list of strings).
+std::optional<std::string> commandeDe(platform::Platform& p, const platform::RegRawValue& valeur);
 // Puts the value or the shortcut back byte for byte where it was, and
 // Windows' flag as it was then. nullopt once done; otherwise why not, and
 // nothing has changed.

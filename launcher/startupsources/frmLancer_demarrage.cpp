@@ -163,12 +163,13 @@ void frmLancer::listProgReg_Click() {
     const ValeurRun* valeur = valeurRun(listProgReg->listIndex());
     if (!valeur) return;
     offrirTransfert(kHautTransfRegistre, *listProgDem, kCouleurRegistre);
-    const std::string chemin = valeur->racine + cleRun + "\\" + valeur->nom;
     // Only a string is a command. Anything else (a number, bytes, a value
     // gone or unreadable) must not leave the last item's command in the box,
-    // where the transfer would take it for this value's.
-    if (const auto commande = app_.p.registry.regReadString(chemin, valeur->vue); commande.ok()) {
-        txtChemin->setCaption(commande.value);
+    // where the transfer would take it for this value's. The name goes apart
+    // from the key: it may hold backslashes.
+    const auto brute = app_.p.registry.regReadRawIn(valeur->racine + cleRun, valeur->nom, valeur->vue);
+    if (const auto commande = brute.ok() ? Restitution::commandeDe(app_.p, brute.value) : std::nullopt) {
+        txtChemin->setCaption(*commande);
     } else {
         cmdTransf->setVisible(false);
         txtChemin->setCaption(kIntrouvable);
@@ -284,7 +285,7 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(*raison);
             return;
         }
-        const auto brute = app_.p.registry.regReadRaw(cle + "\\" + nom, vue);
+        const auto brute = app_.p.registry.regReadRawIn(cle, nom, vue);
         if (!brute.ok()) {
             echecTransfert(app_.p.registry.describe(brute.code));
             return;
@@ -436,8 +437,8 @@ void frmLancer::rendreAWindows(std::size_t index) {
         if (app_.p.ui.messageBox(
                 std::string(valeur ? "Windows a maintenant une autre valeur à cette place : "
                                    : "Windows a maintenant un autre raccourci à cette place : ") +
-                    ou + ".\n\n" + "En place maintenant :\n" + maintenant + "\n\n" + "Rendu par Startivella :\n" + rendu +
-                    "\n\n" + "Garder ce que Windows a maintenant ?\n" +
+                    ou + ".\n\n" + "En place maintenant :\n" + maintenant + "\n\n" + "Rendu par Startivella :\n" +
+                    rendu + "\n\n" + "Garder ce que Windows a maintenant ?\n" +
                     "Oui : rien n'est modifié, l'entrée reste dans la liste de démarrage.\n" + "Non : " +
                     (valeur ? "la valeur est remplacée par celle transférée à Startivella."
                             : "le raccourci est remplacé par celui transféré à Startivella."),

@@ -783,8 +783,8 @@ def editor_session(ctx, label, entries, records, actions):
     (ctx.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
     p = ctx.wine.start(["wine", str(ctx.exe), "/editeur"], ctx.work / f"{label}.log")
     wid = wait_for(lambda: s.find_window("^Startivella : Lanceur de programmes$"), 30)
-    if check(f"{label}: the editor comes up", wid):
-        s.wait_drawn(wid)
+    if check(f"{label}: the editor comes up", wid) and check(f"{label}: and shows on the screen", wait_for(
+            lambda: window_on_screen(s, wid), 20, 0.5)):
         actions(Editor(s, wid))
         s.key("alt+F4", window=wid)
     try:
@@ -795,18 +795,31 @@ def editor_session(ctx, label, entries, records, actions):
     return [(e[1], int(e[2])) for e in listed[1]] if listed else None, (ctx.prog / "datakeys_transferts.dat").read_bytes()
 
 
+def window_on_screen(screen, wid):
+    """Whether the window's list of entries is drawn (its light blue) where the
+    window stands: a window can be mapped a while before it shows."""
+    g = screen.geometry(wid)
+    if not g:
+        return False
+    screen.xdotool("mousemove", "0", "0")
+    x, y, w, h = g
+    rows = pixels(screen.screenshot("shown"), (x, y, w, h))
+    return sum(1 for row in rows for p in row if p[2] > 230 and p[1] > 230 and p[0] < 215) > 500
+
+
 def give_back_row(ctx, editor, label, row, answers):
     """The entry of that row given back through its context menu (its row
     selected with the keyboard, then Shift+F10, the first command); each box
     "Startivella : Rendre à Windows" that comes answered in turn with the
     keys given (Return: the default button; "n": No). Returns how many came."""
     s = ctx.screen
+    # The click gives the list the focus: the keys then go as the user's (XTEST).
     editor.click("ListSimple", dx=40, dy=8)
     time.sleep(0.3)
-    s.key("Home", *(["Down"] * row), window=editor.wid)
+    s.key("Home", *(["Down"] * row))
     s.xdotool("mousemove", "0", "0")
     time.sleep(0.3)
-    s.key("shift+F10", window=editor.wid)
+    s.key("shift+F10")
     time.sleep(1.0)
     s.screenshot(label + "-menu")
     s.key("Down", "Return")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/journal/JournalFichier.h"
+#include "launcher/startupsources/RegEdit.h"
 #include "launcher/startupsources/Restitution.h"
 #include "tests/launcher/launcher_fixture.h"
 
@@ -415,7 +416,6 @@ TEST(Restitution, ARecordIsGivenBackOnlyWhereATransferTakesItemsFrom) {
     const std::vector<std::pair<bool, Cas>> cas{
         {true, {"a debugger for sethc.exe", cle(ifeo, "Debugger"), ifeo + "\\Debugger"}},
         {true, {"a key below the Run key", cle(kRunHklm + "\\Sous", "Agenda"), kRunHklm + "\\Sous\\Agenda"}},
-        {true, {"a name that reaches below the Run key", cle(kRunHklm, "Sous\\Agenda"), kRunHklm + "\\Sous\\Agenda"}},
         {true,
          {"another root",
           [](Restitution::Trace& t) {
@@ -471,6 +471,29 @@ TEST(Restitution, ARecordIsGivenBackOnlyWhereATransferTakesItemsFrom) {
         r.rendre(1);
         EXPECT_EQ(r.entrees().size(), 1u);
     }
+}
+
+// A value's name may hold backslashes: it is read, transferred and given
+// back by that name, in the Run key itself, never in a key below it.
+TEST(Restitution, AValueNameWithABackslashIsTransferredAndGivenBackInTheRunKey) {
+    const std::string nom = "Outils\\Sauvegarde";
+    const RegRawValue valeur{platform::kRegSz, utf16("C:\\Outils\\sauvegarde.exe")};
+    Editeur r;
+    r.fake.registry().regWriteRawIn(kRunHklm, nom, RegView::Native, valeur);
+    ASSERT_TRUE(r.complet());
+    r.choisir(*r.ed().listProgReg, nom);
+    EXPECT_EQ(r.ed().txtChemin->caption(), "C:\\Outils\\sauvegarde.exe");
+    r.fake.ui().click(*r.ed().cmdTransf);
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Outils\\sauvegarde.exe"}));
+    EXPECT_FALSE(r.fake.registry().regReadRawIn(kRunHklm, nom, RegView::Native).ok());
+    r.rendre(1);
+    EXPECT_EQ(r.entrees(), std::vector<std::string>{"C:\\a.exe"});
+    const auto rendue = r.fake.registry().regReadRawIn(kRunHklm, nom, RegView::Native);
+    ASSERT_TRUE(rendue.ok());
+    EXPECT_EQ(rendue.value, valeur);
+    EXPECT_FALSE(r.fake.registry().regReadRawIn(kRunHklm + "\\Outils", "Sauvegarde", RegView::Native).ok());
+    const auto noms = RegEdit::EnumValues(r.fake.registry(), kRunHklm);
+    EXPECT_NE(std::find(noms.begin(), noms.end(), nom), noms.end());
 }
 
 // The confirmation shows a name as it is: a line break or a blank at its end
