@@ -480,6 +480,22 @@ def odd_run_values(ctx, editor):
             added.append(r"C:\Outils\jumeau.exe")
     w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Outil ", "/f")
 
+    # A name holding a backslash, which a value path would cut: read and
+    # transferred like any other, by its whole name.
+    reg_import(ctx, key, {"Outils\\\\Sauvegarde": r"C:\Outils\sauvegarde.exe"})
+    named = run_values(ctx, (HKLM_RUN,))
+    if check("odd values: a value named \"Outils\\Sauvegarde\" is in the all-users key",
+             set(named) == {(HKLM_RUN, "Outils\\Sauvegarde")}, f"{sorted(named)}"):
+        offered = refill_and_choose("backslash-chosen", True)
+        boxes, failure = press_anyway()
+        after = run_values(ctx, (HKLM_RUN,))
+        check("odd values: the value named with a backslash is transferred, by its whole name",
+              offered and boxes == 1 and not failure and not after,
+              f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else "") + f", left {sorted(after)}")
+        if offered and boxes == 1 and not failure:
+            added.append(r"C:\Outils\sauvegarde.exe")
+    w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Outils\\Sauvegarde", "/f")
+
     # A line feed in the data: the confirmation, then the failure box; the value stays.
     reg_import(ctx, key, {"Saut": "C:\\Outils\\saut.exe\nC:\\Outils\\autre.exe"})
     shown = reg_query_raw(ctx, HKLM_RUN, "Saut")
@@ -786,11 +802,20 @@ def editor_session(ctx, label, entries, records, actions):
     if check(f"{label}: the editor comes up", wid) and check(f"{label}: and shows on the screen", wait_for(
             lambda: window_on_screen(s, wid), 20, 0.5)):
         actions(Editor(s, wid))
-        s.key("alt+F4", window=wid)
+        # The title bar clicked first: the keys then reach the window as the user's.
+        g = s.geometry(wid)
+        if g:
+            s.click(wid, g[2] // 2, 8)
+            time.sleep(0.3)
+        s.key("alt+F4")
     try:
         p.wait(20)
     except subprocess.TimeoutExpired:
+        pass
+    # A copy still running would take the next run's start for its own.
+    if not check(f"{label}: the editor ends at its close", p.poll() is not None):
         p.kill()
+        p.wait()
     listed = read_list(ctx.prog / "datakeys_launch.dat")
     return [(e[1], int(e[2])) for e in listed[1]] if listed else None, (ctx.prog / "datakeys_transferts.dat").read_bytes()
 
@@ -893,9 +918,9 @@ def give_backs(ctx):
 
     def act(editor):
         check("two transfers of one name: the first given back with one confirmation",
-              give_back_row(ctx, editor, "double-first", 1, ["Return"]) == 1)
+              give_back_row(ctx, editor, "double-first", 0, ["Return"]) == 1)
         check("two transfers of one name: the second asks, and the default keeps the first in its place",
-              give_back_row(ctx, editor, "double-second", 1, ["Return", "Return"]) == 2)
+              give_back_row(ctx, editor, "double-second", 0, ["Return", "Return"]) == 2)
     entries, left = editor_session(ctx, "two transfers of one name", [(one, 20), (two, 20)], records, act)
     check("two transfers of one name: the value is the first program's", 
           (w.reg_values(HKCU_RUN) or {}).get("Double") == one, f"{w.reg_values(HKCU_RUN)}")
