@@ -45,11 +45,10 @@ HKLM32_VALUES = {"Ancien": r"C:\Program Files (x86)\Ancien\ancien.exe"}
 HKCU_VALUES = {"Notes": r"C:\Outils\notes.exe",
                "Rappel": r'"C:\Program Files\Rappel\rappel.exe"'}
 # Shortcuts: file name -> (target, arguments, icon); in the all-users folder, then the user's.
-# The document's shortcut holds no program path that the editor can find.
+# The document's shortcut is transferred as the document with its arguments.
 COMMON_LINKS = {"Agenda (tous).lnk": (r"C:\Program Files\Outils\agenda.exe", "", ""),
                 "Synchro.lnk": (r"C:\Outils\sync.exe", "/minimized", ""),
                 "Devis.lnk": (r"D:\Documents\devis.xls", "", r"C:\Outils\agenda.exe")}
-DOCUMENT_LINKS = 1
 USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "", ""),
               "Enregistreur D.lnk": (r"C:\Mes Outils\rec-d.exe", r'/x "un fichier.txt"', "")}
 # Commands as programs write them into the all-users Run key, each starting a
@@ -561,7 +560,8 @@ def run_editor(ctx):
     check("transfer: the Startup list is refilled as it was", dem == len(COMMON_LINKS), f"{dem} rows")
 
     # Each all-users shortcut in turn, in whatever order the folder lists them:
-    # the transfer button comes up for the programs' shortcuts, not for the document's.
+    # the transfer button comes up for each, the document's too (the launch
+    # list opens a document as the shortcut did).
     offered = []
     for row in range(len(COMMON_LINKS)):
         editor.click_row("listProgDem", row)
@@ -569,9 +569,8 @@ def run_editor(ctx):
         shot = s.screenshot(f"shortcut-row-{row}")
         button = pixels(shot, editor.client_box("cmdTransfDem", inset=4))
         offered.append(sum(1 for line in button for p in line if max(p) < 100) > 20)
-    check("shortcuts: the transfer is offered for each program's shortcut, not for the document's",
-          sorted(offered) == [False] * DOCUMENT_LINKS + [True] * (len(COMMON_LINKS) - DOCUMENT_LINKS),
-          f"offered for rows {[i for i, o in enumerate(offered) if o]}")
+    check("shortcuts: the transfer is offered for each shortcut, the document's included",
+          offered == [True] * len(COMMON_LINKS), f"offered for rows {[i for i, o in enumerate(offered) if o]}")
 
     # A shortcut that another program holds open cannot be deleted: the
     # transfer says so and adds nothing (the close's check of the data file
@@ -962,7 +961,6 @@ def crafted_records(ctx):
     a debugger for sethc.exe, a shortcut name that climbs into system32. Each
     entry's "Rendre à Windows" must be refused: nothing written, the record
     and the entry kept."""
-    s = ctx.screen
     w = ctx.wine
     ifeo = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Image File Execution Options\sethc.exe"
     planted = w.prefix / "drive_c" / "windows" / "system32" / "planted.lnk"
@@ -974,32 +972,19 @@ def crafted_records(ctx):
          "folder": ctx.common_win + "\\", "bytes": b"L\0\0\0planted"},
     ]
     data = records_file(records)
-    (ctx.prog / "datakeys_transferts.dat").write_bytes(data)
-    text = f"{len(records)}\r\n" + "".join(f"1{r['command']}\r\n20\r\n" for r in records)
-    (ctx.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
-    p = w.start(["wine", str(ctx.exe), "/editeur"], ctx.work / "crafted.log")
-    wid = wait_for(lambda: s.find_window("^Startivella : Lanceur de programmes$"), 30)
-    if not check("crafted records: the editor comes up", wid):
-        return
-    s.wait_drawn(wid)
-    editor = Editor(s, wid)
-    for label, row_key in (("crafted-shortcut", "End"), ("crafted-debugger", "Home")):
-        # give_back_last answers the one box that comes, here the refusal.
-        check(f"crafted records ({label}): \"Rendre à Windows\" answers with a box", give_back_last(
-            ctx, editor, label, row_key=row_key))
-        s.wait_drawn(wid)
-    s.key("alt+F4", window=wid)
-    try:
-        p.wait(20)
-    except subprocess.TimeoutExpired:
-        pass
+
+    def act(editor):
+        for label, row in (("crafted-shortcut", 1), ("crafted-debugger", 0)):
+            # The one box that comes, the refusal, answered with its default.
+            check(f"crafted records ({label}): \"Rendre à Windows\" answers with a box",
+                  give_back_row(ctx, editor, label, row, ["Return"]) == 1)
+    entries, left = editor_session(ctx, "crafted records", [(r["command"], 20) for r in records], records, act)
     check("crafted records: no debugger is written for sethc.exe", reg_query_raw(ctx, ifeo, "Debugger") is None,
           repr(reg_query_raw(ctx, ifeo, "Debugger")))
     check("crafted records: no shortcut is written into system32", not planted.exists())
-    check("crafted records: the records file is as it was", (ctx.prog / "datakeys_transferts.dat").read_bytes() == data)
-    listed = read_list(ctx.prog / "datakeys_launch.dat")
-    check("crafted records: both entries stay in the list",
-          listed and [e[1] for e in listed[1]] == [r["command"] for r in records], f"{listed and listed[1]}")
+    check("crafted records: the records file is as it was", left == data)
+    check("crafted records: both entries stay in the list", entries == [(r["command"], 20) for r in records],
+          f"{entries}")
     # The program folder as the other checks expect it.
     (ctx.prog / "datakeys_transferts.dat").unlink()
     (ctx.prog / "datakeys_launch.dat").write_bytes(launch_list_before())
