@@ -343,11 +343,9 @@ std::string visible(std::string_view texte) {
         const auto c = static_cast<unsigned char>(texte[i]);
         const bool bord = debut == std::string_view::npos || i < debut || i > fin;
         if (c == ' ' && bord)
-            out += "\u2420";
-        else if (c == 0x7F)
-            out += "\u2421";
-        else if (c < 0x20)
-            out += std::string{'\xe2', '\x90', static_cast<char>(0x80 + c)};  // U+2400 + c
+            out += "\u00b7";  // a middle dot: every font of the system has one
+        else if (c < 0x20 || c == 0x7F)
+            out += std::string{'^', static_cast<char>(c ^ 0x40)};  // ^I for a tab, ^J a line feed, ^? DEL
         else
             out += static_cast<char>(c);
     }

@@ -78,9 +78,9 @@ bool nomDeRaccourciSur(std::string_view nom);
 // the Startup folder of the record's root now (nullopt: it cannot be found).
 std::optional<std::string> horsDePlace(const Trace& trace, const std::optional<std::string>& dossierDemarrage);
 
-// A name as a box or a row shows it: control characters as their symbols
-// (a line feed as U+240A), blanks at either end as U+2420, so that two names
-// that differ only there never look the same.
+// A name as a box or a row shows it: control characters in caret notation
+// (a tab as ^I, a line feed as ^J), blanks at either end as middle dots, so
+// that two names that differ only there never look the same.
 std::string visible(std::string_view texte);
 
 // --- Windows' "disabled" flags ---

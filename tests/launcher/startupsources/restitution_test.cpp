@@ -508,8 +508,7 @@ TEST(Restitution, TheConfirmationMakesControlCharactersVisible) {
     r.fake.ui().answerNext(MsgAnswer::No);
     r.rendre(1);
     ASSERT_FALSE(r.boites().empty());
-    EXPECT_NE(r.boites().back().text.find("la valeur Agenda\u240d\u240aMise à jour\u2409\u2420 de la clé"),
-              std::string::npos)
+    EXPECT_NE(r.boites().back().text.find("la valeur Agenda^M^JMise à jour^I\u00b7 de la clé"), std::string::npos)
         << r.boites().back().text;
 }
 
@@ -714,7 +713,7 @@ TEST(Restitution, TheBoxOfProgramsStartedTwiceShowsABoundedPart) {
     EXPECT_EQ(r.boites().back().title, "Startivella : Démarrages en double");
     EXPECT_LT(std::count(texte.begin(), texte.end(), '\n'), 40);
     EXPECT_LT(texte.size(), 2000u);
-    EXPECT_NE(texte.find("\nBip\u2407\r\n"), std::string::npos);
+    EXPECT_NE(texte.find("\nBip^G\r\n"), std::string::npos);
     EXPECT_NE(texte.find("Programme 17\r\n(et 19982 autres)"), std::string::npos) << texte;
 }
 
