@@ -299,6 +299,14 @@ std::string dossierNormal(std::string_view d) {
 
 }  // namespace
 
+std::optional<std::string> dossierDeDemarrage(platform::Platform& p, const std::string& racine,
+                                              const std::string& cleShellFolders) {
+    const bool tous = racine == "HKEY_LOCAL_MACHINE";
+    if (auto dossier = p.registry.regRead(racine + cleShellFolders + (tous ? "Common Startup" : "Startup")))
+        return dossier;
+    return p.shell.startupFolder(tous);
+}
+
 bool nomDeRaccourciSur(std::string_view nom) {
     if (nom.size() <= 4 || !minuscules(nom).ends_with(".lnk") || nom.find("..") != std::string_view::npos) return false;
     // No folder, drive, stream or wildcard: the name names a file of the folder itself.

@@ -73,6 +73,13 @@ void placerTraces(platform::Files& files, const std::string& cheminListe, const 
 // user's), under a name that names a value of that key; a shortcut only into
 // the Startup folder of its root as it stands now, under a plain ".lnk" name.
 inline constexpr const char* kCleRun = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run";
+// The Startup folder of a root ("HKEY_LOCAL_MACHINE": all users'): its
+// setting under the root's Shell Folders key, or where the shell says it is
+// when the setting cannot be read.
+inline constexpr const char* kCleShellFolders =
+    "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\";
+std::optional<std::string> dossierDeDemarrage(platform::Platform& p, const std::string& racine,
+                                              const std::string& cleShellFolders = kCleShellFolders);
 bool nomDeRaccourciSur(std::string_view nom);
 // Why the record may not be given back; nullopt when it may. dossierDemarrage:
 // the Startup folder of the record's root now (nullopt: it cannot be found).

@@ -32,16 +32,6 @@ std::string enMinuscules(std::string text) {
     return text;
 }
 
-// The Startup folder of a root: its Shell Folders setting, or where the shell
-// says it is when the setting cannot be read.
-std::optional<std::string> dossierDeDemarrage(platform::Platform& p, const std::string& racine,
-                                              const std::string& cleShellFolders) {
-    const bool tous = racine == kHklm;
-    if (auto dossier = p.registry.regRead(racine + cleShellFolders + (tous ? "Common Startup" : "Startup")))
-        return dossier;
-    return p.shell.startupFolder(tous);
-}
-
 // At most this many names in the box of programs started twice, each cut to
 // kLongueurNomDoublon bytes: the file is anyone's to fill.
 constexpr std::size_t kNomsDoublons = 20, kLongueurNomDoublon = 200;
@@ -108,7 +98,7 @@ const frmLancer::ValeurRun* frmLancer::valeurRun(int ligne) const {
 
 // Where the folder setting cannot be read, the shell knows the folder too.
 bool frmLancer::lireMenuDemarr() {
-    const auto dossier = dossierDeDemarrage(app_.p, app_.racineRegistre, cleShellFolders);
+    const auto dossier = Restitution::dossierDeDemarrage(app_.p, app_.racineRegistre, cleShellFolders);
     if (!dossier) return false;
     dossierDemarrage = *dossier;
     std::vector<std::string> noms;
@@ -406,7 +396,8 @@ void frmLancer::rendreAWindows(std::size_t index) {
     const Restitution::Trace trace = *trouvee;
     const bool valeur = trace.sorte == Restitution::Trace::Sorte::Registre;
     // Only where a transfer takes items from: the record stays, for the user to see to.
-    if (const auto refus = Restitution::horsDePlace(trace, dossierDeDemarrage(app_.p, trace.racine, cleShellFolders))) {
+    if (const auto refus =
+            Restitution::horsDePlace(trace, Restitution::dossierDeDemarrage(app_.p, trace.racine, cleShellFolders))) {
         echecRestitution(*refus + "\n" +
                          Restitution::visible(valeur ? trace.cle + "\\" + trace.nom : trace.dossier + trace.nom));
         return;
