@@ -25,6 +25,7 @@ constexpr std::int64_t arrondi(double x) {
 
 // One entry of the launch list, as the run treated it.
 struct Ouverture {
+    std::int32_t rang = 0;             // its row in the run's journal, from 0
     std::string texte;                 // the entry as the list holds it
     std::int32_t delai = 0;            // its delay, in seconds
     std::optional<Instant> annonce;    // first announced

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
+#include <map>
 
 namespace startivella::JournalFichier {
 
@@ -13,6 +15,23 @@ constexpr std::string_view kEntete =
     "temps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)";
 constexpr std::size_t kColonnes = 10;
 constexpr std::int64_t kRangsMax = 1 << 20;  // more rows than any run has: a damaged file
+// No run lasts longer than its greatest delay (a 32-bit count of seconds)
+// and a few ticks, nor began longer before that after the log-on: a time
+// beyond is a damaged line, and keeps every sum of times far from overflow.
+constexpr std::int64_t kInstantMax = std::int64_t{INT32_MAX} * 1000 * 2;
+// The load's curve covers a run's first day at most, one point a second.
+constexpr std::size_t kSecondesChargeMax = std::size_t{24} * 3600;
+
+// A spreadsheet takes a cell that starts with one of these for a formula
+// (or, for the blanks, drops them and looks at what follows).
+constexpr std::string_view kDebutsFormule = "=+-@\t\r";
+
+// A text read as a formula: one of the characters above first, or one
+// behind apostrophes that are the text's own.
+bool formule(std::string_view texte) {
+    const auto i = texte.find_first_not_of('\'');
+    return i != std::string_view::npos && kDebutsFormule.find(texte[i]) != std::string_view::npos;
+}
 
 struct NomGenre {
     journal::Genre genre;
@@ -24,7 +43,12 @@ constexpr std::array kGenres{
     NomGenre{journal::Genre::Garde, "garde"},     NomGenre{journal::Genre::Fin, "fin"},
 };
 
+// A text that a spreadsheet would run gets an apostrophe first, which
+// makes the cell a text and which the spreadsheet does not show; the
+// reader takes it off again.
 void champ(std::string& out, std::string_view texte) {
+    const std::string neutre = formule(texte) ? "'" + std::string(texte) : std::string();
+    if (!neutre.empty()) texte = neutre;
     if (texte.find_first_of(";\"\r\n") == std::string_view::npos) {
         out += texte;
         return;
@@ -39,6 +63,11 @@ void champ(std::string& out, std::string_view texte) {
 
 void nombre(std::string& out, const std::optional<std::int64_t>& n) {
     if (n) out += std::to_string(*n);
+}
+
+// The text as it was before `champ` made it harmless.
+void restituer(std::string& texte) {
+    if (texte.starts_with('\'') && formule(std::string_view(texte).substr(1))) texte.erase(0, 1);
 }
 
 std::optional<std::int64_t> entier(std::string_view s) {
@@ -101,22 +130,32 @@ std::vector<std::string> nomsDePassages(platform::Platform& p, const std::string
     return noms;
 }
 
+// The run as it is read: each row where its first line put it.
+struct Lecture {
+    journal::Passage p;
+    std::map<std::int64_t, std::size_t> rangs;  // a row's place in p.entrees
+};
+
 // What one record adds to the run. Records that do not fit are passed over.
-void appliquer(journal::Passage& p, const std::vector<std::string>& c) {
+void appliquer(Lecture& l, std::vector<std::string>& c) {
+    journal::Passage& p = l.p;
     const auto t = entier(c[0]);
-    if (!t) return;
+    if (!t || *t < -kInstantMax || *t > kInstantMax) return;
+    for (const std::size_t texte : {1, 4, 5, 6, 8}) restituer(c[texte]);
     const std::string& nom = c[1];
     // The rows come in any order: an entry that opened before the list was
-    // written down is first seen in its opening's line.
+    // written down is first seen in its opening's line. Only the rows the
+    // file names take room, whatever their numbers.
     journal::Ouverture* o = nullptr;
     if (const auto rang = entier(c[2]); rang && *rang >= 0 && *rang < kRangsMax) {
-        const auto i = static_cast<std::size_t>(*rang);
-        if (i >= p.entrees.size()) p.entrees.resize(i + 1);
-        o = &p.entrees[i];
+        const auto [it, nouveau] = l.rangs.try_emplace(*rang, p.entrees.size());
+        if (nouveau) p.entrees.push_back({.rang = static_cast<std::int32_t>(*rang)});
+        o = &p.entrees[it->second];
     }
     const auto noterEntree = [&] {
         if (!c[4].empty()) o->texte = c[4];
-        if (const auto delai = entier(c[3])) o->delai = static_cast<std::int32_t>(*delai);
+        if (const auto delai = entier(c[3]); delai && *delai >= INT32_MIN && *delai <= INT32_MAX)
+            o->delai = static_cast<std::int32_t>(*delai);
     };
     if (nom == evenement::kDebut) {
         p.debut = c[4];
@@ -139,8 +178,8 @@ void appliquer(journal::Passage& p, const std::vector<std::string>& c) {
         const auto charge = entier(c[9]);
         if (!charge || *charge < 0 || *charge > 100 || *t < 0) return;
         // The sample covers the seconds since the one before.
-        const auto jusqua = static_cast<std::size_t>((*t + 500) / 1000);
-        while (serie.size() < jusqua) serie.push_back(static_cast<std::uint8_t>(*charge));
+        const auto jusqua = std::min(static_cast<std::size_t>((*t + 500) / 1000), kSecondesChargeMax);
+        if (serie.size() < jusqua) serie.resize(jusqua, static_cast<std::uint8_t>(*charge));
     } else if (const auto genre = genreDe(nom)) {
         p.marques.push_back({*t, *genre, c[4]});
         if (*genre == journal::Genre::Icone && !p.icone) p.icone = *t;
@@ -218,11 +257,14 @@ std::vector<std::string> passages(platform::Platform& p) {
 std::optional<journal::Passage> decoder(std::string_view octets) {
     if (octets.starts_with(kBom)) octets.remove_prefix(kBom.size());
     if (!octets.starts_with(kEntete)) return std::nullopt;
-    journal::Passage p;
-    const auto lignes = enregistrements(octets);
+    Lecture l;
+    auto lignes = enregistrements(octets);
     for (std::size_t i = 1; i < lignes.size(); ++i)
-        if (lignes[i].size() == kColonnes) appliquer(p, lignes[i]);
-    return p;
+        if (lignes[i].size() == kColonnes) appliquer(l, lignes[i]);
+    // In the rows' order, as the run had them.
+    std::sort(l.p.entrees.begin(), l.p.entrees.end(),
+              [](const journal::Ouverture& a, const journal::Ouverture& b) { return a.rang < b.rang; });
+    return std::move(l.p);
 }
 
 std::optional<journal::Passage> lire(platform::Platform& p, const std::string& chemin) {

@@ -10,6 +10,8 @@ scaling, each in a Wine prefix of its own. The checks print PASS/FAIL lines;
 the last line is the tally.
 """
 
+import csv
+import io
 import shutil
 import subprocess
 import sys
@@ -24,6 +26,8 @@ TITLE = "^Startivella - Journal de démarrage$"
 RED = "210,0,0"   # a failure's bar and name
 SHADE = "204,228,247"  # the timeline's current row
 MENU_JOURNAL = 3  # "Journal de démarrage", after "Liste de démarrage"
+# Entries a spreadsheet would run as formulas, were they written as they are.
+FORMULAS = ["=HYPERLINK(\"http://127.0.0.1/\")", "+cmd|' /C calc'!A0", "@SUM(1)", "-2+3"]
 
 
 class Session(editor.Session):
@@ -74,7 +78,8 @@ def journal_at(ctx, prefix, label):
     shutil.copy(ctx.recorder, s.prog / "un.exe")
     shutil.copy(ctx.recorder, s.prog / "deux.exe")
     missing = s.winpath(s.prog / "absent.exe")
-    s.write_list([(1, s.winpath(s.prog / "un.exe"), 1), (1, missing, 2), (1, s.winpath(s.prog / "deux.exe"), 3)])
+    s.write_list([(1, s.winpath(s.prog / "un.exe"), 1), (1, missing, 2), (1, s.winpath(s.prog / "deux.exe"), 3)] +
+                 [(1, text, 3) for text in FORMULAS])
     s.set_tempo(1)
     p = s.start()
     try:
@@ -87,6 +92,11 @@ def journal_at(ctx, prefix, label):
     text = files[-1].read_text(encoding="utf-8-sig", errors="replace") if files else ""
     check(f"{label}: the journal file holds the run", len(files) == 1 and all(
         n in text for n in ("un.exe", "absent.exe", "deux.exe")), f"{[f.name for f in files]}")
+    # As a spreadsheet reads it: no cell is a formula, the entries' texts behind their apostrophe.
+    cells = [c for row in csv.reader(io.StringIO(text, newline=""), delimiter=";") for c in row]
+    formulas = [c for c in cells if c[:1] in ("=", "+", "-", "@", "\t", "\r")]
+    check(f"{label}: no cell of the journal's file is a formula", not formulas and
+          all("'" + t in cells for t in FORMULAS), f"formulas {formulas}")
 
     # A run that stays, for the tray menu.
     s.write_list([(1, s.winpath(s.prog / "un.exe"), 600)])
@@ -112,9 +122,10 @@ def journal_at(ctx, prefix, label):
     if not red:
         return
     windows = len(s.launcher_windows())
-    s.xdotool("mousemove", str(red[0] + red[2] - 2), str(red[1] + red[3] // 2))
+    # The first failed row (the entries that read as formulas fail too, below it).
+    s.xdotool("mousemove", str(red[0] + red[2] - 2), str(red[1] + s.px(90)))
     time.sleep(0.3)
-    s.xdotool("mousemove", str(red[0] + red[2] - 1), str(red[1] + red[3] // 2))
+    s.xdotool("mousemove", str(red[0] + red[2] - 1), str(red[1] + s.px(90)))
     tip = wait_for(lambda: len(s.launcher_windows()) > windows, 5)
     time.sleep(0.5)
     s.screenshot("tip")

@@ -241,5 +241,29 @@ TEST(Journal, LinesThatCouldNotBeWrittenGoInWithTheNextWrite) {
     EXPECT_EQ(p.entrees[0].ouverture, 3000);
 }
 
+// A Run value's name may hold line breaks: each guard's line stays one
+// record. A shell result of 32 is the last failure, with its reason.
+TEST(Journal, LineBreaksInNamesAndTheLastFailureKeepTheirLines) {
+    Journal r;
+    r.fake.shell().setResult("C:\\dll.exe", 32);
+    r.fake.shell().setResult("C:\\ok.exe", 33);
+    ASSERT_TRUE(r.demarrer({{"C:\\dll.exe", 0}, {"C:\\ok.exe", 0}, {"C:\\tard.exe", 600}}));
+    ASSERT_TRUE(r.fake.advance(3000));
+    r.app.enregistreur.garde({"Outil\nrun", "Cr\rseul"}, {"\nDebut", "Fin\r\n"});
+    const journal::Passage p = r.relu();
+    ASSERT_GE(p.entrees.size(), 2u);
+    EXPECT_TRUE(p.entrees[0].echec());
+    EXPECT_EQ(p.entrees[0].raison, "Une bibliothèque nécessaire est introuvable.");
+    EXPECT_FALSE(p.entrees[1].echec());
+    EXPECT_EQ(p.entrees[1].raison, "");
+    EXPECT_EQ(r.marques(), (std::vector<std::pair<Genre, std::string>>{
+                               {Genre::Icone, ""},
+                               {Genre::Garde, "Outil\nrun : réinscrit au démarrage, désactivé"},
+                               {Genre::Garde, "Cr\rseul : réinscrit au démarrage, désactivé"},
+                               {Genre::Garde, "\nDebut : réinscrit au démarrage, non désactivé"},
+                               {Genre::Garde, "Fin\r\n : réinscrit au démarrage, non désactivé"},
+                           }));
+}
+
 }  // namespace
 }  // namespace startivella

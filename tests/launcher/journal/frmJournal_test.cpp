@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/journal/JournalFichier.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace startivella {
@@ -231,6 +232,35 @@ TEST(JournalWindow, TheEditorsContextMenuOpensIt) {
     ASSERT_FALSE(e.fake.ui().menus().empty());
     EXPECT_EQ(e.fake.ui().menus().back().entries.at(1).caption, "Journal de démarrage");
     EXPECT_TRUE(e.app.vueJournal.loaded() && e.app.vueJournal.form()->visible());
+}
+
+// Runs read from damaged files, at the far ends of what a run can last:
+// drawn, scrolled and summed without overflow (the sanitizer stops the
+// test on any), with a handful of labels on the axis.
+TEST(JournalWindow, RunsAtTheLimitsOfTimeAreDrawn) {
+    const std::vector<std::string> fichiers{
+        "9223372036854775807;fin;;;;;;;;\r\n-9223372036854775808;session;;;;;;;;\r\n"
+        "9223372036854775807;ouverture;0;2147483647;a.exe;a.exe;;42;;\r\n",
+        "4294967294000;fin;;;;;;;;\r\n-4294967294000;session;;;;;;;;\r\n"
+        "4294967294000;ouverture;0;2147483647;a.exe;a.exe;;42;;\r\n"
+        "-4294967294000;ouverture;1;-2147483648;b.exe;b.exe;;2;;\r\n"
+        "4294967294000;processeur;;;;;;;;100\r\n",
+    };
+    Journal r;
+    for (const std::string& f : fichiers) {
+        SCOPED_TRACE(f);
+        const auto p = JournalFichier::decoder(JournalFichier::entete() + f);
+        ASSERT_TRUE(p);
+        r.j().montrer({*p, *p});
+        int etiquettes = 0;
+        for (const DrawCall& c : r.dessin())
+            if (c.kind == DrawCall::Text && c.y > r.j().trace.axe) ++etiquettes;
+        EXPECT_GE(etiquettes, 2);
+        EXPECT_LE(etiquettes, 12);
+        r.fake.ui().key(*r.j().picFrise, platform::kKeyEnd);
+        r.fake.ui().select(*r.j().lstPassages, 1);
+        r.dessin();
+    }
 }
 
 }  // namespace
