@@ -58,11 +58,11 @@ std::vector<std::string> libelles(const Passage& p) {
         if (out[ordre[k]] == out[ordre[k - 1]]) jumeau[ordre[k]] = jumeau[ordre[k - 1]] = true;
     for (std::size_t i = 0; i < out.size(); ++i) {
         const Ouverture& o = p.entrees[i];
-        const std::string rang = "entrée " + std::to_string(Instant{o.rang} + 1);
+        const std::string numero = std::to_string(Instant{o.rang} + 1);
         if (out[i].empty())
-            out[i] = rang;
+            out[i] = "entrée " + numero;
         else if (jumeau[i])
-            out[i] += (o.arguments.empty() ? "" : " " + o.arguments) + " (" + rang + ")";
+            out[i] += (o.arguments.empty() ? "" : " " + o.arguments) + " (n° " + numero + ")";
     }
     return out;
 }

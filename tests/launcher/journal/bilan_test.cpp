@@ -200,7 +200,7 @@ TEST(Bilan, SaysWhatBecameOfTheRun) {
           avecArguments(ouverte("C:\\b.exe", 4000), 3, "-x")},
          {},
          5000,
-         {"Démarrage en 4 s ; 2 échecs : mt.exe -P1 (entrée 1) et mt.exe -P2 (entrée 2)."}},
+         {"Démarrage en 4 s ; 2 échecs : mt.exe -P1 (n° 1) et mt.exe -P2 (n° 2)."}},
         {"the guard's doings",
          {ouverte("C:\\a.exe", 1000)},
          {{3000, Genre::Garde, "Outil : réinscrit au démarrage, désactivé"},
