@@ -325,7 +325,7 @@ public:
     // sight. The position is kept within 0 .. maximum - page + 1.
     virtual void setScroll(int position, int maximum, int page) = 0;
     virtual int scrollPosition() const = 0;
-    Handler<void(int position)> onScroll;  // the user moved the bar or turned the wheel: the new position
+    Handler<void(int position)> onRowsScrolled;  // the user moved the bar or turned the wheel: the new position
     Handler<void(Painter&)> onPaint;
     Handler<void(int x, int y)> onMouseMove;
     Handler<void()> onMouseLeave;

@@ -137,6 +137,7 @@ std::vector<std::string> lignesBilan(const Passage& p) {
     else
         premiere += ".";
     std::vector<std::string> lignes{premiere};
+    if (p.tronque) lignes.emplace_back("Fichier du journal trop long : seul son début est montré.");
     if (!b.surProcesseurPlein.empty()) {
         const bool un = b.surProcesseurPlein.size() == 1;
         lignes.push_back(enumeration(p, b.surProcesseurPlein) +

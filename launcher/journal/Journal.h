@@ -64,6 +64,7 @@ struct Passage {
     std::vector<Marque> marques;            // in time order
     std::vector<std::uint8_t> processeur;   // the whole machine's load, in %, second by second from the start
     std::vector<std::uint8_t> disque;       // the disk's busy time, in %, second by second (may be empty)
+    bool tronque = false;                   // its file was longer than a run writes: only its start was read
 };
 
 // What the journal window says of a run at a glance.

@@ -20,6 +20,9 @@ constexpr std::int64_t kRangsMax = 1 << 20;  // more rows than any run has: a da
 // beyond is a damaged line, and keeps every sum of times far from overflow.
 constexpr std::int64_t kInstantMax = std::int64_t{INT32_MAX} * 1000 * 2;
 // The load's curve covers a run's first day at most, one point a second.
+// Far more than a run of the longest list writes (about 6 MB), far less
+// than would weigh on the launcher's memory.
+constexpr std::size_t kOctetsLus = std::size_t{16} << 20;
 constexpr std::size_t kSecondesChargeMax = std::size_t{24} * 3600;
 
 // A spreadsheet takes a cell that starts with one of these for a formula
@@ -78,10 +81,11 @@ std::optional<std::int64_t> entier(std::string_view s) {
     return n;
 }
 
-// The file's records, each a line cut into its fields; a last record that
+// Each of the file's records, a line cut into its fields, handed over as it
+// is read: a long file never stands in memory as fields. A last record that
 // no line break closes (the file cut while it was written) is left out.
-std::vector<std::vector<std::string>> enregistrements(std::string_view s) {
-    std::vector<std::vector<std::string>> out;
+template <class F>
+void enregistrements(std::string_view s, F&& chaque) {
     std::vector<std::string> champs(1);
     bool guillemets = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -101,13 +105,13 @@ std::vector<std::vector<std::string>> enregistrements(std::string_view s) {
             champs.emplace_back();
         } else if (c == '\n') {
             if (champs.back().ends_with('\r')) champs.back().pop_back();
-            out.push_back(std::move(champs));
-            champs.assign(1, std::string());
+            chaque(champs);
+            champs.resize(1);
+            champs[0].clear();
         } else {
             champs.back() += c;
         }
     }
-    return out;
 }
 
 bool nomDePassage(std::string_view nom) {
@@ -258,9 +262,16 @@ std::optional<journal::Passage> decoder(std::string_view octets) {
     if (octets.starts_with(kBom)) octets.remove_prefix(kBom.size());
     if (!octets.starts_with(kEntete)) return std::nullopt;
     Lecture l;
-    auto lignes = enregistrements(octets);
-    for (std::size_t i = 1; i < lignes.size(); ++i)
-        if (lignes[i].size() == kColonnes) appliquer(l, lignes[i]);
+    // A file longer than any run writes is read as far as that.
+    if (octets.size() > kOctetsLus) {
+        octets = octets.substr(0, octets.rfind('\n', kOctetsLus) + 1);
+        l.p.tronque = true;
+    }
+    bool entete = true;
+    enregistrements(octets, [&](std::vector<std::string>& champs) {
+        if (!entete && champs.size() == kColonnes) appliquer(l, champs);
+        entete = false;
+    });
     // In the rows' order, as the run had them.
     std::sort(l.p.entrees.begin(), l.p.entrees.end(),
               [](const journal::Ouverture& a, const journal::Ouverture& b) { return a.rang < b.rang; });

@@ -73,7 +73,7 @@ std::string dateLisible(const std::string& debut) {
 // A run's start from its file's name, AAAA-MM-JJ_HH-MM-SS.csv, as a run's
 // first line writes it: the list shows it before the file is read.
 std::string debutDuNom(const std::string& chemin) {
-    const std::string nom = chemin.substr(chemin.find_last_of('\\') + 1);
+    std::string nom = chemin.substr(chemin.find_last_of('\\') + 1);
     if (nom.size() < 19) return nom;
     std::string d = nom.substr(0, 19);
     d[10] = ' ';
@@ -165,7 +165,7 @@ void frmJournal::wire() {
     picFrise->onMouseMove = [this](int x, int y) { picFrise_MouseMove(x, y); };
     picFrise->onMouseLeave = [this] { picFrise_MouseLeave(); };
     picFrise->onMouseDown = [this](int x, int y) { picFrise_MouseDown(x, y); };
-    picFrise->onScroll = [this](int position) { picFrise_Scroll(position); };
+    picFrise->onRowsScrolled = [this](int position) { picFrise_Scroll(position); };
     form()->onCloseRequest = [this] { Form_Close(); };
 }
 

@@ -416,7 +416,7 @@ public:
     void leave(platform::Canvas& canvas);
     void press(platform::Canvas& canvas, int x, int y);
     // The canvas's scroll bar moved by that many rows (the wheel, the
-    // arrows, a drag of the thumb), as far as it goes: onScroll.
+    // arrows, a drag of the thumb), as far as it goes: onRowsScrolled.
     void scroll(platform::Canvas& canvas, int rows);
     // Tab (Shift+Tab when backwards) in the window: the focus goes on to the next stop.
     void tab(platform::Form& form, bool backwards = false);

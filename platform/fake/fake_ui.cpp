@@ -807,7 +807,7 @@ void FakeUi::scroll(platform::Canvas& canvas, int rows) {
         const int position = c->limite(c->scrollPosition() + rows);
         if (position == c->scrollPosition()) return;
         c->deplacer(position);
-        callCopy(c->onScroll, position);
+        callCopy(c->onRowsScrolled, position);
     });
 }
 

@@ -221,7 +221,7 @@ private:
         if (position == position_) return;
         position_ = position;
         applyScroll();
-        call(onScroll, position);
+        call(onRowsScrolled, position);
     }
 
     bool tracking_ = false;

@@ -26,6 +26,7 @@ TITLE = "^Startivella - Journal de démarrage$"
 RED = "210,0,0"   # a failure's bar and name
 SHADE = "204,228,247"  # the timeline's current row
 MENU_JOURNAL = 3  # "Journal de démarrage", after "Liste de démarrage"
+MENU_QUIT = 5
 # Entries a spreadsheet would run as formulas, were they written as they are.
 FORMULAS = ["=HYPERLINK(\"http://127.0.0.1/\")", "+cmd|' /C calc'!A0", "@SUM(1)", "-2+3"]
 
@@ -98,9 +99,11 @@ def journal_at(ctx, prefix, label):
     check(f"{label}: no cell of the journal's file is a formula", not formulas and
           all("'" + t in cells for t in FORMULAS), f"formulas {formulas}")
 
-    # A run that stays, for the tray menu.
-    s.write_list([(1, s.winpath(s.prog / "un.exe"), 600)])
-    s.start()
+    # A run of 200 entries that stays, for the tray menu: three copies of one
+    # program open before the run's file is made, the others wait.
+    un = s.winpath(s.prog / "un.exe")
+    s.write_list([(1, f"{un} -{c}", 0) for c in "abc"] + [(1, f"{un} -P{i}", 600) for i in range(197)])
+    stays = s.start()
     base = s.screenshot("no-icon")
     wait_for(lambda: harness.changed_share(base, s.screenshot("icon"), (run_e2e.TRAY_ICON[0] - 10,
                                                                           run_e2e.TRAY_ICON[1] - 10, 20, 20)) > 0.1,
@@ -110,6 +113,12 @@ def journal_at(ctx, prefix, label):
     if not wid:
         return
     s.wait_drawn(wid)
+    # The run under way, chosen first: its file has a line for each of its 200 entries.
+    s.pointer_away()
+    s.window_shot(wid, "journal-200-entries")
+    rows = entry_rows(s.journal_files()[-1])
+    check(f"{label}: every entry of a 200-entry run has its line in the file", rows == list(range(200)),
+          f"{len(rows)} rows")
     # The list has the focus: the run before this one is the second row.
     s.key("Down", window=wid)
     time.sleep(1)
@@ -142,6 +151,45 @@ def journal_at(ctx, prefix, label):
           above < red[1] < below, f"{above} < {red[1]} < {below}")
     s.key("Escape", window=wid)
     check(f"{label}: Escape closes the journal", s.wait_gone(TITLE, 10))
+    # "Quitter" ends it, its tray icon gone with it.
+    box = s.choose(MENU_QUIT, lambda: s.find_window("^Startivella : Fin du programme$"))
+    if box:
+        s.key("Return", window=box)
+    try:
+        stays.wait(20)
+    except subprocess.TimeoutExpired:
+        stays.kill()
+        stays.wait(10)
+
+    # A run that ends while the journal is open: the window stays until it is
+    # closed, and the program ends then.
+    s.write_list([(1, un, 8)])
+    runs = len(s.journal_files())
+    p = s.start()
+    # Its file is made a second after its tray icon.
+    wait_for(lambda: len(s.journal_files()) > runs, 30, 0.2)
+    wid = s.choose(MENU_JOURNAL, lambda: s.find_window(TITLE))
+    ended = wait_for(lambda: ";fin;" in s.journal_files()[-1].read_text(encoding="utf-8-sig", errors="replace"), 30)
+    # The end came 5 s after the last line; the process is watched for 10 s more.
+    gone = wait_for(lambda: p.poll() is not None, 10)
+    check(f"{label}: the journal window stays open when the run ends", wid and ended and not gone and
+          s.find_window(TITLE), f"window {wid}, fin {ended}, exit {p.poll()}")
+    if wid:
+        s.wait_drawn(wid)
+        s.window_shot(wid, "journal-run-ended")
+        s.key("Escape", window=wid)
+    try:
+        rc = p.wait(15)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check(f"{label}: the program ends once the journal is closed", rc == 0, f"exit {rc}")
+
+
+def entry_rows(path):
+    """The rows of a journal file's entree lines, in the file's order."""
+    text = path.read_text(encoding="utf-8-sig", errors="replace")
+    return [int(r[2]) for r in csv.reader(io.StringIO(text, newline=""), delimiter=";")
+            if len(r) == 10 and r[1] == "entree"]
 
 
 def test_journal_100(ctx):

@@ -272,6 +272,7 @@ TEST(Journal, EveryEntryHasItsLineInTimeOrder) {
     Journal r;
     r.ecrireTempo("5");
     std::vector<Entree> entrees;
+    entrees.reserve(200);
     for (int i = 0; i < 200; ++i) entrees.push_back({"C:\\p" + std::to_string(i) + ".exe", i < 100 ? 0 : 300});
     r.ecrireListe(entrees);
     ASSERT_TRUE(r.LauncherFixture::demarrer());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/journal/Journal.h"
 #include "launcher/journal/JournalFichier.h"
 #include "platform/fake/fake_platform.h"
 
@@ -181,6 +182,23 @@ TEST(JournalFichier, DamagedLinesCostNoMoreThanARunWrites) {
         // Rows keep their order, and their own numbers.
         for (std::size_t i = 1; i < p.entrees.size(); ++i) EXPECT_LT(p.entrees[i - 1].rang, p.entrees[i].rang);
     }
+}
+
+// A file longer than any run writes is read as far as that, to a whole
+// line, and says so; what it holds there reads as usual.
+TEST(JournalFichier, AFileLongerThanARunWritesIsReadAsFarAsThat) {
+    std::string octets = JournalFichier::entete();
+    const std::string chemin(40, 'x');
+    int lignes = 0;
+    while (octets.size() < (std::size_t{17} << 20))
+        octets += "0;entree;" + std::to_string(lignes++) + ";5;C:\\" + chemin + ".exe;;;;;\r\n";
+    const journal::Passage p = relire(octets);
+    EXPECT_TRUE(p.tronque);
+    EXPECT_GT(p.entrees.size(), 200000u);
+    EXPECT_LT(p.entrees.size(), static_cast<std::size_t>(lignes));
+    EXPECT_EQ(p.entrees.back().texte, "C:\\" + chemin + ".exe");
+    EXPECT_EQ(journal::lignesBilan(p).at(1), "Fichier du journal trop long : seul son début est montré.");
+    EXPECT_FALSE(relire(octets.substr(0, 4096)).tronque);
 }
 
 }  // namespace
