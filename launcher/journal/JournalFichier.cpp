@@ -20,7 +20,7 @@ constexpr std::int64_t kRangsMax = 1 << 20;  // more rows than any run has: a da
 // beyond is a damaged line, and keeps every sum of times far from overflow.
 constexpr std::int64_t kInstantMax = std::int64_t{INT32_MAX} * 1000 * 2;
 // The load's curve covers a run's first day at most, one point a second.
-// Far more than a run of the longest list writes (about 6 MB), far less
+// Far more than a run of the longest list writes (a few MB), far less
 // than would weigh on the launcher's memory.
 constexpr std::size_t kOctetsLus = std::size_t{16} << 20;
 constexpr std::size_t kSecondesChargeMax = std::size_t{24} * 3600;

@@ -191,9 +191,17 @@ void frmJournal::Form_Close() {
     }
 }
 
+// The run shown is read again: it has its end now.
 bool frmJournal::retientFin() {
     if (!loaded() || !form()->visible()) return false;
     finRetenue_ = true;
+    const int i = lstPassages->listIndex();
+    if (i >= 0 && static_cast<std::size_t>(i) < chemins_.size() && i < static_cast<int>(passages.size())) {
+        passages[static_cast<std::size_t>(i)] = Passage{.debut = passages[static_cast<std::size_t>(i)].debut};
+        const int garde = ligne;
+        lstPassages_Click();
+        choisirLigne(garde);
+    }
     return true;
 }
 

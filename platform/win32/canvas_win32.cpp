@@ -189,7 +189,12 @@ private:
                       cachee ? 1u : static_cast<UINT>(page_),
                       cachee ? 0 : position_,
                       0};
+        RECT avant{}, apres{};
+        GetClientRect(hwnd_, &avant);
         SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+        // A bar shown or hidden changes the width painted: all of it again.
+        GetClientRect(hwnd_, &apres);
+        if (apres.right != avant.right) InvalidateRect(hwnd_, nullptr, FALSE);
     }
 
     void scrollBy(WPARAM wp) {

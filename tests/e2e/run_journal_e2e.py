@@ -27,6 +27,7 @@ RED = "210,0,0"   # a failure's bar and name
 SHADE = "204,228,247"  # the timeline's current row
 MENU_JOURNAL = 3  # "Journal de démarrage", after "Liste de démarrage"
 MENU_QUIT = 5
+CLIENT_W, CLIENT_H = 8640, 5040  # the window's client area, in twips
 # Entries a spreadsheet would run as formulas, were they written as they are.
 FORMULAS = ["=HYPERLINK(\"http://127.0.0.1/\")", "+cmd|' /C calc'!A0", "@SUM(1)", "-2+3"]
 
@@ -177,12 +178,22 @@ def journal_at(ctx, prefix, label):
     if wid:
         s.wait_drawn(wid)
         s.window_shot(wid, "journal-run-ended")
-        s.key("Escape", window=wid)
+        close_box(s, wid)
     try:
         rc = p.wait(15)
     except subprocess.TimeoutExpired:
         rc = None
     check(f"{label}: the program ends once the journal is closed", rc == 0, f"exit {rc}")
+
+
+def close_box(s, wid):
+    """Clicks the window's close box, the last of its caption's square buttons."""
+    x, y, w, h = s.geometry(wid)
+    side = (w - s.px(CLIENT_W)) // 2
+    caption = h - s.px(CLIENT_H) - 2 * side
+    s.xdotool("mousemove", "--window", wid, str(w - side - caption // 2 - 1), str(side + caption // 2))
+    time.sleep(0.2)
+    s.xdotool("click", "1")
 
 
 def entry_rows(path):

@@ -408,11 +408,14 @@ TEST(JournalWindow, TheRunsEndWaitsForTheWindowsClose) {
     r.ecrireTempo("1");
     r.ecrireListe({{"C:\\a.exe", 3}});
     ASSERT_TRUE(r.demarrer());
-    ASSERT_TRUE(r.fake.advance(1500));
+    ASSERT_TRUE(r.fake.advance(2500));
     r.app.afficheJournal();
     ASSERT_TRUE(r.app.vueJournal.loaded());
+    EXPECT_EQ(r.app.vueJournal.lblBilan->caption(), "Démarrage en cours : 0 entrée ouverte sur 1.");
     r.fake.advance(30000);
     EXPECT_FALSE(r.fake.ui().ended());
+    // What it shows is the run as it ended.
+    EXPECT_EQ(r.app.vueJournal.lblBilan->caption(), "Démarrage en 4 s ; aucun échec.");
     EXPECT_EQ(testing::fichiersOuverts(r.fake), std::vector<std::string>{"C:\\a.exe"});
     EXPECT_TRUE(r.app.vueJournal.form()->visible());
     r.fake.ui().key(*r.app.vueJournal.picFrise, platform::kKeyEscape);
