@@ -68,6 +68,9 @@ std::size_t Enregistreur::numeroter() {
 // list itself, those that opened before the file was made from what their
 // opening kept.
 void Enregistreur::lister(std::size_t premier, Instant t) {
+    // They opened in time order, not their rows'.
+    std::sort(ouvertesAvant_.begin(), ouvertesAvant_.end(),
+              [](const Avant& a, const Avant& b) { return a.rang < b.rang; });
     auto avant = ouvertesAvant_.begin();
     const auto jusqua = [&](std::int64_t rang) {
         for (; avant != ouvertesAvant_.end() && avant->rang < rang; ++avant)

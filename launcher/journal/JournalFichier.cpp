@@ -134,10 +134,27 @@ std::vector<std::string> nomsDePassages(platform::Platform& p, const std::string
     return noms;
 }
 
-// The run as it is read: each row where its first line put it.
+// The run as it is read: each row where its first line put it. Rows come
+// numbered 0, 1, 2... in a file the recorder wrote, each at its own place;
+// a row out of that order makes the rows' places kept apart.
 struct Lecture {
     journal::Passage p;
-    std::map<std::int64_t, std::size_t> rangs;  // a row's place in p.entrees
+    bool epars = false;
+    std::map<std::int64_t, std::size_t> rangs;  // once epars: a row's place in p.entrees
+
+    journal::Ouverture& rangee(std::int64_t rang) {
+        auto& e = p.entrees;
+        if (!epars) {
+            if (rang < static_cast<std::int64_t>(e.size())) return e[static_cast<std::size_t>(rang)];
+            if (rang == static_cast<std::int64_t>(e.size()))
+                return e.emplace_back(journal::Ouverture{.rang = static_cast<std::int32_t>(rang)});
+            for (std::size_t i = 0; i < e.size(); ++i) rangs.emplace(e[i].rang, i);
+            epars = true;
+        }
+        const auto [it, nouveau] = rangs.try_emplace(rang, e.size());
+        if (nouveau) e.push_back({.rang = static_cast<std::int32_t>(rang)});
+        return e[it->second];
+    }
 };
 
 // What one record adds to the run. Records that do not fit are passed over.
@@ -151,11 +168,7 @@ void appliquer(Lecture& l, std::vector<std::string>& c) {
     // written down is first seen in its opening's line. Only the rows the
     // file names take room, whatever their numbers.
     journal::Ouverture* o = nullptr;
-    if (const auto rang = entier(c[2]); rang && *rang >= 0 && *rang < kRangsMax) {
-        const auto [it, nouveau] = l.rangs.try_emplace(*rang, p.entrees.size());
-        if (nouveau) p.entrees.push_back({.rang = static_cast<std::int32_t>(*rang)});
-        o = &p.entrees[it->second];
-    }
+    if (const auto rang = entier(c[2]); rang && *rang >= 0 && *rang < kRangsMax) o = &l.rangee(*rang);
     const auto noterEntree = [&] {
         if (!c[4].empty()) o->texte = c[4];
         if (const auto delai = entier(c[3]); delai && *delai >= INT32_MIN && *delai <= INT32_MAX)

@@ -174,9 +174,8 @@ void frmJournal::show() {
     std::vector<std::string> chemins = JournalFichier::passages(app_.p);
     std::vector<Passage> lus(chemins.size());
     for (std::size_t i = 0; i < chemins.size(); ++i) lus[i].debut = debutDuNom(chemins[i]);
-    montrer(std::move(lus));
     chemins_ = std::move(chemins);
-    if (!passages.empty()) lstPassages_Click();
+    afficher(std::move(lus));
 }
 
 // The window keeps nothing of the journal once closed.
@@ -216,8 +215,13 @@ void frmJournal::charger(int i) {
 }
 
 void frmJournal::montrer(std::vector<Passage> lus) {
-    passages = std::move(lus);
     chemins_.clear();
+    afficher(std::move(lus));
+}
+
+// The first run is read and drawn before the window shows.
+void frmJournal::afficher(std::vector<Passage> lus) {
+    passages = std::move(lus);
     ligne = -1;
     // Opened in the middle of the work area; after that, where the user left it.
     if (!loaded()) {

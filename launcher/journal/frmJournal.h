@@ -80,6 +80,7 @@ private:
     void disposer(int largeur, int hauteur, int dpi, int hauteurTexte, int largeurEtiquette);
     void garderEnVue();
     void charger(int i);
+    void afficher(std::vector<journal::Passage> lus);
     Programme& app_;
     std::vector<std::string> chemins_;   // the runs' files, when read from them
     std::vector<std::string> libelles_;  // the chosen run's rows' labels

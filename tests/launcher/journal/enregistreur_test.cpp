@@ -273,7 +273,9 @@ TEST(Journal, EveryEntryHasItsLineInTimeOrder) {
     r.ecrireTempo("5");
     std::vector<Entree> entrees;
     entrees.reserve(200);
-    for (int i = 0; i < 200; ++i) entrees.push_back({"C:\\p" + std::to_string(i) + ".exe", i < 100 ? 0 : 300});
+    // The first row opens third, after the two below it.
+    for (int i = 0; i < 200; ++i)
+        entrees.push_back({"C:\\p" + std::to_string(i) + ".exe", i == 0 ? 2 : i < 100 ? 0 : 300});
     r.ecrireListe(entrees);
     ASSERT_TRUE(r.LauncherFixture::demarrer());
     r.fake.advance(20000);
@@ -295,7 +297,8 @@ TEST(Journal, EveryEntryHasItsLineInTimeOrder) {
     const journal::Passage p = r.relu();
     ASSERT_EQ(p.entrees.size(), 200u);
     EXPECT_EQ(p.entrees[0].texte, "C:\\p0.exe");
-    EXPECT_EQ(p.entrees[0].ouverture, 1000);
+    EXPECT_EQ(p.entrees[0].ouverture, 3000);
+    EXPECT_EQ(p.entrees[1].ouverture, 1000);
     EXPECT_EQ(p.entrees[199].texte, "C:\\p199.exe");
     EXPECT_EQ(p.entrees[199].delai, 300);
 }
