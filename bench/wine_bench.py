@@ -78,6 +78,7 @@ GROUPS = ("tray", "editor", "updater", "journal")
 EDITOR_TITLE = "^Startivella : Lanceur de programmes$"
 JOURNAL_TITLE = "^Startivella - Journal de démarrage$"
 MENU_JOURNAL = 3     # the tray menu's "Journal de démarrage"
+SYNTHETIC = "2026-12-"  # the names of the runs the benchmark writes
 BARE_LIST_TITLE = "^Liste nue$"
 
 
@@ -396,6 +397,8 @@ def write_runs(r, runs=20):
     users = [u for u in (r.wine.prefix / "drive_c" / "users").iterdir() if u.name != "Public"]
     folder = users[0] / "AppData" / "Local" / "Startivella" / "journal"
     folder.mkdir(parents=True, exist_ok=True)
+    for old in folder.glob("*.csv"):
+        old.unlink()
     far = r.winpath(r.prog / "far")
     lines = ["\ufefftemps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)",
              "-20000;session;;;;;;;;", "0;debut;;;2026-12-18 08:00:00;;;;;"]
@@ -405,8 +408,8 @@ def write_runs(r, runs=20):
         lines += [f"{t};ouverture;{i};{600 + i % 60};{far}{i}.exe;{far}{i}.exe;;42;;", f"{t};processeur;;;;;;;;37"]
     body = ("\r\n".join(lines) + "\r\n").encode("utf-8")
     for k in range(runs):
-        (folder / f"2026-12-{k + 1:02d}_08-00-00.csv").write_bytes(body)
-    return len(body)
+        (folder / f"{SYNTHETIC}{k + 1:02d}_08-00-00.csv").write_bytes(body)
+    return folder, len(body)
 
 
 def close_window(r, wid):
@@ -430,31 +433,39 @@ def journal_window(ctx, args):
     try:
         exe = r.place(ctx.exe)
         r.set_tempo(TEMPO)
-        size = write_runs(r)
-        print(f"journal window: 20 runs of {size:,} bytes each in the journal's folder", flush=True)
         rounds = [("warm", 0)] * (0 if args.short else 1) + [("count", i) for i in range(args.runs)]
         for kind, i in rounds:
+            # The same twenty runs each time: a run's start deletes the oldest.
+            folder, size = write_runs(r)
+            if kind != "count" or i == 0:
+                print(f"journal window: 20 runs of {size:,} bytes each in the journal's folder", flush=True)
             editor = window_run(ctx, r, f"journal-editor-{kind}-{i}", exe, ["edit"], EDITOR_TITLE, BIG)
             p, _ = r.launch(exe)
             opened = before = after = None
             try:
-                if harness.wait_for(ctx.screen.tray_icon_up, 30, 0.05):
-                    # The run's own file is made a second after the icon: the tray is settled after it.
-                    time.sleep(3)
+                # The run's own file is made a second after the icon: the tray is settled then.
+                if harness.wait_for(lambda: any(not f.name.startswith(SYNTHETIC) for f in folder.glob("*.csv")),
+                                    30, 0.05):
                     before = pss_kb(p.pid)
-                    menu = r.open_tray_menu()
-                    if menu:
+                    wid = None
+                    # A second try when the first click came before the menu could take it.
+                    for _ in range(2):
+                        menu = r.open_tray_menu()
+                        if not menu:
+                            continue
                         r.click_item(menu, MENU_JOURNAL)
                         t0 = time.monotonic()
-                        wid = harness.wait_for(lambda: r.find_window(JOURNAL_TITLE), 30, 0.005)
+                        wid = harness.wait_for(lambda: r.find_window(JOURNAL_TITLE), 10, 0.005)
                         if wid:
-                            opened = (time.monotonic() - t0) * 1000
-                            r.wait_drawn(wid)
-                            r.screenshot(f"journal-window-{kind}-{i}")
-                            close_window(r, wid)
-                            if harness.wait_for(lambda: not r.find_window(JOURNAL_TITLE), 10, 0.05):
-                                time.sleep(1)
-                                after = pss_kb(p.pid)
+                            break
+                        r.xdotool("key", "Escape")
+                    if wid:
+                        opened = (time.monotonic() - t0) * 1000
+                        r.wait_drawn(wid)
+                        r.screenshot(f"journal-window-{kind}-{i}")
+                        close_window(r, wid)
+                        if harness.wait_for(lambda: not r.find_window(JOURNAL_TITLE), 10, 0.05):
+                            after = pss_kb(p.pid)
             finally:
                 if p.poll() is None:
                     os.kill(p.pid, signal.SIGKILL)
