@@ -132,11 +132,17 @@ def journal_at(ctx, prefix, label):
     if not red:
         return
     windows = len(s.launcher_windows())
-    # The first failed row (the entries that read as formulas fail too, below it).
-    s.xdotool("mousemove", str(red[0] + red[2] - 2), str(red[1] + s.px(90)))
-    time.sleep(0.3)
-    s.xdotool("mousemove", str(red[0] + red[2] - 1), str(red[1] + s.px(90)))
-    tip = wait_for(lambda: len(s.launcher_windows()) > windows, 5)
+    # The first failed row (the entries that read as formulas fail too, below
+    # it); on a busy machine the tip may miss the first rest: the pointer
+    # leaves the row and rests on it once more.
+    tip = None
+    for away in (0, s.px(600)):
+        s.xdotool("mousemove", str(red[0] + red[2] - 2), str(red[1] + s.px(90) - away))
+        time.sleep(0.3)
+        s.xdotool("mousemove", str(red[0] + red[2] - 1), str(red[1] + s.px(90)))
+        tip = wait_for(lambda: len(s.launcher_windows()) > windows, 5)
+        if tip:
+            break
     time.sleep(0.5)
     s.screenshot("tip")
     check(f"{label}: the failed row's reason shows as its tip", tip)
