@@ -131,6 +131,10 @@ def journal_at(ctx, prefix, label):
     check(f"{label}: the failed entry is drawn in red", red is not None and red[2] >= s.px(300), f"{red}")
     if not red:
         return
+    # The About window of the log-on start and the notices of its first
+    # entries go by themselves: once only the journal is left, a new window
+    # is the tip.
+    wait_for(lambda: len(s.launcher_windows()) <= 1, 30, 0.3)
     windows = len(s.launcher_windows())
     # The first failed row (the entries that read as formulas fail too, below
     # it); on a busy machine the tip may miss the first rest: the pointer
@@ -145,7 +149,7 @@ def journal_at(ctx, prefix, label):
             break
     time.sleep(0.5)
     s.screenshot("tip")
-    check(f"{label}: the failed row's reason shows as its tip", tip)
+    check(f"{label}: the failed row's reason shows as its tip", tip, f"{windows} windows before, now {s.launcher_windows()}")
 
     # Tab to the timeline, whose arrows move the current row (the one hovered last).
     s.pointer_away()
