@@ -935,8 +935,11 @@ def test_deployment(ctx):
         rc = run_launcher()
         check("deployment: with the update check off, the run ends", rc == 0, str(rc))
         check("deployment: ... without noting the day", not (m.install / "LastDateCheckUpdate.txt").exists())
-        # The same run without the policy starts it: the stub's note is that run's alone.
+        # The same run without the policy starts it: the stub's note is that run's alone. The day is
+        # forgotten first, so that this run checks whatever the first one did.
         m.wine("wine", "reg", "delete", POLICY_KEY, "/f")
+        for folder in (m.install, m.user_folder() / "Startivella"):
+            (folder / "LastDateCheckUpdate.txt").unlink(missing_ok=True)
         rc = run_launcher()
         check("deployment: without the policy, the run ends", rc == 0, str(rc))
         started = wait_for(lambda: log.exists() and log.read_text(encoding="utf-8").count("\n") >= 1, 20)
