@@ -9,7 +9,8 @@ namespace {
 // "a", "a et b", "a, b et c", "a, b, c et 1 autre", as the journal names them.
 std::string enumeration(const std::vector<std::string>& tous) {
     constexpr std::size_t kNommes = 3;
-    std::vector<std::string> noms(tous.begin(), tous.begin() + static_cast<std::ptrdiff_t>(std::min(tous.size(), kNommes)));
+    std::vector<std::string> noms(tous.begin(),
+                                  tous.begin() + static_cast<std::ptrdiff_t>(std::min(tous.size(), kNommes)));
     if (const std::size_t reste = tous.size() - noms.size(); reste > 0)
         noms.push_back(std::to_string(reste) + (reste == 1 ? " autre" : " autres"));
     std::string out;
@@ -35,7 +36,8 @@ std::string premiereLigne(const Resume& r) {
 
 std::vector<platform::LoggedEvent> evenements(const Resume& r) {
     std::vector<platform::LoggedEvent> out;
-    const std::string lourds = r.plusLourds.empty() ? std::string() : "Les plus lourds : " + enumeration(r.plusLourds) + ".";
+    const std::string lourds =
+        r.plusLourds.empty() ? std::string() : "Les plus lourds : " + enumeration(r.plusLourds) + ".";
     out.push_back({r.echecs.empty() ? platform::EventType::Information : platform::EventType::Warning,
                    kPassage,
                    {r.debut, premiereLigne(r), std::to_string(r.ouvertures), std::to_string(r.echecs.size()), lourds}});

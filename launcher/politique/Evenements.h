@@ -21,11 +21,11 @@ struct Echec {
 };
 
 struct Resume {
-    std::string debut;                     // local start time, "2026-12-18 08:01:02"
-    std::optional<std::int64_t> dureeMs;   // from the start to the last opening; none opened: none
-    std::uint32_t ouvertures = 0;          // entries opened
-    std::vector<Echec> echecs;             // in list order
-    std::vector<std::string> plusLourds;   // the heaviest entries, when the cost was measured
+    std::string debut;                    // local start time, "2026-12-18 08:01:02"
+    std::optional<std::int64_t> dureeMs;  // from the start to the last opening; none opened: none
+    std::uint32_t ouvertures = 0;         // entries opened
+    std::vector<Echec> echecs;            // in list order
+    std::vector<std::string> plusLourds;  // the heaviest entries, when the cost was measured
 };
 
 // The events of the run, the run's own first.

@@ -21,10 +21,10 @@ inline constexpr const char* kCleMachine = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Polici
 inline constexpr const char* kCleUtilisateur = "HKEY_CURRENT_USER\\SOFTWARE\\Policies\\Startivella";
 
 // The values' names, as the template writes them.
-inline constexpr const char* kMiseAJour = "VerificationMiseAJour";  // REG_DWORD 0 off, 1 on
-inline constexpr const char* kAdresseMiseAJour = "AdresseMiseAJour";  // REG_SZ, the add-ons folder
-inline constexpr const char* kJournal = "Journal";                    // REG_DWORD 0 off, 1 on
-inline constexpr const char* kPassagesGardes = "PassagesGardes";      // REG_DWORD, runs kept
+inline constexpr const char* kMiseAJour = "VerificationMiseAJour";          // REG_DWORD 0 off, 1 on
+inline constexpr const char* kAdresseMiseAJour = "AdresseMiseAJour";        // REG_SZ, the add-ons folder
+inline constexpr const char* kJournal = "Journal";                          // REG_DWORD 0 off, 1 on
+inline constexpr const char* kPassagesGardes = "PassagesGardes";            // REG_DWORD, runs kept
 inline constexpr const char* kEditeurLectureSeule = "EditeurLectureSeule";  // REG_DWORD 1 read-only, 0 open
 inline constexpr const char* kTransfertDemarrage = "TransfertDemarrage";    // REG_DWORD 1 allowed, 0 not
 inline constexpr const char* kListePersonnelle = "ListePersonnelle";        // REG_DWORD 1 allowed, 0 not
