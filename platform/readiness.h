@@ -46,13 +46,17 @@ public:
     // Milliseconds since the session's last keyboard or mouse input.
     virtual std::optional<std::int64_t> idleMs() = 0;
     virtual UserState userState() = 0;
-    // The process of that identifier, held from the first call on so that
-    // the identifier cannot pass to another program: ask first right after
-    // the opening.
+    // Holds the process of that identifier for the rest of the run, so that
+    // the identifier cannot pass to another program: right after the
+    // opening, for a program that an entry may wait for.
+    virtual void watch(std::uint32_t processId) = 0;
+    // A process watched; Unknown for one that was not, or had already ended
+    // when it was to be watched.
     virtual ProcessState processState(std::uint32_t processId) = 0;
 
-    // Nothing waits any more: the answers, the processes held and the
-    // system's notifications are let go.
+    // Nothing waits any more: the answers and the system's notifications
+    // are let go (the processes watched stay: an entry due later may wait
+    // for one).
     virtual void forget() = 0;
 };
 

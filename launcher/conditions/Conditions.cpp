@@ -184,6 +184,12 @@ void supprimer(Jeu& jeu, std::size_t index) {
     }
 }
 
+bool attendue(const Jeu& jeu, std::size_t index) {
+    return std::any_of(jeu.entrees.begin(), jeu.entrees.end(), [&](const Entree& c) {
+        return c.autre == index && (c.apres == Apres::Fenetre || c.apres == Apres::Terminee);
+    });
+}
+
 void ajuster(Jeu& jeu, std::size_t entrees) {
     while (jeu.entrees.size() > entrees) supprimer(jeu, jeu.entrees.size() - 1);
     jeu.entrees.resize(entrees);

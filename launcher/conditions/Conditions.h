@@ -70,6 +70,9 @@ struct Jeu {
 // so does any wait on it by another entry (which would never end).
 void inserer(Jeu& jeu, std::size_t index);
 void supprimer(Jeu& jeu, std::size_t index);
+// Whether an entry waits for entry index's program to show a window or to
+// end: its program must then be watched from its opening on.
+bool attendue(const Jeu& jeu, std::size_t index);
 // The set sized to the list: an entry beyond the end has no condition.
 void ajuster(Jeu& jeu, std::size_t entrees);
 

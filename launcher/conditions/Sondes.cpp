@@ -2,10 +2,10 @@
 
 namespace startivella::Attente {
 
-void Sondes::ouverte(std::size_t entree, std::optional<std::uint32_t> processId) {
+void Sondes::ouverte(std::size_t entree, std::optional<std::uint32_t> processId, bool attendue) {
     ouvertes_[entree] = processId;
     // Held from now on, before its identifier can go to another program.
-    if (processId) r_.processState(*processId);
+    if (processId && attendue) r_.watch(*processId);
 }
 
 void Sondes::effacer() { ouvertes_.clear(); }

@@ -27,8 +27,10 @@ public:
 
     // Entry `entree` of the list was handed to the shell; processId is the
     // program it started, when the shell gave one (a document handed to a
-    // program already running gives none: nothing is then left to wait for).
-    void ouverte(std::size_t entree, std::optional<std::uint32_t> processId);
+    // program already running gives none: nothing is then left to wait
+    // for). Its program is watched only when an entry waits for it
+    // (Conditions::attendue).
+    void ouverte(std::size_t entree, std::optional<std::uint32_t> processId, bool attendue);
     // A test run: nothing is opened yet.
     void effacer();
     // The tick, before the rule: the machine's counters are read only while

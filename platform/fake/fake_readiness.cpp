@@ -87,8 +87,10 @@ std::optional<std::int64_t> FakeReadiness::idleMs() {
 }
 
 platform::ProcessState FakeReadiness::processState(std::uint32_t processId) {
+    // As on the system: only a process held since its opening can be told apart.
     const auto it = processes_.find(processId);
-    return it == processes_.end() ? platform::ProcessState::Unknown : it->second;
+    if (!watched_.count(processId) || it == processes_.end()) return platform::ProcessState::Unknown;
+    return it->second;
 }
 
 // Like the system's side, the answers go; checks already running still end.

@@ -30,6 +30,7 @@ public:
     std::optional<bool> internet() override { return internet_; }
     std::optional<std::int64_t> idleMs() override;
     platform::UserState userState() override { return userState_; }
+    void watch(std::uint32_t processId) override { watched_.insert(processId); }
     platform::ProcessState processState(std::uint32_t processId) override;
     void forget() override;
 
@@ -42,6 +43,7 @@ public:
     void setInternet(std::optional<bool> reachable) { internet_ = reachable; }
     void input() { lastInput_ = clock_.now(); }
     void setUserState(platform::UserState state) { userState_ = state; }
+    // A program the shell started: what it does from now on.
     void setProcess(std::uint32_t processId, platform::ProcessState state) { processes_[processId] = state; }
     void setLatency(double seconds) { latency_ = seconds; }
 
@@ -80,6 +82,7 @@ private:
     double lastInput_ = 0;
     platform::UserState userState_ = platform::UserState::Free;
     std::map<std::uint32_t, platform::ProcessState> processes_;
+    std::set<std::uint32_t> watched_;
     int probes_ = 0;
     int forgets_ = 0;
 };

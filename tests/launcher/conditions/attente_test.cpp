@@ -83,7 +83,7 @@ struct Course {
         if (d.ouvrir) {
             const std::size_t k = quelle[*d.ouvrir];
             ouvertes.push_back({k, tic, d.ouvrirExpiree});
-            sondes.ouverte(k, pid(k));
+            sondes.ouverte(k, pid(k), C::attendue(C::Jeu{conds, {}}, k));
             partir.push_back(k);
         }
         for (const std::size_t k : partir) reste.erase(std::find(reste.begin(), reste.end(), k));
