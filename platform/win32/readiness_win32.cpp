@@ -20,6 +20,59 @@ namespace platform::win32 {
 
 using Endpoint = std::pair<std::string, std::uint16_t>;
 
+namespace {
+
+// Sockets live in a DLL the launcher needs for this probe only: loaded at
+// the first probe, on the program's thread (the pool's threads never load
+// a DLL under a probe), from the system folder, so that the program's
+// imports stay as they are.
+struct Sockets {
+    Sockets() {
+        if (!dll) return;
+        startup = get<decltype(startup)>("WSAStartup");
+        cleanup = get<decltype(cleanup)>("WSACleanup");
+        resolve = get<decltype(resolve)>("GetAddrInfoW");
+        freeInfo = get<decltype(freeInfo)>("FreeAddrInfoW");
+        open = get<decltype(open)>("socket");
+        close = get<decltype(close)>("closesocket");
+        control = get<decltype(control)>("ioctlsocket");
+        connectTo = get<decltype(connectTo)>("connect");
+        wait = get<decltype(wait)>("select");
+        option = get<decltype(option)>("getsockopt");
+        lastError = get<decltype(lastError)>("WSAGetLastError");
+        WSADATA data{};
+        started = startup && cleanup && resolve && freeInfo && open && close && control && connectTo && wait &&
+                  option && lastError && startup(MAKEWORD(2, 2), &data) == 0;
+    }
+    ~Sockets() {
+        if (started) cleanup();
+        if (dll) FreeLibrary(dll);
+    }
+    Sockets(const Sockets&) = delete;
+    Sockets& operator=(const Sockets&) = delete;
+
+    template <class F>
+    F get(const char* name) const {
+        return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
+    }
+
+    HMODULE dll = LoadLibraryExW(L"ws2_32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    bool started = false;
+    int(WSAAPI* startup)(WORD, LPWSADATA) = nullptr;
+    int(WSAAPI* cleanup)() = nullptr;
+    INT(WSAAPI* resolve)(PCWSTR, PCWSTR, const ADDRINFOW*, PADDRINFOW*) = nullptr;
+    VOID(WSAAPI* freeInfo)(PADDRINFOW) = nullptr;
+    SOCKET(WSAAPI* open)(int, int, int) = nullptr;
+    int(WSAAPI* close)(SOCKET) = nullptr;
+    int(WSAAPI* control)(SOCKET, long, u_long*) = nullptr;
+    int(WSAAPI* connectTo)(SOCKET, const sockaddr*, int) = nullptr;
+    int(WSAAPI* wait)(int, fd_set*, fd_set*, fd_set*, const timeval*) = nullptr;
+    int(WSAAPI* option)(SOCKET, int, int, char*, int*) = nullptr;
+    int(WSAAPI* lastError)() = nullptr;
+};
+
+}  // namespace
+
 struct Win32Readiness::Shared {
     SRWLOCK lock = SRWLOCK_INIT;
     std::map<std::string, bool> paths;
@@ -28,6 +81,8 @@ struct Win32Readiness::Shared {
     std::set<Endpoint> hostsRunning;
     // forget() moves it on: a check begun before gives no answer after.
     std::uint64_t generation = 0;
+    // Made by the program's thread before the first connection, then only read.
+    std::unique_ptr<Sockets> sockets;
 };
 
 namespace {
@@ -62,42 +117,17 @@ bool pathExists(const std::string& path) {
     return GetFileAttributesW(w.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Sockets live in a DLL the launcher needs for this probe only: loaded when
-// asked, from the system folder, so that the program's imports stay as they are.
-struct Sockets {
-    HMODULE dll = LoadLibraryExW(L"ws2_32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-    template <class F>
-    F get(const char* name) const {
-        return dll ? reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name))) : nullptr;
-    }
-    ~Sockets() {
-        if (dll) FreeLibrary(dll);
-    }
-    Sockets() = default;
-    Sockets(const Sockets&) = delete;
-    Sockets& operator=(const Sockets&) = delete;
-};
+// FD_ISSET calls into ws2_32 by its import: the set is looked through here.
+bool holds(const fd_set& set, SOCKET sock) {
+    for (u_int i = 0; i < set.fd_count; ++i)
+        if (set.fd_array[i] == sock) return true;
+    return false;
+}
 
 // A connection that must be accepted within the time given: a socket that
 // does not block, connect, then a wait for its outcome.
-bool accepts(const std::string& host, std::uint16_t port, int timeoutMs) {
-    const Sockets s;
-    const auto startup = s.get<int(WSAAPI*)(WORD, LPWSADATA)>("WSAStartup");
-    const auto cleanup = s.get<int(WSAAPI*)()>("WSACleanup");
-    const auto resolve = s.get<INT(WSAAPI*)(PCWSTR, PCWSTR, const ADDRINFOW*, PADDRINFOW*)>("GetAddrInfoW");
-    const auto freeInfo = s.get<VOID(WSAAPI*)(PADDRINFOW)>("FreeAddrInfoW");
-    const auto open = s.get<SOCKET(WSAAPI*)(int, int, int)>("socket");
-    const auto close = s.get<int(WSAAPI*)(SOCKET)>("closesocket");
-    const auto control = s.get<int(WSAAPI*)(SOCKET, long, u_long*)>("ioctlsocket");
-    const auto connectTo = s.get<int(WSAAPI*)(SOCKET, const sockaddr*, int)>("connect");
-    const auto wait = s.get<int(WSAAPI*)(int, fd_set*, fd_set*, fd_set*, const timeval*)>("select");
-    const auto option = s.get<int(WSAAPI*)(SOCKET, int, int, char*, int*)>("getsockopt");
-    const auto lastError = s.get<int(WSAAPI*)()>("WSAGetLastError");
-    if (!startup || !cleanup || !resolve || !freeInfo || !open || !close || !control || !connectTo || !wait ||
-        !option || !lastError)
-        return false;
-    WSADATA data{};
-    if (startup(MAKEWORD(2, 2), &data) != 0) return false;
+bool accepts(const Sockets& s, const std::string& host, std::uint16_t port, int timeoutMs) {
+    if (!s.started) return false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     bool accepted = false;
     ADDRINFOW hints{};
@@ -106,19 +136,19 @@ bool accepts(const std::string& host, std::uint16_t port, int timeoutMs) {
     hints.ai_protocol = IPPROTO_TCP;
     PADDRINFOW found = nullptr;
     const std::wstring service = std::to_wstring(port);
-    if (resolve(widen(host).c_str(), service.c_str(), &hints, &found) == 0) {
+    if (s.resolve(widen(host).c_str(), service.c_str(), &hints, &found) == 0) {
         for (PADDRINFOW a = found; a && !accepted; a = a->ai_next) {
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            const SOCKET sock = open(a->ai_family, a->ai_socktype, a->ai_protocol);
+            const SOCKET sock = s.open(a->ai_family, a->ai_socktype, a->ai_protocol);
             if (sock == INVALID_SOCKET) continue;
             u_long nonBlocking = 1;
-            if (control(sock, static_cast<long>(FIONBIO), &nonBlocking) == 0) {
-                const int r = connectTo(sock, a->ai_addr, static_cast<int>(a->ai_addrlen));
+            if (s.control(sock, static_cast<long>(FIONBIO), &nonBlocking) == 0) {
+                const int r = s.connectTo(sock, a->ai_addr, static_cast<int>(a->ai_addrlen));
                 if (r == 0) {
                     accepted = true;
-                } else if (lastError() == WSAEWOULDBLOCK) {
+                } else if (s.lastError() == WSAEWOULDBLOCK) {
                     fd_set writable, failed;
                     FD_ZERO(&writable);
                     FD_ZERO(&failed);
@@ -126,26 +156,26 @@ bool accepts(const std::string& host, std::uint16_t port, int timeoutMs) {
                     FD_SET(sock, &failed);
                     const timeval tv{static_cast<long>(left.count() / 1000),
                                      static_cast<long>(left.count() % 1000) * 1000};
-                    if (wait(0, nullptr, &writable, &failed, &tv) > 0 && FD_ISSET(sock, &writable)) {
+                    if (s.wait(0, nullptr, &writable, &failed, &tv) > 0 && holds(writable, sock)) {
                         int error = 0;
                         int size = sizeof(error);
-                        accepted = option(sock, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+                        accepted = s.option(sock, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
                                    error == 0;
                     }
                 }
             }
-            close(sock);
+            s.close(sock);
         }
-        freeInfo(found);
+        s.freeInfo(found);
     }
-    cleanup();
     return accepted;
 }
 
 void CALLBACK runJob(PTP_CALLBACK_INSTANCE, void* context) {
     const std::unique_ptr<Job> job(static_cast<Job*>(context));
     const bool isPath = !job->path.empty();
-    const bool answer = isPath ? pathExists(job->path) : accepts(job->host.first, job->host.second, job->timeoutMs);
+    const bool answer = isPath ? pathExists(job->path)
+                               : accepts(*job->shared->sockets, job->host.first, job->host.second, job->timeoutMs);
     Win32Readiness::Shared& s = *job->shared;
     const Lock lock(s.lock);
     if (isPath) {
@@ -228,6 +258,7 @@ std::optional<bool> Win32Readiness::pathAnswer(const std::string& path) {
 
 void Win32Readiness::askTcp(const std::string& host, std::uint16_t port, int timeoutMs) {
     const Endpoint e{host, port};
+    if (!shared_->sockets) shared_->sockets = std::make_unique<Sockets>();
     auto job = std::make_unique<Job>();
     {
         const Lock lock(shared_->lock);
