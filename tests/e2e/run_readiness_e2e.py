@@ -12,10 +12,8 @@ import sys
 import threading
 import time
 
-from harness import (HERE, ROOT, Display, Wine, arguments, at_test_end, check, chosen, context, run_tests, summary,
+from harness import (ROOT, Display, Wine, arguments, at_test_end, check, chosen, context, run_tests, summary,
                      wait_for)
-
-_ = HERE
 
 
 def lines(out):
