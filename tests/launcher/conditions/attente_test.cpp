@@ -40,7 +40,8 @@ struct Course {
     std::vector<std::string> notices;
     int tic = 0;
     bool arrete = false;
-    std::function<void(int)> avantTic;  // the world at that tick
+    std::function<void(int)> avantTic;       // the world at that tick
+    std::vector<std::size_t> sansProgramme;  // entries whose opening gives no process
 
     explicit Course(std::vector<int> d) : delais(std::move(d)), conds(delais.size()) {
         for (std::size_t k = 0; k < delais.size(); ++k) reste.push_back(k);
@@ -83,7 +84,8 @@ struct Course {
         if (d.ouvrir) {
             const std::size_t k = quelle[*d.ouvrir];
             ouvertes.push_back({k, tic, d.ouvrirExpiree});
-            sondes.ouverte(k, pid(k), C::attendue(C::Jeu{conds, {}}, k));
+            const bool aucun = std::find(sansProgramme.begin(), sansProgramme.end(), k) != sansProgramme.end();
+            sondes.ouverte(k, aucun ? std::nullopt : std::optional(pid(k)), C::attendue(C::Jeu{conds, {}}, k));
             partir.push_back(k);
         }
         for (const std::size_t k : partir) reste.erase(std::find(reste.begin(), reste.end(), k));
@@ -188,6 +190,23 @@ TEST(Attente, EachKindNeverMetEndsAtItsLongestWaitAsTheUserChose) {
             ASSERT_EQ(k.notices.size(), 2u) << g.nom;
             EXPECT_EQ(k.notices[1], A::texteExpiree(cas.issue) + "1") << g.nom;
             EXPECT_TRUE(k.reste.empty() || k.reste == std::vector<std::size_t>{0}) << g.nom;
+        }
+}
+
+// A document handed to a program already running, or a program gone before
+// it could be watched: nothing is left to wait for once it is opened.
+TEST(Attente, AnOpeningWithoutAProgramToWatchIsNotWaitedFor) {
+    for (const C::Apres etape : {C::Apres::Fenetre, C::Apres::Terminee})
+        for (const bool sansProgramme : {true, false}) {
+            Course k({0, 0});
+            k.conds[1].apres = etape;
+            k.conds[1].autre = 0;
+            if (sansProgramme) k.sansProgramme = {0};
+            // A program that was watched says it is still starting.
+            k.r.setProcess(Course::pid(0), ProcessState::Starting);
+            k.jusqua(5);
+            EXPECT_EQ(k.ouverte(1), sansProgramme ? std::optional<int>(2) : std::nullopt)
+                << static_cast<int>(etape) << sansProgramme;
         }
 }
 
