@@ -54,8 +54,8 @@ std::string texteAttente(Attendu quoi) {
     return {};
 }
 
-std::string texteExpiree(Conditions::AuBout issue) {
-    return issue == Conditions::AuBout::Passer ? "Attente dépassée, non lancé :" : "Attente dépassée, lancement :";
+std::string texteExpiree(Conditions::AuBout suite) {
+    return suite == Conditions::AuBout::Passer ? "Attente dépassée, non lancé :" : "Attente dépassée, lancement :";
 }
 
 void preparer(const std::vector<Candidat>& bientot, Mesures& m) {

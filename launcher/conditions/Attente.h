@@ -47,7 +47,7 @@ Attendu manque(const Conditions::Entree& c, Mesures& m);
 // The notice's first line when an entry starts waiting, and when its wait
 // ends without its conditions (opened, or not opened).
 std::string texteAttente(Attendu quoi);
-std::string texteExpiree(Conditions::AuBout issue);
+std::string texteExpiree(Conditions::AuBout suite);
 
 // An entry whose delay has passed, in the to-open list's order.
 struct Candidat {

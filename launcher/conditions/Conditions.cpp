@@ -139,9 +139,9 @@ bool lireChamp(std::string_view champ, const Index& index, Entree& c) {
         if (!s || *s < 0) return false;
         c.attenteMaxS = *s;
     } else if (nom == "au-bout") {
-        const auto issue = parmi<AuBout>(kAuBout, valeur);
-        if (!issue) return false;
-        c.auBout = *issue;
+        const auto suite = parmi<AuBout>(kAuBout, valeur);
+        if (!suite) return false;
+        c.auBout = *suite;
     } else if (nom == "sans-focus") {
         if (valeur != "1") return false;
         c.sansFocus = true;

@@ -75,7 +75,7 @@ struct Course {
         A::preparer(bientot, sondes);
         const A::Decision d = suivi.decider(dus, sondes, maintenant);
         for (const auto& [i, quoi] : d.commencent) notices.push_back(A::texteAttente(quoi) + std::to_string(quelle[i]));
-        for (const auto& [i, issue] : d.expirees) notices.push_back(A::texteExpiree(issue) + std::to_string(quelle[i]));
+        for (const auto& [i, suite] : d.expirees) notices.push_back(A::texteExpiree(suite) + std::to_string(quelle[i]));
         std::vector<std::size_t> partir;
         for (const std::size_t i : d.passees) {
             passees.emplace_back(quelle[i], tic);
@@ -168,7 +168,7 @@ TEST(Attente, EachKindMetLaterOpensOnceMetAndSaysOnceWhatItWaitsFor) {
 
 TEST(Attente, EachKindNeverMetEndsAtItsLongestWaitAsTheUserChose) {
     struct Cas {
-        C::AuBout issue;
+        C::AuBout suite;
         bool ouvre;
     };
     for (const Cas cas : {Cas{C::AuBout::Ouvrir, true}, Cas{C::AuBout::Passer, false}, Cas{C::AuBout::Prevenir, true}})
@@ -176,7 +176,7 @@ TEST(Attente, EachKindNeverMetEndsAtItsLongestWaitAsTheUserChose) {
             Course k({0, 5});
             g.poser(k.conds[1]);
             k.conds[1].attenteMaxS = 30;
-            k.conds[1].auBout = cas.issue;
+            k.conds[1].auBout = cas.suite;
             k.avantTic = [&](int) { g.monde(k, false); };
             k.jusqua(60);
             // Waiting since tick 6: the wait has run out at the first tick past 36.
@@ -188,7 +188,7 @@ TEST(Attente, EachKindNeverMetEndsAtItsLongestWaitAsTheUserChose) {
                 EXPECT_EQ(k.passees, (std::vector<std::pair<std::size_t, int>>{{1, 37}})) << g.nom;
             }
             ASSERT_EQ(k.notices.size(), 2u) << g.nom;
-            EXPECT_EQ(k.notices[1], A::texteExpiree(cas.issue) + "1") << g.nom;
+            EXPECT_EQ(k.notices[1], A::texteExpiree(cas.suite) + "1") << g.nom;
             EXPECT_TRUE(k.reste.empty() || k.reste == std::vector<std::size_t>{0}) << g.nom;
         }
 }
