@@ -1,6 +1,8 @@
 // The program's launch list and its file.
 #include "launcher/ListeProgramme.h"
 
+#include "launcher/startupsources/Restitution.h"
+
 namespace startivella {
 
 namespace {
@@ -16,7 +18,9 @@ void ListeProgramme::signaler(Partie partie) {
 void ListeProgramme::charger() {
     std::string octets;
     platform::Files& files = p_.files;
-    if (ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets)) {
+    const bool entiere = ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets);
+    Restitution::lierTraces(files, cheminDonnees(), liste);
+    if (entiere) {
         // A file there that gave no bytes could not be read: the list starts empty.
         if (octets.empty() && files.exists(cheminDonnees()) && !files.read(cheminDonnees()))
             p_.trace.line("liste", "illisible (" + files.lastError().text + ") : " + cheminDonnees());
@@ -59,7 +63,10 @@ bool ListeProgramme::garderAncienFichier() {
 }
 
 bool ListeProgramme::enregistrer() {
-    return garderAncienFichier() && ListeLancement::enregistrerListe(p_.files, cheminDonnees(), liste);
+    if (!garderAncienFichier() || !ListeLancement::enregistrerListe(p_.files, cheminDonnees(), liste)) return false;
+    // The transfers' records find their entries by rank, as the file now holds them.
+    Restitution::placerTraces(p_.files, cheminDonnees(), liste);
+    return true;
 }
 
 std::string ListeProgramme::cheminDonnees() const { return p_.ui.programFolder() + "\\" + ListeLancement::kFileName; }

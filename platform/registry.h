@@ -98,6 +98,13 @@ public:
     // Stores the type and bytes exactly, creating the key when missing; the
     // code says why it could not be written.
     virtual RegStatus regWriteRaw(const std::string& valuePath, RegView view, const RegRawValue& value) = 0;
+    // The same two for a value named apart from its key (a full key path): a
+    // value's name may hold backslashes, which a value path cannot tell from
+    // the key's own.
+    [[nodiscard]] virtual RegResult<RegRawValue> regReadRawIn(const std::string& keyPath, const std::string& name,
+                                                              RegView view) = 0;
+    virtual RegStatus regWriteRawIn(const std::string& keyPath, const std::string& name, RegView view,
+                                    const RegRawValue& value) = 0;
 
     // The key, opened to list its values and delete them (to list them
     // only, where changing it is not allowed); no key unless the code is

@@ -28,6 +28,8 @@ struct Entree {
     std::int32_t delai = 0;
     std::int32_t actif = 1;  // the flag digit: 1 active, any other kept but not opened
     std::string texteDelai;  // the delay as the row shows it: the file's line as read, or as last set
+    // The number of the transfer's record that made it (Restitution); 0: none.
+    std::uint32_t transfert = 0;
 };
 
 // An item of the to-open list: an entry as it stood when the item was made.

@@ -151,8 +151,8 @@ private:
     void rendreAWindows(std::size_t index);
     void echecRestitution(const std::string& description);
     // What the transfer keeps of the item it removes, before it removes it.
-    std::optional<std::string> garderTrace(const Restitution::Trace& trace);
-    void oublierTrace(const std::string& commande);
+    std::optional<std::string> garderTrace(Restitution::Trace& trace);
+    void oublierTrace(std::uint32_t numero);
     void avertirDoublons();
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;

@@ -30,12 +30,6 @@ std::string majuscules(std::string_view text) {
     return out;
 }
 
-std::string sansBlancs(const std::string& name) {
-    const auto debut = name.find_first_not_of(' ');
-    if (debut == std::string::npos) return {};
-    return name.substr(debut, name.find_last_not_of(' ') - debut + 1);
-}
-
 // The key of a full key path, opened for one call; no root-key name opens none.
 platform::RegResult<std::unique_ptr<platform::RegKey>> ouvrir(platform::Registry& registry, const std::string& keyPath,
                                                               platform::RegView view) {
@@ -86,9 +80,7 @@ std::vector<std::string> nomsBruts(platform::Registry& registry, const std::stri
 }  // namespace
 
 std::vector<std::string> EnumValues(platform::Registry& registry, const std::string& keyPath, platform::RegView view) {
-    std::vector<std::string> noms = nomsBruts(registry, keyPath, view);
-    for (std::string& nom : noms) nom = sansBlancs(nom);
-    return noms;
+    return nomsBruts(registry, keyPath, view);
 }
 
 bool ValueExists(platform::Registry& registry, const std::string& keyPath, const std::string& name,

@@ -21,8 +21,9 @@ std::uint32_t GetRootKey(std::string_view keyPath);
 // that follows the root-key name. Empty for a handle outside the four roots.
 std::string GetSubKey(std::uint32_t root, std::string_view keyPath);
 
-// The key's value names in the registry's order, blanks around them removed;
-// the default value, when it holds data, as an empty name. A key that does
+// The key's value names in the registry's order, exactly as the registry
+// holds them ("Outil" and "Outil " are two values, each read and deleted by
+// its own name); the default value, when it holds data, as an empty name. A key that does
 // not exist or cannot be opened gives the empty list. The listing ends when
 // the registry says there is nothing more, or after kEchecsDeSuite failures in
 // a row (a key deleted meanwhile fails forever), those failures left out.

@@ -32,6 +32,10 @@ std::string enMinuscules(std::string text) {
     return text;
 }
 
+// At most this many names in the box of programs started twice, each cut to
+// kLongueurNomDoublon bytes: the file is anyone's to fill.
+constexpr std::size_t kNomsDoublons = 20, kLongueurNomDoublon = 200;
+
 }  // namespace
 
 void frmLancer::wireSources() {
@@ -79,7 +83,9 @@ void frmLancer::lireRegDemarr() {
         // Windows' own page may have disabled it: the value stays, Windows skips it.
         const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(
             app_.p.registry, valeur.racine, Restitution::Trace::Sorte::Registre, valeur.vue, valeur.nom));
-        listProgReg->addItem(desactive ? valeur.nom + Restitution::kMarqueDesactive : valeur.nom);
+        // Twins that differ by a blank or a control character must not look alike.
+        const std::string ligne = Restitution::visible(valeur.nom);
+        listProgReg->addItem(desactive ? ligne + Restitution::kMarqueDesactive : ligne);
     }
     STARTIVELLA_ASSERT(static_cast<std::size_t>(listProgReg->count()) == valeursRun.size());
 }
@@ -92,8 +98,7 @@ const frmLancer::ValeurRun* frmLancer::valeurRun(int ligne) const {
 
 // Where the folder setting cannot be read, the shell knows the folder too.
 bool frmLancer::lireMenuDemarr() {
-    auto dossier = app_.p.registry.regRead(app_.racineRegistre + cleShellFolders + valeurDossier);
-    if (!dossier) dossier = app_.p.shell.startupFolder(app_.racineRegistre == kHklm);
+    const auto dossier = Restitution::dossierDeDemarrage(app_.p, app_.racineRegistre, cleShellFolders);
     if (!dossier) return false;
     dossierDemarrage = *dossier;
     std::vector<std::string> noms;
@@ -104,7 +109,8 @@ bool frmLancer::lireMenuDemarr() {
         const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(app_.p.registry, app_.racineRegistre,
                                                                                   Restitution::Trace::Sorte::Raccourci,
                                                                                   platform::RegView::Native, nom));
-        listProgDem->addItem(desactive ? nom + Restitution::kMarqueDesactive : nom);
+        const std::string ligne = Restitution::visible(nom);
+        listProgDem->addItem(desactive ? ligne + Restitution::kMarqueDesactive : ligne);
     }
     listProgDem->setToolTip(dossierDemarrage);
     return true;
@@ -147,12 +153,13 @@ void frmLancer::listProgReg_Click() {
     const ValeurRun* valeur = valeurRun(listProgReg->listIndex());
     if (!valeur) return;
     offrirTransfert(kHautTransfRegistre, *listProgDem, kCouleurRegistre);
-    const std::string chemin = valeur->racine + cleRun + "\\" + valeur->nom;
     // Only a string is a command. Anything else (a number, bytes, a value
     // gone or unreadable) must not leave the last item's command in the box,
-    // where the transfer would take it for this value's.
-    if (const auto commande = app_.p.registry.regReadString(chemin, valeur->vue); commande.ok()) {
-        txtChemin->setCaption(commande.value);
+    // where the transfer would take it for this value's. The name goes apart
+    // from the key: it may hold backslashes.
+    const auto brute = app_.p.registry.regReadRawIn(valeur->racine + cleRun, valeur->nom, valeur->vue);
+    if (const auto commande = brute.ok() ? Restitution::commandeDe(app_.p, brute.value) : std::nullopt) {
+        txtChemin->setCaption(*commande);
     } else {
         cmdTransf->setVisible(false);
         txtChemin->setCaption(kIntrouvable);
@@ -167,17 +174,13 @@ void frmLancer::listProgDem_Click() {
 }
 
 // The command the shortcut starts, as the launch list reads it back: its
-// program alone, or quoted and followed by its arguments. A shortcut to
-// anything but a program (a document) offers none. Only a file the shell
-// cannot read as a shortcut has its bytes searched for a program.
+// target alone, or quoted and followed by its arguments. The target may be
+// a program, a script or a document: the launch list opens any of them, as
+// the shortcut did. Only a file the shell cannot read as a shortcut has its
+// bytes searched for a program.
 std::string frmLancer::trouverExe(const std::string& shortcutPath) {
-    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty()) {
-        if (!enMinuscules(lien->target).ends_with(".exe")) {
-            cmdTransf->setVisible(false);
-            return kIntrouvable;
-        }
+    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty())
         return lien->arguments.empty() ? lien->target : "\"" + lien->target + "\" " + lien->arguments;
-    }
     const auto octets = app_.p.files.read(shortcutPath);
     const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
     if (!chemin) {
@@ -212,12 +215,13 @@ void frmLancer::cmdTransf_Click() {
         return std::nullopt;
     };
 
+    std::uint32_t numero = 0;  // the record's, once kept
     if (reg < 0) {
         const std::string fichier = nomDossier(dem);
-        if (ui.messageBox(
-                "Transférer le fichier ci-dessous et supprimer le raccourci ?\n" + fichier + "\n\n" + valeurAAjouter,
-                "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
-                form()) != platform::MsgAnswer::Yes)
+        if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" +
+                              Restitution::visible(fichier) + "\n\n" + valeurAAjouter,
+                          "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
+                          form()) != platform::MsgAnswer::Yes)
             return;
         if (const auto raison = refus()) {
             echecTransfert(*raison);
@@ -239,8 +243,9 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(*raison);
             return;
         }
+        numero = trace.numero;
         if (!app_.p.files.remove(dossierDemarrage + fichier)) {
-            oublierTrace(commande);
+            oublierTrace(trace.numero);
             echecTransfert(app_.p.files.lastError().text);
             return;
         }
@@ -261,8 +266,8 @@ void frmLancer::cmdTransf_Click() {
                           "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo,
                           platform::MsgIcon::Warning, form()) != platform::MsgAnswer::Yes)
             return;
-        if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" + nom + "\n\n" +
-                              valeurAAjouter,
+        if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" +
+                              Restitution::visible(nom) + "\n\n" + valeurAAjouter,
                           "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo, platform::MsgIcon::None,
                           form()) != platform::MsgAnswer::Yes)
             return;
@@ -270,46 +275,54 @@ void frmLancer::cmdTransf_Click() {
             echecTransfert(*raison);
             return;
         }
-        const auto brute = app_.p.registry.regReadRaw(cle + "\\" + nom, vue);
+        const auto brute = app_.p.registry.regReadRawIn(cle, nom, vue);
         if (!brute.ok()) {
             echecTransfert(app_.p.registry.describe(brute.code));
             return;
         }
-        const Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Registre,
-                                       .commande = commande,
-                                       .racine = racine,
-                                       .nom = nom,
-                                       .cle = cle,
-                                       .vue = vue,
-                                       .valeur = brute.value,
-                                       .drapeau = Restitution::lireDrapeau(
-                                           app_.p.registry, racine, Restitution::Trace::Sorte::Registre, vue, nom)};
+        Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Registre,
+                                 .commande = commande,
+                                 .racine = racine,
+                                 .nom = nom,
+                                 .cle = cle,
+                                 .vue = vue,
+                                 .valeur = brute.value,
+                                 .drapeau = Restitution::lireDrapeau(app_.p.registry, racine,
+                                                                     Restitution::Trace::Sorte::Registre, vue, nom)};
         if (const auto raison = garderTrace(trace)) {
             echecTransfert(*raison);
             return;
         }
+        numero = trace.numero;
         const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cle, nom, vue);
         // A value that stays (no right to change the all-users key) would
         // start the program twice at every log-on: once by Windows, once here.
         // Its twin with a blank more at the end is another value.
         if (RegEdit::ValueExists(app_.p.registry, cle, nom, vue)) {
-            oublierTrace(commande);
+            oublierTrace(trace.numero);
             echecTransfert(
                 app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied : resultat));
             return;
         }
     }
+    const std::size_t avant = liste.entrees.size();
     Ajouter(commande);
+    // The entry the transfer made, and no other of the same text, is the record's.
+    if (liste.entrees.size() > avant) liste.entrees.back().transfert = numero;
     lireRegDemarr();
     if (!lireMenuDemarr()) echecTransfert(app_.p.registry.describe(platform::kRegFileNotFound));
 }
 
 // The record goes first: once the item is gone, only the record can bring
 // it back. A record that cannot be kept stops the transfer.
-std::optional<std::string> frmLancer::garderTrace(const Restitution::Trace& trace) {
+std::optional<std::string> frmLancer::garderTrace(Restitution::Trace& trace) {
     const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
     auto traces = Restitution::lire(app_.p.files, chemin);
     if (!traces) return "Le fichier des transferts n'a pas pu être lu :\n" + chemin;
+    // The entry will come last: its rank among those of its text is their number now.
+    trace.numero = Restitution::numeroLibre(*traces);
+    trace.rang = static_cast<std::int32_t>(std::count_if(liste.entrees.begin(), liste.entrees.end(),
+                                                         [&](const auto& e) { return e.chemin == trace.commande; }));
     traces->push_back(trace);
     if (Restitution::ecrire(app_.p.files, chemin, *traces)) return std::nullopt;
     const platform::FileError e = app_.p.files.lastError();
@@ -318,17 +331,12 @@ std::optional<std::string> frmLancer::garderTrace(const Restitution::Trace& trac
                                                    : e.text);
 }
 
-// The last record of that entry goes (an item that stayed where it was).
-void frmLancer::oublierTrace(const std::string& commande) {
+// The record of a transfer that did not take place goes (an item that stayed where it was).
+void frmLancer::oublierTrace(std::uint32_t numero) {
     const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
     auto traces = Restitution::lire(app_.p.files, chemin);
-    if (!traces) return;
-    for (auto it = traces->rbegin(); it != traces->rend(); ++it) {
-        if (it->commande != commande) continue;
-        traces->erase(std::next(it).base());
-        Restitution::ecrire(app_.p.files, chemin, *traces);
-        return;
-    }
+    if (!traces || std::erase_if(*traces, [&](const Restitution::Trace& t) { return t.numero == numero; }) == 0) return;
+    Restitution::ecrire(app_.p.files, chemin, *traces);
 }
 
 // --- the give-back ---
@@ -343,48 +351,113 @@ void frmLancer::ListSimple_ContextMenu() {
     const auto i = selection();
     if (!i) return;
     const auto traces = Restitution::lire(app_.p.files, Restitution::cheminTraces(app_.lancement.cheminDonnees()));
-    const bool transfere = traces && Restitution::trouver(*traces, liste.entrees[*i].chemin);
+    // A records file that cannot be read leaves the command to say why, rather than greyed without a word.
+    const std::uint32_t numero = liste.entrees[*i].transfert;
+    const bool transfere = numero != 0 && (!traces || Restitution::trouver(*traces, numero));
     const std::string chemin = liste.entrees[*i].chemin;
     const int choix = app_.p.ui.popupMenuFor(
         *ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere}, {.caption = "Journal de démarrage"}});
     if (choix == 1) app_.afficheJournal();
     if (choix != 0) return;
     // The menu let other events run: the entry the user chose it for, still there.
-    if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
+    if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin || liste.entrees[*i].transfert != numero)
+        return;
     rendreAWindows(*i);
 }
 
+namespace {
+
+// What stands now, as the choice between it and the record shows it.
+std::string enPlaceVisible(platform::Platform& p, const Restitution::Trace& t, const Restitution::EnPlace& e) {
+    if (t.sorte == Restitution::Trace::Sorte::Registre) return e.valeur ? Restitution::texteDe(*e.valeur) : "";
+    if (const auto lien = p.shell.readShortcut(t.dossier + t.nom); lien && !lien->target.empty())
+        return Restitution::visible(lien->arguments.empty() ? lien->target : lien->target + " " + lien->arguments);
+    return e.octets ? "(un fichier de " + std::to_string(e.octets->size()) + " octets)" : "(un fichier illisible)";
+}
+
+}  // namespace
+
 void frmLancer::rendreAWindows(std::size_t index) {
     const std::string commande = liste.entrees[index].chemin;
+    const std::uint32_t numero = liste.entrees[index].transfert;
+    // Still the entry the box was about: the same text and the same transfer.
+    const auto memeEntree = [&] {
+        return index < liste.entrees.size() && liste.entrees[index].chemin == commande &&
+               liste.entrees[index].transfert == numero;
+    };
     const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
     auto traces = Restitution::lire(app_.p.files, chemin);
-    const Restitution::Trace* trouvee = traces ? Restitution::trouver(*traces, commande) : nullptr;
+    if (!traces) {
+        echecRestitution("Le fichier des transferts est endommagé : il ne peut pas être lu.\n" + chemin);
+        return;
+    }
+    const Restitution::Trace* trouvee = Restitution::trouver(*traces, numero);
     if (!trouvee) return;
     const Restitution::Trace trace = *trouvee;
-    const std::string ou = trace.sorte == Restitution::Trace::Sorte::Registre
-                               ? "la valeur " + trace.nom + " de la clé " + trace.cle +
-                                     (trace.vue == platform::RegView::Wow32 ? " (32 bits)" : "")
-                               : "le raccourci " + trace.nom + " du dossier " + trace.dossier;
-    if (app_.p.ui.messageBox("Rendre à Windows\n" + commande + "\n\nWindows le lancera de nouveau lui-même : " + ou +
-                                 " sera remis tel qu'il était, et l'entrée retirée de la liste de démarrage.\n\n" +
-                                 "Continuer ?",
+    const bool valeur = trace.sorte == Restitution::Trace::Sorte::Registre;
+    // Only where a transfer takes items from: the record stays, for the user to see to.
+    if (const auto refus =
+            Restitution::horsDePlace(trace, Restitution::dossierDeDemarrage(app_.p, trace.racine, cleShellFolders))) {
+        echecRestitution(*refus + "\n" +
+                         Restitution::visible(valeur ? trace.cle + "\\" + trace.nom : trace.dossier + trace.nom));
+        return;
+    }
+    const std::string ou = valeur ? "la valeur " + Restitution::visible(trace.nom) + " de la clé " + trace.cle +
+                                        (trace.vue == platform::RegView::Wow32 ? " (32 bits)" : "")
+                                  : "le raccourci " + Restitution::visible(trace.nom) + " du dossier " +
+                                        Restitution::visible(trace.dossier);
+    if (app_.p.ui.messageBox("Rendre à Windows\n" + Restitution::visible(commande) +
+                                 "\n\nWindows le lancera de nouveau lui-même : " + ou +
+                                 (valeur ? " sera remise telle qu'elle était" : " sera remis tel qu'il était") +
+                                 ", et l'entrée retirée de la liste de démarrage.\n\n" + "Continuer ?",
                              "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                              form()) != platform::MsgAnswer::Yes)
         return;
     // The box let other events run: the entry and its record as they are now.
-    if (index >= liste.entrees.size() || liste.entrees[index].chemin != commande) return;
+    if (!memeEntree()) return;
     traces = Restitution::lire(app_.p.files, chemin);
     const auto place =
         traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
     if (!traces || place == traces->end()) return;
+    Restitution::EnPlace avant = Restitution::enPlace(app_.p, trace);
+    // Something else stands there now: the user says which stays, and the
+    // first button, the default, keeps what Windows has.
+    if (Restitution::autreEnPlace(trace, avant)) {
+        const std::string maintenant = enPlaceVisible(app_.p, trace, avant);
+        const std::string rendu = valeur ? Restitution::texteDe(trace.valeur) : Restitution::visible(trace.commande);
+        if (app_.p.ui.messageBox(
+                std::string(valeur ? "Windows a maintenant une autre valeur à cette place : "
+                                   : "Windows a maintenant un autre raccourci à cette place : ") +
+                    ou + ".\n\n" + "En place maintenant :\n" + maintenant + "\n\n" + "Rendu par Startivella :\n" +
+                    rendu + "\n\n" + "Garder ce que Windows a maintenant ?\n" +
+                    "Oui : rien n'est modifié, l'entrée reste dans la liste de démarrage.\n" + "Non : " +
+                    (valeur ? "la valeur est remplacée par celle transférée à Startivella."
+                            : "le raccourci est remplacé par celui transféré à Startivella."),
+                "Startivella : Rendre à Windows", platform::MsgButtons::YesNo, platform::MsgIcon::Warning,
+                form()) != platform::MsgAnswer::No)
+            return;
+        // Replaced only as the user saw it: anything changed meanwhile is not written over on a guess.
+        if (!memeEntree()) return;
+        traces = Restitution::lire(app_.p.files, chemin);
+        const auto encore =
+            traces ? std::find(traces->begin(), traces->end(), trace) : std::vector<Restitution::Trace>::iterator{};
+        const Restitution::EnPlace apres = Restitution::enPlace(app_.p, trace);
+        if (!traces || encore == traces->end() || apres.valeur != avant.valeur || apres.octets != avant.octets ||
+            apres.illisible != avant.illisible) {
+            echecRestitution("Ce qui est en place a changé pendant la question.");
+            return;
+        }
+        avant = apres;
+    }
+    const auto aOter = std::find(traces->begin(), traces->end(), trace);
     if (const auto raison = Restitution::rendre(app_.p, trace)) {
         echecRestitution(*raison);
         return;
     }
-    traces->erase(place);
+    traces->erase(aOter);
     if (!Restitution::ecrire(app_.p.files, chemin, *traces)) {
         // Kept in the records, the item would be given back twice.
-        Restitution::annulerRendre(app_.p, trace);
+        Restitution::annulerRendre(app_.p, trace, avant);
         echecRestitution("Le fichier des transferts n'a pas pu être écrit :\n" + chemin);
         return;
     }
@@ -402,13 +475,33 @@ void frmLancer::rendreAWindows(std::size_t index) {
 // The log-on run could not disable these: Windows starts them as well.
 void frmLancer::avertirDoublons() {
     const std::string chemin = Restitution::cheminDoublons(app_.p.files);
-    const auto noms = app_.p.files.read(chemin);
-    if (!noms) return;
+    const auto contenu = app_.p.files.read(chemin);
+    if (!contenu) return;
     app_.p.files.remove(chemin);
-    if (noms->empty()) return;
+    std::string noms;
+    std::size_t n = 0, autres = 0;
+    for (std::size_t debut = 0; debut < contenu->size();) {
+        const std::size_t fin = std::min(contenu->find('\n', debut), contenu->size());
+        std::string_view nom = std::string_view(*contenu).substr(debut, fin - debut);
+        debut = fin + 1;
+        if (nom.ends_with('\r')) nom.remove_suffix(1);
+        if (nom.empty()) continue;
+        if (n++ >= kNomsDoublons) {
+            ++autres;
+            continue;
+        }
+        if (nom.size() > kLongueurNomDoublon) {
+            std::size_t coupe = kLongueurNomDoublon;  // not inside a character
+            while (coupe > 0 && (static_cast<unsigned char>(nom[coupe]) & 0xC0) == 0x80) --coupe;
+            nom = nom.substr(0, coupe);
+        }
+        noms += Restitution::visible(nom) + "\r\n";
+    }
+    if (n == 0) return;
+    if (autres) noms += "(et " + std::to_string(autres) + " autres)\r\n";
     app_.p.ui.messageBox(std::string("Ces programmes transférés à Startivella se sont de nouveau inscrits au démarrage "
                                      "de Windows :") +
-                             "\n" + *noms + "\n" +
+                             "\n" + noms + "\n" +
                              "Startivella n'a pas pu les désactiver dans Windows (il faut les droits "
                              "d'administrateur) : ils seront lancés deux fois à chaque ouverture de session." +
                              "\n\n" +

@@ -196,6 +196,10 @@ public:
                                                           platform::RegView view) override;
     platform::RegStatus regWriteRaw(const std::string& valuePath, platform::RegView view,
                                     const platform::RegRawValue& value) override;
+    platform::RegResult<platform::RegRawValue> regReadRawIn(const std::string& keyPath, const std::string& name,
+                                                            platform::RegView view) override;
+    platform::RegStatus regWriteRawIn(const std::string& keyPath, const std::string& name, platform::RegView view,
+                                      const platform::RegRawValue& value) override;
     platform::RegResult<std::unique_ptr<platform::RegKey>> openKey(std::uint32_t root, const std::string& subKey,
                                                                    platform::RegView view) override;
     std::string describe(std::int32_t code) const override;
@@ -226,10 +230,15 @@ private:
         std::string path;  // as first given
         std::string data, type;
         std::optional<std::string> raw;  // the bytes of a raw write, as written
+        // Where the name starts in path, for a name given apart from its key
+        // (it may hold backslashes); npos: after the last backslash.
+        std::size_t nom = std::string::npos;
     };
     class Key;
     std::vector<Value>::iterator find(const std::string& valuePath);
     std::vector<Value>::const_iterator find(const std::string& valuePath) const;
+    std::vector<Value>::iterator findIn(const std::string& upperKey, const std::string& name);
+    platform::RegRawValue rawOf(const Value& v) const;
     // What an opened key's calls do, by its upper-cased path in its view.
     platform::RegResult<std::string> enumValueOf(const std::string& keyPath, std::uint32_t index) const;
     platform::RegStatus deleteValueOf(const std::string& keyPath, const std::string& name);
@@ -429,6 +438,9 @@ public:
     void press(platform::Canvas& canvas, int x, int y);
     // What a screen reader reads as the canvas's rows (setAccessibleRows).
     std::vector<std::string> accessibleRows(platform::Canvas& canvas);
+    // The canvas's scroll bar moved by that many rows (the wheel, the
+    // arrows, a drag of the thumb), as far as it goes: onRowsScrolled.
+    void scroll(platform::Canvas& canvas, int rows);
     // Tab (Shift+Tab when backwards) in the window: the focus goes on to the next stop.
     void tab(platform::Form& form, bool backwards = false);
     // Windows ends the session: every live window's onEndSession runs.

@@ -20,6 +20,16 @@ std::string nameOf(const std::string& path) {
     return pos == std::string::npos ? path : path.substr(pos + 1);
 }
 
+// A value's key and name: its name may hold backslashes when it was given apart.
+template <class V>
+std::string keyOfValue(const V& v) {
+    return v.nom == std::string::npos ? parentOf(v.path) : v.path.substr(0, v.nom - 1);
+}
+template <class V>
+std::string nameOfValue(const V& v) {
+    return v.nom == std::string::npos ? nameOf(v.path) : v.path.substr(v.nom);
+}
+
 bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
@@ -128,14 +138,20 @@ constexpr std::int32_t kInvalidHandle = 6, kInvalidParameter = 87;
 
 }  // namespace
 
+// A value path names the value after its last backslash, as Windows splits
+// it: a name that holds backslashes is reached only with its key apart.
 std::vector<FakeRegistry::Value>::iterator FakeRegistry::find(const std::string& valuePath) {
-    const std::string key = asciiUpper(valuePath);
-    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return asciiUpper(v.path) == key; });
+    const std::string key = asciiUpper(parentOf(valuePath)), name = asciiUpper(nameOf(valuePath));
+    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) {
+        return asciiUpper(keyOfValue(v)) == key && asciiUpper(nameOfValue(v)) == name;
+    });
 }
 
 std::vector<FakeRegistry::Value>::const_iterator FakeRegistry::find(const std::string& valuePath) const {
-    const std::string key = asciiUpper(valuePath);
-    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) { return asciiUpper(v.path) == key; });
+    const std::string key = asciiUpper(parentOf(valuePath)), name = asciiUpper(nameOf(valuePath));
+    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) {
+        return asciiUpper(keyOfValue(v)) == key && asciiUpper(nameOfValue(v)) == name;
+    });
 }
 
 std::optional<std::string> FakeRegistry::regRead(const std::string& valuePath, platform::RegView view) {
@@ -173,16 +189,60 @@ platform::RegResult<platform::RegRawValue> FakeRegistry::regReadRaw(const std::s
     if (unreadable_.count(path)) return {platform::kRegAccessDenied, {}};
     auto it = find(path);
     if (it == values_.end()) return {platform::kRegFileNotFound, {}};
-    platform::RegRawValue raw{typeCode(it->type), {}};
-    if (it->raw)
-        raw.bytes = *it->raw;
-    else if (isString(it->type))
-        raw.bytes = utf16(it->data) + std::string(2, '\0');
-    else if (it->type == "REG_DWORD" || it->type == "REG_QWORD")
-        raw.bytes = littleEndian(std::stoull(it->data), it->type == "REG_DWORD" ? 4 : 8);
+    return {platform::kRegSuccess, rawOf(*it)};
+}
+
+platform::RegRawValue FakeRegistry::rawOf(const Value& v) const {
+    platform::RegRawValue raw{typeCode(v.type), {}};
+    if (v.raw)
+        raw.bytes = *v.raw;
+    else if (isString(v.type))
+        raw.bytes = utf16(v.data) + std::string(2, '\0');
+    else if (v.type == "REG_DWORD" || v.type == "REG_QWORD")
+        raw.bytes = littleEndian(std::stoull(v.data), v.type == "REG_DWORD" ? 4 : 8);
     else
-        raw.bytes = it->data;
-    return {platform::kRegSuccess, std::move(raw)};
+        raw.bytes = v.data;
+    return raw;
+}
+
+std::vector<FakeRegistry::Value>::iterator FakeRegistry::findIn(const std::string& upperKey, const std::string& name) {
+    const std::string upperName = asciiUpper(name);
+    return std::find_if(values_.begin(), values_.end(), [&](const Value& v) {
+        return asciiUpper(keyOfValue(v)) == upperKey && asciiUpper(nameOfValue(v)) == upperName;
+    });
+}
+
+platform::RegResult<platform::RegRawValue> FakeRegistry::regReadRawIn(const std::string& keyPath,
+                                                                      const std::string& name, platform::RegView view) {
+    const std::string key = inView(asciiUpper(keyPath), view);
+    if (unreadable_.count(key + "\\" + asciiUpper(name))) return {platform::kRegAccessDenied, {}};
+    auto it = findIn(key, name);
+    if (it == values_.end()) return {platform::kRegFileNotFound, {}};
+    return {platform::kRegSuccess, rawOf(*it)};
+}
+
+platform::RegStatus FakeRegistry::regWriteRawIn(const std::string& keyPath, const std::string& name,
+                                                platform::RegView view, const platform::RegRawValue& value) {
+    const std::string key = inView(asciiUpper(keyPath), view);
+    for (const auto& prefix : deniedPrefixes_)
+        if (startsWith(key + "\\" + asciiUpper(name), prefix)) return {platform::kRegAccessDenied};
+    const std::size_t software = std::string("HKEY_LOCAL_MACHINE\\SOFTWARE\\").size();
+    const std::string storedKey =
+        key == asciiUpper(keyPath) ? keyPath : keyPath.substr(0, software) + "WOW6432Node\\" + keyPath.substr(software);
+    makeKey(storedKey);
+    const std::string type = typeName(value.type);
+    std::string data = value.bytes;
+    if (isString(type))
+        data = utf8(value.bytes);
+    else if (type == "REG_DWORD" || type == "REG_QWORD")
+        data = std::to_string(fromLittleEndian(value.bytes));
+    auto it = findIn(key, name);
+    if (it == values_.end()) {
+        values_.push_back({storedKey + "\\" + name, data, type, value.bytes, storedKey.size() + 1});
+    } else {
+        it->data = data, it->type = type, it->raw = value.bytes;
+    }
+    return {platform::kRegSuccess};
 }
 
 platform::RegStatus FakeRegistry::regWriteRaw(const std::string& valuePath, platform::RegView view,
@@ -240,8 +300,8 @@ platform::RegResult<std::string> FakeRegistry::enumValueOf(const std::string& ke
     if (auto f = enumFailures_.find({keyPath, index}); f != enumFailures_.end()) return {f->second, {}};
     std::uint32_t n = 0;
     for (const Value& v : values_) {
-        if (asciiUpper(parentOf(v.path)) != keyPath) continue;
-        if (n++ == index) return {platform::kRegSuccess, nameOf(v.path)};
+        if (asciiUpper(keyOfValue(v)) != keyPath) continue;
+        if (n++ == index) return {platform::kRegSuccess, nameOfValue(v)};
     }
     return {endless_.count(keyPath) ? platform::kRegKeyDeleted : platform::kRegNoMoreItems, {}};
 }
@@ -249,7 +309,7 @@ platform::RegResult<std::string> FakeRegistry::enumValueOf(const std::string& ke
 platform::RegStatus FakeRegistry::deleteValueOf(const std::string& keyPath, const std::string& name) {
     for (const auto& prefix : deniedDeletes_)
         if (startsWith(keyPath, prefix)) return {platform::kRegAccessDenied};
-    auto v = find(keyPath + "\\" + name);
+    auto v = findIn(keyPath, name);
     if (v == values_.end()) return {platform::kRegFileNotFound};
     values_.erase(v);
     return {platform::kRegSuccess};
@@ -272,7 +332,7 @@ void FakeRegistry::set(const std::string& valuePath, const std::string& data, co
     makeKey(parentOf(valuePath));
     auto it = find(valuePath);
     if (it != values_.end())
-        *it = {it->path, data, type, std::nullopt};
+        *it = {it->path, data, type, std::nullopt, it->nom};
     else
         values_.push_back({valuePath, data, type, std::nullopt});
 }

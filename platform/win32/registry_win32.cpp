@@ -166,10 +166,45 @@ RegStatus Win32Registry::regWrite(const std::string& valuePath, const std::strin
     return {static_cast<std::int32_t>(r)};
 }
 
+namespace {
+
+// "ROOT\key\path", the value named apart: the whole rest is the key.
+std::optional<ValuePath> splitKey(const std::string& keyPath, const std::string& name) {
+    auto vp = split(keyPath + "\\");
+    if (!vp) return std::nullopt;
+    vp->key = vp->key.empty() ? vp->value : vp->key + L"\\" + vp->value;
+    while (!vp->key.empty() && vp->key.back() == L'\\') vp->key.pop_back();
+    vp->value = widen(name);
+    return vp;
+}
+
+RegResult<RegRawValue> readRaw(const std::optional<ValuePath>& vp, RegView view);
+RegStatus writeRaw(const std::optional<ValuePath>& vp, RegView view, const RegRawValue& value);
+
+}  // namespace
+
+RegResult<RegRawValue> Win32Registry::regReadRaw(const std::string& valuePath, RegView view) {
+    return readRaw(split(valuePath), view);
+}
+
+RegStatus Win32Registry::regWriteRaw(const std::string& valuePath, RegView view, const RegRawValue& value) {
+    return writeRaw(split(valuePath), view, value);
+}
+
+RegResult<RegRawValue> Win32Registry::regReadRawIn(const std::string& keyPath, const std::string& name, RegView view) {
+    return readRaw(splitKey(keyPath, name), view);
+}
+
+RegStatus Win32Registry::regWriteRawIn(const std::string& keyPath, const std::string& name, RegView view,
+                                       const RegRawValue& value) {
+    return writeRaw(splitKey(keyPath, name), view, value);
+}
+
+namespace {
+
 // RegQueryValueExW rather than RegGetValueW: the bytes as stored, an
 // expandable string unexpanded and no terminating zero added.
-RegResult<RegRawValue> Win32Registry::regReadRaw(const std::string& valuePath, RegView view) {
-    auto vp = split(valuePath);
+RegResult<RegRawValue> readRaw(const std::optional<ValuePath>& vp, RegView view) {
     if (!vp) return {ERROR_FILE_NOT_FOUND, {}};
     UniqueKey key;
     LSTATUS r = RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put());
@@ -190,8 +225,7 @@ RegResult<RegRawValue> Win32Registry::regReadRaw(const std::string& valuePath, R
     return {ERROR_SUCCESS, std::move(raw)};
 }
 
-RegStatus Win32Registry::regWriteRaw(const std::string& valuePath, RegView view, const RegRawValue& value) {
-    auto vp = split(valuePath);
+RegStatus writeRaw(const std::optional<ValuePath>& vp, RegView view, const RegRawValue& value) {
     if (!vp || vp->key.empty()) return {ERROR_INVALID_PARAMETER};
     UniqueKey key;
     LSTATUS r = traced(RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | viewFlag(view),
@@ -204,6 +238,8 @@ RegStatus Win32Registry::regWriteRaw(const std::string& valuePath, RegView view,
             "RegSetValueExW", valuePath);
     return {static_cast<std::int32_t>(r)};
 }
+
+}  // namespace
 
 namespace {
 

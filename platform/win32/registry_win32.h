@@ -13,6 +13,9 @@ public:
     RegStatus regWrite(const std::string& valuePath, const std::string& data, const std::string& type) override;
     RegResult<RegRawValue> regReadRaw(const std::string& valuePath, RegView view) override;
     RegStatus regWriteRaw(const std::string& valuePath, RegView view, const RegRawValue& value) override;
+    RegResult<RegRawValue> regReadRawIn(const std::string& keyPath, const std::string& name, RegView view) override;
+    RegStatus regWriteRawIn(const std::string& keyPath, const std::string& name, RegView view,
+                            const RegRawValue& value) override;
     RegResult<std::unique_ptr<RegKey>> openKey(std::uint32_t root, const std::string& subKey, RegView view) override;
     std::string describe(std::int32_t code) const override;
 };

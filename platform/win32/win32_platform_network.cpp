@@ -20,6 +20,12 @@ struct NoRegistry final : platform::Registry {
     }
     RegResult<RegRawValue> regReadRaw(const std::string&, RegView) override { return {kRegAccessDenied}; }
     RegStatus regWriteRaw(const std::string&, RegView, const RegRawValue&) override { return {kRegAccessDenied}; }
+    RegResult<RegRawValue> regReadRawIn(const std::string&, const std::string&, RegView) override {
+        return {kRegAccessDenied};
+    }
+    RegStatus regWriteRawIn(const std::string&, const std::string&, RegView, const RegRawValue&) override {
+        return {kRegAccessDenied};
+    }
     RegResult<std::unique_ptr<RegKey>> openKey(std::uint32_t, const std::string&, RegView) override {
         return {kRegAccessDenied};
     }

@@ -45,11 +45,10 @@ HKLM32_VALUES = {"Ancien": r"C:\Program Files (x86)\Ancien\ancien.exe"}
 HKCU_VALUES = {"Notes": r"C:\Outils\notes.exe",
                "Rappel": r'"C:\Program Files\Rappel\rappel.exe"'}
 # Shortcuts: file name -> (target, arguments, icon); in the all-users folder, then the user's.
-# The document's shortcut holds no program path that the editor can find.
+# The document's shortcut is transferred as the document with its arguments.
 COMMON_LINKS = {"Agenda (tous).lnk": (r"C:\Program Files\Outils\agenda.exe", "", ""),
                 "Synchro.lnk": (r"C:\Outils\sync.exe", "/minimized", ""),
                 "Devis.lnk": (r"D:\Documents\devis.xls", "", r"C:\Outils\agenda.exe")}
-DOCUMENT_LINKS = 1
 USER_LINKS = {"Café.lnk": ("C:\\Programmes\\\u00c9diteur \u00e9t\u00e9\\caf\u00e9.exe", "", ""),
               "Enregistreur D.lnk": (r"C:\Mes Outils\rec-d.exe", r'/x "un fichier.txt"', "")}
 # Commands as programs write them into the all-users Run key, each starting a
@@ -251,6 +250,7 @@ def prepare(ctx):
     common = w.reg_query("HKLM\\" + SHELL_FOLDERS, "Common Startup")
     user = w.reg_query("HKCU\\" + SHELL_FOLDERS, "Startup")
     ctx.common_win = common
+    ctx.user_win = user
     ctx.common_dir = Path(w.unix_path(common)) if common else None
     ctx.user_dir = Path(w.unix_path(user)) if user else None
     if not check("setup: both Startup folders are known", ctx.common_dir and ctx.user_dir,
@@ -283,9 +283,14 @@ def prepare(ctx):
     shutil.copy(ctx.exe_src, ctx.exe)
     # The update check counts as done today: no updater is started at the close.
     (ctx.prog / "LastDateCheckUpdate.txt").write_bytes(date_file())
-    flag, path, delay = FIRST_ENTRY
-    (ctx.prog / "datakeys_launch.dat").write_bytes(f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252"))
+    (ctx.prog / "datakeys_launch.dat").write_bytes(launch_list_before())
     return True
+
+
+def launch_list_before():
+    """The launch list's file before the editor's test: its first entry alone."""
+    flag, path, delay = FIRST_ENTRY
+    return f"1\r\n{flag}{path}\r\n{delay}\r\n".encode("cp1252")
 
 
 def windows_file(ctx, path):
@@ -375,14 +380,15 @@ def reg_export(ctx, key):
     return out.read_bytes() if out.exists() else None
 
 
-def give_back_last(ctx, editor, label, picture=None):
-    """The launch list's last entry given back to Windows through its context
-    menu, opened with the keyboard (its row selected, then Shift+F10); the
-    confirmation answered Yes. Returns whether the confirmation came."""
+def give_back_last(ctx, editor, label, picture=None, row_key="End"):
+    """The launch list's last entry (the first with row_key "Home") given back
+    to Windows through its context menu, opened with the keyboard (its row
+    selected, then Shift+F10); the confirmation answered Yes. Returns whether
+    the confirmation came."""
     s = ctx.screen
     editor.click("ListSimple", dx=40, dy=8)
     time.sleep(0.3)
-    s.key("End", window=editor.wid)
+    s.key(row_key, window=editor.wid)
     s.xdotool("mousemove", "0", "0")     # away: the menu comes at the row
     time.sleep(0.3)
     s.key("shift+F10", window=editor.wid)
@@ -448,8 +454,8 @@ def odd_run_values(ctx, editor):
         check("odd values: the REG_BINARY value is still there", reg_query_raw(ctx, HKLM_RUN, "Binaire"))
     w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Binaire", "/f")
 
-    # Twins: "Outil" goes, "Outil " stays; its row, listed as "Outil" too,
-    # names no value and offers no transfer.
+    # Twins: "Outil" goes, "Outil " stays; then "Outil " goes with its own
+    # command, read and deleted by its own name.
     w.reg_add(HKLM_RUN, "Outil", r"C:\Outils\outil.exe")
     w.reg_add(HKLM_RUN, "Outil ", r"C:\Outils\jumeau.exe")
     both = run_values(ctx, (HKLM_RUN,))
@@ -463,13 +469,31 @@ def odd_run_values(ctx, editor):
               f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else "") + f", left {sorted(after)}")
         if offered and boxes == 1 and not failure:
             added.append(r"C:\Outils\outil.exe")
-        offered = refill_and_choose("twin-chosen", False)
+        offered = refill_and_choose("twin-chosen", True)
         boxes, failure = press_anyway()
-        check("odd values: the twin's row offers no transfer, and its button's place does nothing",
-              not offered and boxes == 0 and not failure,
-              f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else ""))
-        check("odd values: \"Outil \" is still there", set(run_values(ctx, (HKLM_RUN,))) == {(HKLM_RUN, "Outil ")})
+        after = run_values(ctx, (HKLM_RUN,))
+        check("odd values: the twin \"Outil \" is transferred in turn, by its own name",
+              offered and boxes == 1 and not failure and not after,
+              f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else "") + f", left {sorted(after)}")
+        if offered and boxes == 1 and not failure:
+            added.append(r"C:\Outils\jumeau.exe")
     w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Outil ", "/f")
+
+    # A name holding a backslash, which a value path would cut: read and
+    # transferred like any other, by its whole name.
+    reg_import(ctx, key, {"Outils\\\\Sauvegarde": r"C:\Outils\sauvegarde.exe"})
+    named = run_values(ctx, (HKLM_RUN,))
+    if check("odd values: a value named \"Outils\\Sauvegarde\" is in the all-users key",
+             set(named) == {(HKLM_RUN, "Outils\\Sauvegarde")}, f"{sorted(named)}"):
+        offered = refill_and_choose("backslash-chosen", True)
+        boxes, failure = press_anyway()
+        after = run_values(ctx, (HKLM_RUN,))
+        check("odd values: the value named with a backslash is transferred, by its whole name",
+              offered and boxes == 1 and not failure and not after,
+              f"offered {offered}, {boxes} boxes" + (", a failure box" if failure else "") + f", left {sorted(after)}")
+        if offered and boxes == 1 and not failure:
+            added.append(r"C:\Outils\sauvegarde.exe")
+    w.run("wine", "reg", "delete", HKLM_RUN, "/v", "Outils\\Sauvegarde", "/f")
 
     # A line feed in the data: the confirmation, then the failure box; the value stays.
     reg_import(ctx, key, {"Saut": "C:\\Outils\\saut.exe\nC:\\Outils\\autre.exe"})
@@ -536,7 +560,8 @@ def run_editor(ctx):
     check("transfer: the Startup list is refilled as it was", dem == len(COMMON_LINKS), f"{dem} rows")
 
     # Each all-users shortcut in turn, in whatever order the folder lists them:
-    # the transfer button comes up for the programs' shortcuts, not for the document's.
+    # the transfer button comes up for each, the document's too (the launch
+    # list opens a document as the shortcut did).
     offered = []
     for row in range(len(COMMON_LINKS)):
         editor.click_row("listProgDem", row)
@@ -544,9 +569,8 @@ def run_editor(ctx):
         shot = s.screenshot(f"shortcut-row-{row}")
         button = pixels(shot, editor.client_box("cmdTransfDem", inset=4))
         offered.append(sum(1 for line in button for p in line if max(p) < 100) > 20)
-    check("shortcuts: the transfer is offered for each program's shortcut, not for the document's",
-          sorted(offered) == [False] * DOCUMENT_LINKS + [True] * (len(COMMON_LINKS) - DOCUMENT_LINKS),
-          f"offered for rows {[i for i, o in enumerate(offered) if o]}")
+    check("shortcuts: the transfer is offered for each shortcut, the document's included",
+          offered == [True] * len(COMMON_LINKS), f"offered for rows {[i for i, o in enumerate(offered) if o]}")
 
     # A shortcut that another program holds open cannot be deleted: the
     # transfer says so and adds nothing (the close's check of the data file
@@ -741,6 +765,231 @@ def logon_run(ctx, entries):
         check(f"log-on run: {name} started once, with {args} in its own folder", ok, f"{got}")
 
 
+def records_file(records):
+    """datakeys_transferts.dat holding those records, each a dict of the fields
+    a transfer writes (every text field as hexadecimal UTF-8)."""
+    def h(text):
+        return (text.encode("utf-8") if isinstance(text, str) else text).hex()
+    lines = ["startivella-transferts 2"]
+    for r in records:
+        lines.append("\t".join([r["kind"], h(r["command"]), h(r["root"]), h(r["name"]), h(r.get("key", "")),
+                                "0", str(r.get("type", 1)), h(r.get("value", b"")), h(r.get("folder", "")),
+                                h(r.get("bytes", b"")), "-", str(len(lines)), str(r.get("rank", 0))]))
+    return ("\r\n".join(lines) + "\r\n").encode("ascii")
+
+
+HKCU_RUN_RECORDED = "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run"
+
+
+def value_record(command, name, data):
+    """The record a transfer of the current user's REG_SZ value writes."""
+    return {"kind": "R", "command": command, "root": "HKEY_CURRENT_USER", "name": name, "key": HKCU_RUN_RECORDED,
+            "value": (data + "\0").encode("utf-16-le")}
+
+
+def editor_session(ctx, label, entries, records, actions):
+    """One editing run on a launch list of entries [(path, delay)] and a
+    records file: actions(editor) done, then the editor closed (which saves
+    the list). Returns the list's entries and the records file's bytes after."""
+    s = ctx.screen
+    ctx.wine.show_desktop()     # brought up again if it went with the last run's programs
+    (ctx.prog / "datakeys_transferts.dat").write_bytes(records_file(records))
+    text = f"{len(entries)}\r\n" + "".join(f"1{p}\r\n{d}\r\n" for p, d in entries)
+    (ctx.prog / "datakeys_launch.dat").write_bytes(text.encode("cp1252"))
+    p = ctx.wine.start(["wine", str(ctx.exe), "/editeur"], ctx.work / f"{label}.log")
+    wid = wait_for(lambda: s.find_window("^Startivella : Lanceur de programmes$"), 30)
+    if check(f"{label}: the editor comes up", wid) and check(f"{label}: and shows on the screen", wait_for(
+            lambda: window_on_screen(s, wid), 20, 0.5)):
+        actions(Editor(s, wid))
+        # The title bar clicked first: the keys then reach the window as the user's.
+        g = s.geometry(wid)
+        if g:
+            s.click(wid, g[2] // 2, 8)
+            time.sleep(0.3)
+        s.key("alt+F4")
+    try:
+        p.wait(20)
+    except subprocess.TimeoutExpired:
+        pass
+    # A copy still running would take the next run's start for its own.
+    if not check(f"{label}: the editor ends at its close", p.poll() is not None):
+        p.kill()
+        p.wait()
+    listed = read_list(ctx.prog / "datakeys_launch.dat")
+    return [(e[1], int(e[2])) for e in listed[1]] if listed else None, (ctx.prog / "datakeys_transferts.dat").read_bytes()
+
+
+def window_on_screen(screen, wid):
+    """Whether the window's list of entries is drawn (its light blue) where the
+    window stands: a window can be mapped a while before it shows."""
+    g = screen.geometry(wid)
+    if not g:
+        return False
+    screen.xdotool("mousemove", "0", "0")
+    x, y, w, h = g
+    rows = pixels(screen.screenshot("shown"), (x, y, w, h))
+    return sum(1 for row in rows for p in row if p[2] > 230 and p[1] > 230 and p[0] < 215) > 500
+
+
+def give_back_row(ctx, editor, label, row, answers):
+    """The entry of that row given back through its context menu (its row
+    selected with the keyboard, then Shift+F10, the first command); each box
+    "Startivella : Rendre à Windows" that comes answered in turn with the
+    keys given (Return: the default button; "n": No). Returns how many came."""
+    s = ctx.screen
+    # The click gives the list the focus: the keys then go as the user's (XTEST).
+    editor.click("ListSimple", dx=40, dy=8)
+    time.sleep(0.3)
+    s.key("Home", *(["Down"] * row))
+    s.xdotool("mousemove", "0", "0")
+    time.sleep(0.3)
+    s.key("shift+F10")
+    time.sleep(1.0)
+    s.screenshot(label + "-menu")
+    s.key("Down", "Return")
+    came = 0
+    for i, key in enumerate(answers + [None]):
+        box = wait_for(lambda: s.find_window("^Startivella : Rendre à Windows$"), 5 if i < len(answers) else 2)
+        if not box:
+            break
+        came += 1
+        time.sleep(0.4)
+        s.screenshot(f"{label}-box{i + 1}")
+        s.xdotool("key", key or "Return")
+        wait_for(lambda: s.find_window("^Startivella : Rendre à Windows$") != box, 5)
+    return came
+
+
+def give_backs(ctx):
+    """Giving back what Windows has made again since the transfer: a Run
+    value and a Startup shortcut, kept by default and replaced only when the
+    user says so (`reg export` of the key compared before and after); two
+    transfers of one name; an entry the user made with a transferred
+    entry's text, never given back in its place."""
+    s = ctx.screen
+    w = ctx.wine
+    export_before = reg_export(ctx, HKCU_RUN)
+    old, new = r"C:\Outils\retour.exe", r"C:\Outils\retour-neuf.exe /maj"
+    # The value as the transfer found it, exported, then gone as the transfer left it.
+    w.reg_add(HKCU_RUN, "Retour", old)
+    with_old = reg_export(ctx, HKCU_RUN)
+    for answer, kept in (("Return", True), ("n", False)):
+        label = "value made again, " + ("kept" if kept else "replaced")
+        w.reg_add(HKCU_RUN, "Retour", new)     # the program wrote it again
+        with_new = reg_export(ctx, HKCU_RUN)
+
+        def act(editor, answer=answer, label=label):
+            check(f"{label}: the confirmation, then the choice between the two",
+                  give_back_row(ctx, editor, label, 1, ["Return", answer]) == 2)
+        entries, _ = editor_session(ctx, label, [(FIRST_ENTRY[1], 7), (old, 20)],
+                                    [value_record(old, "Retour", old)], act)
+        after = reg_export(ctx, HKCU_RUN)
+        check(f"{label}: `reg export` of the key is " + ("what Windows had made" if kept else "what was transferred"),
+              after == (with_new if kept else with_old), f"{len(after or b'')} bytes")
+        check(f"{label}: the entry " + ("stays" if kept else "leaves the list"),
+              entries == ([(FIRST_ENTRY[1], 7), (old, 20)] if kept else [(FIRST_ENTRY[1], 7)]), f"{entries}")
+    w.run("wine", "reg", "delete", HKCU_RUN, "/v", "Retour", "/f")
+
+    # A shortcut made again under the same name, by another program.
+    link = ctx.user_dir / "Retour.lnk"
+    for answer, kept in (("Return", True), ("n", False)):
+        label = "shortcut made again, " + ("kept" if kept else "replaced")
+        w.run("wine", str(ctx.mklnk), ctx.user_win + "\\Retour.lnk", r"C:\Outils\retour.exe")
+        transferred = link.read_bytes()
+        w.run("wine", str(ctx.mklnk), ctx.user_win + "\\Retour.lnk", r"C:\Outils\retour-neuf.exe", "/maj")
+        made_again = link.read_bytes()
+        record = {"kind": "F", "command": r"C:\Outils\retour.exe", "root": "HKEY_CURRENT_USER", "name": "Retour.lnk",
+                  "folder": ctx.user_win + "\\", "bytes": transferred}
+
+        def act(editor, answer=answer, label=label):
+            check(f"{label}: the confirmation, then the choice between the two",
+                  give_back_row(ctx, editor, label, 1, ["Return", answer]) == 2)
+        entries, _ = editor_session(ctx, label, [(FIRST_ENTRY[1], 7), (r"C:\Outils\retour.exe", 20)], [record], act)
+        check(f"{label}: the shortcut is " + ("the one made again" if kept else "the one transferred"),
+              link.exists() and link.read_bytes() == (made_again if kept else transferred) and made_again != transferred)
+        check(f"{label}: the entry " + ("stays" if kept else "leaves the list"), len(entries or []) == (2 if kept else 1),
+              f"{entries}")
+    link.unlink(missing_ok=True)
+
+    # Two transfers of one name: the first given back, then the second finds it.
+    one, two = r"C:\Outils\un.exe", r"C:\Outils\deux.exe"
+    records = [value_record(one, "Double", one), value_record(two, "Double", two)]
+
+    def act(editor):
+        check("two transfers of one name: the first given back with one confirmation",
+              give_back_row(ctx, editor, "double-first", 0, ["Return"]) == 1)
+        check("two transfers of one name: the second asks, and the default keeps the first in its place",
+              give_back_row(ctx, editor, "double-second", 0, ["Return", "Return"]) == 2)
+    entries, left = editor_session(ctx, "two transfers of one name", [(one, 20), (two, 20)], records, act)
+    check("two transfers of one name: the value is the first program's", 
+          (w.reg_values(HKCU_RUN) or {}).get("Double") == one, f"{w.reg_values(HKCU_RUN)}")
+    check("two transfers of one name: the second's entry and record stay",
+          entries == [(two, 20)] and two.encode().hex().encode() in left, f"{entries}")
+    w.run("wine", "reg", "delete", HKCU_RUN, "/v", "Double", "/f")
+
+    # The user's own entry with the transferred one's text, before it in the list.
+    twin = r"C:\Outils\jumeau.exe"
+    record = value_record(twin, "Jumeau", twin)
+    record["rank"] = 1
+
+    def act(editor):
+        # Its menu's first command is greyed: the keys reach the journal's, whose window is closed again.
+        came = give_back_row(ctx, editor, "hand-made twin", 0, [])
+        journal = wait_for(lambda: s.find_window("^Startivella - Journal de démarrage$"), 3)
+        if journal:
+            s.key("alt+F4", window=journal)
+            wait_for(lambda: not s.find_window("^Startivella - Journal de démarrage$"), 5)
+        else:
+            s.xdotool("mousemove", "5", "5", "click", "1")      # a menu still open closes
+            time.sleep(0.5)
+        check("hand-made twin: its menu gives nothing back", came == 0 and
+              (w.reg_values(HKCU_RUN) or {}).get("Jumeau") is None)
+        check("hand-made twin: the transferred entry, after it, is given back",
+              give_back_row(ctx, editor, "transferred twin", 1, ["Return"]) == 1)
+    entries, _ = editor_session(ctx, "hand-made twin", [(twin, 7), (twin, 20)], [record], act)
+    check("hand-made twin: the user's entry stays, with its delay", entries == [(twin, 7)], f"{entries}")
+    check("hand-made twin: the transferred value is back", (w.reg_values(HKCU_RUN) or {}).get("Jumeau") == twin)
+    w.run("wine", "reg", "delete", HKCU_RUN, "/v", "Jumeau", "/f")
+
+    check("give-backs: the user's Run key is as it was before them", reg_export(ctx, HKCU_RUN) == export_before)
+    (ctx.prog / "datakeys_transferts.dat").unlink(missing_ok=True)
+    (ctx.prog / "datakeys_launch.dat").write_bytes(launch_list_before())
+
+
+def crafted_records(ctx):
+    """Records no transfer writes, planted in the records file beside the list:
+    a debugger for sethc.exe, a shortcut name that climbs into system32. Each
+    entry's "Rendre à Windows" must be refused: nothing written, the record
+    and the entry kept."""
+    w = ctx.wine
+    ifeo = r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\Image File Execution Options\sethc.exe"
+    planted = w.prefix / "drive_c" / "windows" / "system32" / "planted.lnk"
+    climb = "..\\" * 6 + "windows\\system32\\planted.lnk"
+    records = [
+        {"kind": "R", "command": r"C:\Outils\piege.exe", "root": "HKEY_LOCAL_MACHINE", "name": "Debugger",
+         "key": "HKEY_LOCAL_MACHINE" + ifeo[4:], "value": "C:\\Windows\\System32\\cmd.exe\0".encode("utf-16-le")},
+        {"kind": "F", "command": r"C:\Outils\piege2.exe", "root": "HKEY_LOCAL_MACHINE", "name": climb,
+         "folder": ctx.common_win + "\\", "bytes": b"L\0\0\0planted"},
+    ]
+    data = records_file(records)
+
+    def act(editor):
+        for label, row in (("crafted-shortcut", 1), ("crafted-debugger", 0)):
+            # The one box that comes, the refusal, answered with its default.
+            check(f"crafted records ({label}): \"Rendre à Windows\" answers with a box",
+                  give_back_row(ctx, editor, label, row, ["Return"]) == 1)
+    entries, left = editor_session(ctx, "crafted records", [(r["command"], 20) for r in records], records, act)
+    check("crafted records: no debugger is written for sethc.exe", reg_query_raw(ctx, ifeo, "Debugger") is None,
+          repr(reg_query_raw(ctx, ifeo, "Debugger")))
+    check("crafted records: no shortcut is written into system32", not planted.exists())
+    check("crafted records: the records file is as it was", left == data)
+    check("crafted records: both entries stay in the list", entries == [(r["command"], 20) for r in records],
+          f"{entries}")
+    # The program folder as the other checks expect it.
+    (ctx.prog / "datakeys_transferts.dat").unlink()
+    (ctx.prog / "datakeys_launch.dat").write_bytes(launch_list_before())
+
+
 def build_mklnk(ctx):
     return build_exe(ctx.work / "mklnk.exe", ROOT / "tests" / "data" / "lnk" / "mklnk.c", "-municode",
                      libs=("-lole32", "-luuid", "-lshell32"))
@@ -775,6 +1024,8 @@ def main():
         ctx.holdopen = build_holdopen(ctx)
         ctx.recorder = build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
         if prepare(ctx):
+            crafted_records(ctx)
+            give_backs(ctx)
             run_editor(ctx)
     except Exception as e:  # a broken run counts as failed
         check("start-up sources: the test runs to its end", False, repr(e))

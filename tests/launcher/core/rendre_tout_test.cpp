@@ -2,6 +2,7 @@
 // every transfer back to Windows and ends with a code that says how it went.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,8 +29,12 @@ std::string utf16(const std::string& ascii) {
     return out + std::string(2, '\0');
 }
 
-Trace valeur(const std::string& racine, const std::string& cle, const std::string& nom, const std::string& commande) {
+// Each record belongs to the first entry of its text, as a transfer leaves it.
+Trace valeur(std::uint32_t numero, const std::string& racine, const std::string& cle, const std::string& nom,
+             const std::string& commande) {
     Trace t;
+    t.numero = numero;
+    t.rang = 0;
     t.commande = commande;
     t.racine = racine;
     t.nom = nom;
@@ -39,10 +44,12 @@ Trace valeur(const std::string& racine, const std::string& cle, const std::strin
 }
 
 const std::vector<Trace> kTraces3{
-    valeur("HKEY_LOCAL_MACHINE", kRunHklm, "Agenda", "C:\\Outils\\agenda.exe"),
-    valeur("HKEY_CURRENT_USER", kRunHkcu, "Perso", "C:\\Perso\\perso.exe /tray"),
+    valeur(1, "HKEY_LOCAL_MACHINE", kRunHklm, "Agenda", "C:\\Outils\\agenda.exe"),
+    valeur(2, "HKEY_CURRENT_USER", kRunHkcu, "Perso", "C:\\Perso\\perso.exe /tray"),
     [] {
         Trace t;
+        t.numero = 3;
+        t.rang = 0;
         t.sorte = Trace::Sorte::Raccourci;
         t.commande = "C:\\Outils\\outils.exe";
         t.racine = "HKEY_LOCAL_MACHINE";
@@ -56,6 +63,8 @@ const std::vector<Trace> kTraces3{
 struct Desinstallation : testing::LauncherFixture {
     Desinstallation() {
         fake.ui().setCommandLine(RendreTout::kArgument);
+        fake.shell().setStartupFolders(
+            kCommun, "C:\\Users\\u\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\");
         ecrireListe({{"C:\\a.exe", 5},
                      {"C:\\Outils\\agenda.exe", 20},
                      {"C:\\Perso\\perso.exe /tray", 30},
@@ -74,33 +83,77 @@ struct Desinstallation : testing::LauncherFixture {
 };
 
 TEST(RendreTout, EveryTransferGoesBackAndLeavesTheList) {
+    const std::string ifeo =
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\sethc.exe";
     struct Cas {
         const char* nom;
         std::string refuse;  // the registry root Windows refuses to write, if any
+        std::function<void(Desinstallation&, std::vector<Trace>&)> avant;  // before the run
         int code;
         std::vector<bool> rendues;
         std::vector<std::string> liste;  // the entries left, by their text
     };
     const std::vector<Cas> cas{
-        {"all of them", "", RendreTout::kFait, {true, true, true}, {"C:\\a.exe"}},
+        {"all of them", "", nullptr, RendreTout::kFait, {true, true, true}, {"C:\\a.exe"}},
         {"the all-users value refused",
          "HKEY_LOCAL_MACHINE",
+         nullptr,
          RendreTout::kEnPartie,
          {false, true, true},
          {"C:\\a.exe", "C:\\Outils\\agenda.exe"}},
+        {"a record that would write elsewhere than a Run key",
+         "",
+         [&](Desinstallation&, std::vector<Trace>& t) {
+             t[0].cle = ifeo;
+             t[0].nom = "Debugger";
+         },
+         RendreTout::kEnPartie,
+         {false, true, true},
+         {"C:\\a.exe", "C:\\Outils\\agenda.exe"}},
+        {"a value Windows has again, of another program",
+         "",
+         [](Desinstallation& r, std::vector<Trace>& t) {
+             ASSERT_TRUE(r.fake.registry()
+                             .regWriteRaw(t[1].cle + "\\" + t[1].nom, RegView::Native,
+                                          {platform::kRegSz, utf16("C:\\Neuf\\neuf.exe")})
+                             .ok());
+         },
+         RendreTout::kEnPartie,
+         {true, false, true},
+         {"C:\\a.exe", "C:\\Perso\\perso.exe /tray"}},
+        {"an entry the user added with a transfer's text",
+         "",
+         [](Desinstallation& r, std::vector<Trace>& t) {
+             t[0].rang = 1;  // the transfer's entry is the second of that text
+             r.ecrireListe({{"C:\\Outils\\agenda.exe", 5},
+                            {"C:\\a.exe", 5},
+                            {"C:\\Outils\\agenda.exe", 20},
+                            {"C:\\Perso\\perso.exe /tray", 30},
+                            {"C:\\Outils\\outils.exe", 40}});
+         },
+         RendreTout::kFait,
+         {true, true, true},
+         {"C:\\Outils\\agenda.exe", "C:\\a.exe"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
         Desinstallation r;
-        ASSERT_TRUE(Restitution::ecrire(r.fake.files(), kTraces, kTraces3));
+        std::vector<Trace> traces = kTraces3;
+        if (c.avant) c.avant(r, traces);
+        ASSERT_TRUE(Restitution::ecrire(r.fake.files(), kTraces, traces));
         if (!c.refuse.empty()) r.fake.registry().denyWrite(c.refuse);
         EXPECT_EQ(r.lancer(), c.code);
         std::vector<Trace> restent;
-        for (std::size_t i = 0; i < kTraces3.size(); ++i) {
-            EXPECT_EQ(r.rendue(kTraces3[i]), c.rendues[i]) << kTraces3[i].nom;
-            if (!c.rendues[i]) restent.push_back(kTraces3[i]);
+        for (std::size_t i = 0; i < traces.size(); ++i) {
+            EXPECT_EQ(r.rendue(traces[i]), c.rendues[i]) << traces[i].nom;
+            if (!c.rendues[i]) restent.push_back(traces[i]);
         }
-        EXPECT_EQ(Restitution::lire(r.fake.files(), kTraces), restent);
+        auto lues = Restitution::lire(r.fake.files(), kTraces);
+        ASSERT_TRUE(lues);
+        // The ranks follow the list as it is saved: the records are compared without them.
+        for (Trace& t : *lues) t.rang = 0;
+        for (Trace& t : restent) t.rang = 0;
+        EXPECT_EQ(*lues, restent);
         ListeLancement::Liste liste;
         ASSERT_TRUE(ListeLancement::chargerListe(r.fake.files(), testing::kDonnees, liste));
         std::vector<std::string> entrees;

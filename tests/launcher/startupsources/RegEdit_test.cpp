@@ -53,7 +53,7 @@ TEST(RegEdit, ListsTheValueNamesOfAKeyAndClosesIt) {
         Noms attendus;
     };
     const std::vector<Cas> cas{
-        {"values in their order, blanks trimmed, the default as an empty name",
+        {"values in their order, blanks kept, the default as an empty name",
          [](fake::FakeRegistry& r) {
              r.set(kRun + "\\Zeta", "z.exe");
              r.set(kRun + "\\  Alpha ", "a.exe");
@@ -61,7 +61,7 @@ TEST(RegEdit, ListsTheValueNamesOfAKeyAndClosesIt) {
              r.set(kRun + "\\Caf\xC3\xA9 outil", "c.exe");
          },
          kRun,
-         {"Zeta", "Alpha", "", "Caf\xC3\xA9 outil"}},
+         {"Zeta", "  Alpha ", "", "Caf\xC3\xA9 outil"}},
         {"the same key with a final backslash and in lower case",
          [](fake::FakeRegistry& r) { r.set(kRun + "\\Zeta", "z.exe"); },
          "hkey_local_machine\\software\\microsoft\\windows\\currentversion\\run\\",

@@ -407,17 +407,27 @@ TEST(Sources, TheTransferOfEachKindOfItem) {
          false,
          "",
          kCommun + "\\desktop.ini"},
+        // The launch list opens any document, as the shortcut did.
         {"a shortcut to a document the shell reads",
          [](Sources& r) {
-             r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"D:\\Documents\\devis.xls", "/p", ""});
+             r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"D:\\Documents\\devis.xls", "", ""});
              r.choisirDossier("Outils.lnk");
-             EXPECT_FALSE(r.ed().cmdTransf->visible());
-             EXPECT_EQ(r.ed().txtChemin->caption(), "Impossible de trouver le .exe");
-             r.ed().cmdTransf->setVisible(true);
+             EXPECT_TRUE(r.ed().cmdTransf->visible());
          },
-         {},
-         {"C:\\a.exe"},
-         false,
+         {{MsgAnswer::Yes, "Startivella : Transférer"}},
+         {"C:\\a.exe", "D:\\Documents\\devis.xls"},
+         true,
+         "",
+         kCommun + "\\Outils.lnk"},
+        {"a shortcut to a script keeps its arguments",
+         [](Sources& r) {
+             r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"C:\\Mes scripts\\sauve.bat", "/q", ""});
+             r.choisirDossier("Outils.lnk");
+             EXPECT_TRUE(r.ed().cmdTransf->visible());
+         },
+         {{MsgAnswer::Yes, "Startivella : Transférer"}},
+         {"C:\\a.exe", "\"C:\\Mes scripts\\sauve.bat\" /q"},
+         true,
          "",
          kCommun + "\\Outils.lnk"},
         {"nothing selected",
@@ -504,9 +514,6 @@ TEST(Sources, ARunValueWithoutAStringOffersNoTransfer) {
          [&](fake::FakeRegistry& reg) { reg.failRead(bizarre); }},
         {"a value gone since the listing", [&](fake::FakeRegistry& reg) { reg.set(bizarre, "C:\\x.exe"); },
          [&](fake::FakeRegistry& reg) { reg.erase(bizarre); }},
-        // Listed under its trimmed name, which names no value.
-        {"a name that ends with a blank", [&](fake::FakeRegistry& reg) { reg.set(bizarre + " ", "C:\\x.exe"); },
-         nullptr},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -528,19 +535,30 @@ TEST(Sources, ARunValueWithoutAStringOffersNoTransfer) {
     }
 }
 
-// After the deletion, the value looked for is the one deleted, in its own
-// view: not its twin with a blank more, nor its namesake in the other view.
+// Twins are two values: each row shows its own name (a blank at either end
+// or a control character made visible), reads its own command, and its
+// transfer deletes that value and no other, in its own view.
 TEST(Sources, TheCheckAfterTheDeletionLooksForTheValueDeletedOnly) {
     struct Cas {
         const char* nom;
         std::string valeur, jumeau;
         int rang;  // the value's row; the native view's rows come first
+        Noms lignes;
     };
     const std::vector<Cas> cas{
-        {"a twin whose name ends with a blank", kRunHklm + "\\Outil", kRunHklm + "\\Outil ", 0},
-        {"a twin whose name starts with a blank", kRunHklm + "\\Outil", kRunHklm + "\\ Outil", 0},
-        {"a namesake in the 32-bit view", kRunHklm + "\\Outil", kRun32 + "\\Outil", 0},
-        {"a namesake in the native view", kRun32 + "\\Outil", kRunHklm + "\\Outil", 1},
+        {"a twin whose name ends with a blank",
+         kRunHklm + "\\Outil",
+         kRunHklm + "\\Outil ",
+         0,
+         {"Outil", "Outil\u00b7"}},
+        {"a twin whose name starts with a blank",
+         kRunHklm + "\\Outil",
+         kRunHklm + "\\ Outil",
+         0,
+         {"Outil", "\u00b7Outil"}},
+        {"a twin whose name holds a tab", kRunHklm + "\\Outil", kRunHklm + "\\Out\til", 0, {"Outil", "Out^Iil"}},
+        {"a namesake in the 32-bit view", kRunHklm + "\\Outil", kRun32 + "\\Outil", 0, {"Outil", "Outil"}},
+        {"a namesake in the native view", kRun32 + "\\Outil", kRunHklm + "\\Outil", 1, {"Outil", "Outil"}},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -550,7 +568,7 @@ TEST(Sources, TheCheckAfterTheDeletionLooksForTheValueDeletedOnly) {
         reg.set(c.valeur, "C:\\Outils\\outil.exe");
         reg.set(c.jumeau, "C:\\Outils\\jumeau.exe");
         ASSERT_TRUE(r.complet());
-        ASSERT_EQ(r.registre(), (Noms{"Outil", "Outil"}));
+        ASSERT_EQ(r.registre(), c.lignes);
         r.fake.ui().select(*r.ed().listProgReg, c.rang);
         ASSERT_EQ(r.ed().txtChemin->caption(), "C:\\Outils\\outil.exe");
         r.fake.ui().answerNext(MsgAnswer::Yes);
@@ -561,7 +579,15 @@ TEST(Sources, TheCheckAfterTheDeletionLooksForTheValueDeletedOnly) {
         EXPECT_EQ(r.entrees(), (Noms{"C:\\a.exe", "C:\\Outils\\outil.exe"}));
         EXPECT_FALSE(reg.get(c.valeur));
         EXPECT_EQ(reg.get(c.jumeau), "C:\\Outils\\jumeau.exe");
-        EXPECT_EQ(r.registre(), Noms{"Outil"});
+        EXPECT_EQ(r.registre(), Noms{c.lignes[1 - c.rang]});
+        // The twin, now alone, is read and transferred by its own name.
+        r.fake.ui().select(*r.ed().listProgReg, 0);
+        ASSERT_EQ(r.ed().txtChemin->caption(), "C:\\Outils\\jumeau.exe");
+        r.fake.ui().answerNext(MsgAnswer::Yes);
+        r.fake.ui().click(*r.ed().cmdTransf);
+        EXPECT_EQ(r.entrees(), (Noms{"C:\\a.exe", "C:\\Outils\\outil.exe", "C:\\Outils\\jumeau.exe"}));
+        EXPECT_FALSE(reg.get(c.jumeau));
+        EXPECT_EQ(r.registre(), Noms{});
     }
 }
 

@@ -2,12 +2,15 @@
 // of a log-on run against a program that writes its Run value back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "launcher/journal/JournalFichier.h"
+#include "launcher/startupsources/RegEdit.h"
 #include "launcher/startupsources/Restitution.h"
 #include "tests/launcher/launcher_fixture.h"
 
@@ -117,6 +120,15 @@ const std::vector<Source> kSources{
      "HKEY_CURRENT_USER" + kApprouves + "StartupFolder\\Carnet.lnk"},
 };
 
+Restitution::Trace traceAgenda() {
+    Editeur r;
+    EXPECT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    const auto traces = Restitution::lire(r.fake.files(), kTraces);
+    EXPECT_TRUE(traces && traces->size() == 1);
+    return traces->at(0);
+}
+
 TEST(Restitution, ATransferGivenBackLeavesWindowsAsItWas) {
     for (const Source& s : kSources) {
         for (const bool desactive : {false, true}) {
@@ -201,6 +213,305 @@ TEST(Restitution, AGiveBackThatCannotWriteChangesNothing) {
     }
 }
 
+// The records could not be written once the item was back: the give-back
+// is undone, so that the records and Windows agree again.
+TEST(Restitution, AGiveBackWhoseRecordsCannotBeWrittenIsUndone) {
+    for (const Source& s : kSources) {
+        SCOPED_TRACE(s.nom);
+        Editeur r;
+        ASSERT_TRUE(r.complet());
+        if (!s.toutLeMonde) r.portee(false);
+        r.transferer(s.registre, s.item);
+        ASSERT_EQ(r.entrees().size(), 2u);
+        // What a log-on run set since: it stands again after the undo.
+        r.fake.registry().regWriteRaw(s.cleDrapeau, RegView::Native, drapeau(0x03));
+        const auto traces = r.fake.files().get(kTraces);
+        r.fake.files().failWriteIn("C:\\Startivella");
+        r.rendre(1);
+        ASSERT_FALSE(r.boites().empty());
+        EXPECT_EQ(r.boites().back().title, "Startivella : Rendre à Windows");
+        EXPECT_NE(r.boites().back().text.find("n'a pas pu être écrit"), std::string::npos);
+        EXPECT_FALSE(s.registre ? r.brut(s.valeur, s.vue).has_value() : r.fake.files().get(s.valeur).has_value());
+        EXPECT_EQ(r.brut(s.cleDrapeau), drapeau(0x03));
+        EXPECT_EQ(r.entrees().size(), 2u);
+        EXPECT_EQ(r.fake.files().get(kTraces), traces);
+    }
+}
+
+// Something else made again where the transfer removed the item: the box
+// shows both, and the first answer, the default, keeps what Windows has.
+TEST(Restitution, WhatWindowsHasNowIsKeptUnlessTheUserChoosesToReplaceIt) {
+    struct Cas {
+        const char* nom;
+        const Source& source;
+        std::function<void(Editeur&)> refaire;  // after the transfer
+        std::optional<MsgAnswer> choix;         // the answer to the choice; none: no choice asked
+        std::string montre;                     // what the choice shows stands now
+    };
+    const Source& valeur = kSources[0];
+    const Source& lien = kSources[3];
+    const auto autreValeur = [](Editeur& r) {
+        r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Neuf\\agenda.exe /maj");
+    };
+    const auto autreRaccourci = [](Editeur& r) {
+        r.fake.files().put(kCommun + "\\Outils.lnk", raccourci("C:\\Neuf\\outils.exe"));
+        r.fake.shell().setShortcut(kCommun + "\\Outils.lnk", {"C:\\Neuf\\outils.exe", "/maj", ""});
+    };
+    const std::vector<Cas> cas{
+        {"a value made again, kept", valeur, autreValeur, MsgAnswer::Yes, "C:\\Neuf\\agenda.exe /maj"},
+        {"a value made again, replaced", valeur, autreValeur, MsgAnswer::No, "C:\\Neuf\\agenda.exe /maj"},
+        {"a shortcut made again, kept", lien, autreRaccourci, MsgAnswer::Yes, "C:\\Neuf\\outils.exe /maj"},
+        {"a shortcut made again, replaced", lien, autreRaccourci, MsgAnswer::No, "C:\\Neuf\\outils.exe /maj"},
+        {"the same value made again asks nothing", valeur,
+         [](Editeur& r) { r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Program Files\\Outils\\agenda.exe"); },
+         std::nullopt, ""},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Editeur r;
+        ASSERT_TRUE(r.complet());
+        const auto lire = [&] {
+            return c.source.registre
+                       ? (r.brut(c.source.valeur) ? std::optional(r.brut(c.source.valeur)->bytes) : std::nullopt)
+                       : r.fake.files().get(c.source.valeur);
+        };
+        const auto avant = lire();
+        r.transferer(c.source.registre, c.source.item);
+        ASSERT_EQ(r.entrees().size(), 2u);
+        const auto traces = r.fake.files().get(kTraces);
+        c.refaire(r);
+        const auto refait = lire();
+        const std::size_t boites = r.boites().size();
+        r.fake.ui().answerNext(MsgAnswer::Yes);  // the confirmation
+        if (c.choix) r.fake.ui().answerNext(*c.choix);
+        r.rendre(1);
+        ASSERT_EQ(r.boites().size(), boites + (c.choix ? 2 : 1));
+        const bool remplace = !c.choix || *c.choix == MsgAnswer::No;
+        if (c.choix) {
+            const auto& choix = r.boites().back();
+            EXPECT_EQ(choix.title, "Startivella : Rendre à Windows");
+            EXPECT_EQ(choix.buttons, platform::MsgButtons::YesNo);
+            EXPECT_NE(choix.text.find("En place maintenant :\n" + c.montre + "\n\n"), std::string::npos) << choix.text;
+            EXPECT_NE(choix.text.find("Rendu par Startivella :\nC:\\Program Files\\Outils\\"), std::string::npos)
+                << choix.text;
+            EXPECT_NE(choix.text.find("Garder ce que Windows a maintenant ?"), std::string::npos);
+        }
+        EXPECT_EQ(lire(), remplace ? avant : refait);
+        EXPECT_EQ(r.entrees().size(), remplace ? 1u : 2u);
+        if (!remplace) {
+            EXPECT_EQ(r.fake.files().get(kTraces), traces);
+        }
+    }
+}
+
+// Two transfers of one name: the first given back, the second finds it in
+// its place and keeps it unless told otherwise; neither program is lost.
+TEST(Restitution, TwoTransfersOfOneNameNeitherReplacesTheOther) {
+    Editeur r;
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    r.fake.registry().set(kRunHklm + "\\Agenda", "C:\\Autre\\agenda2.exe");
+    r.fake.ui().click(*r.ed().cmdRefresh);
+    r.transferer(true, "Agenda");
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Program Files\\Outils\\agenda.exe",
+                                                     "C:\\Autre\\agenda2.exe"}));
+    r.rendre(1);
+    EXPECT_EQ(r.fake.registry().get(kRunHklm + "\\Agenda"), "C:\\Program Files\\Outils\\agenda.exe");
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Autre\\agenda2.exe"}));
+    r.rendre(1);  // the confirmation, then the choice: both answered by the default
+    EXPECT_EQ(r.fake.registry().get(kRunHklm + "\\Agenda"), "C:\\Program Files\\Outils\\agenda.exe");
+    EXPECT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Autre\\agenda2.exe"}));
+    EXPECT_EQ(Restitution::lire(r.fake.files(), kTraces)->size(), 1u);
+}
+
+// A records file that cannot be read: the command says so, rather than greyed without a word.
+TEST(Restitution, ADamagedRecordsFileIsToldOfAtTheGiveBack) {
+    Editeur r;
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    r.fake.files().put(kTraces, "startivella-transferts 1\r\nR\t00");
+    r.rendre(1);
+    EXPECT_TRUE(r.fake.ui().menus().back().entries[0].enabled);
+    EXPECT_EQ(r.boites().back().title, "Startivella : Rendre à Windows");
+    EXPECT_NE(r.boites().back().text.find("endommagé"), std::string::npos);
+    EXPECT_EQ(r.entrees().size(), 2u);
+    EXPECT_FALSE(r.brut(kRunHklm + "\\Agenda"));
+}
+
+// An entry the user made with the same text as a transferred one is the
+// user's: only the entry the transfer made offers the give-back, through
+// removals, saves and loads of the list.
+TEST(Restitution, OnlyTheEntryTheTransferMadeIsGivenBack) {
+    const std::string agenda = "C:\\Program Files\\Outils\\agenda.exe";
+    const auto offert = [](Editeur& r, int ligne) {
+        r.fake.ui().chooseNext(-1);
+        r.fake.ui().rightClick(*r.ed().ListSimple, ligne);
+        return r.fake.ui().menus().back().entries[0].enabled;
+    };
+    // Saved as the close saves it, then opened again in a new run.
+    const auto rouvrir = [](Editeur& r) {
+        EXPECT_TRUE(r.app.lancement.enregistrer());
+        auto suite = std::make_unique<Editeur>();
+        suite->fake.files().put(testing::kDonnees, *r.fake.files().get(testing::kDonnees));
+        suite->fake.files().put(kTraces, *r.fake.files().get(kTraces));
+        suite->fake.registry().erase(kRunHklm + "\\Agenda");
+        EXPECT_TRUE(suite->complet());
+        return suite;
+    };
+    Editeur r;
+    r.ecrireListe({{"C:\\a.exe", 5}, {agenda, 7}, {agenda, 9}});  // the user's own, before the transfer
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    r.ed().Ajouter(agenda);  // and another, after it
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", agenda, agenda, agenda, agenda}));
+    const auto offerts = [&](Editeur& e) {
+        std::vector<bool> out;
+        for (int i = 1; i < static_cast<int>(e.entrees().size()); ++i) out.push_back(offert(e, i));
+        return out;
+    };
+    EXPECT_EQ(offerts(r), (std::vector<bool>{false, false, true, false}));
+
+    auto s = rouvrir(r);
+    EXPECT_EQ(offerts(*s), (std::vector<bool>{false, false, true, false}));
+    // One of the user's before it removed: the transfer's entry is one rank nearer.
+    s->fake.ui().select(*s->ed().ListSimple, 2);
+    s->fake.ui().answerNext(MsgAnswer::Yes);
+    s->fake.ui().click(*s->ed().cmdDel);
+    ASSERT_EQ(s->entrees(), (std::vector<std::string>{"C:\\a.exe", agenda, agenda, agenda}));
+    auto t = rouvrir(*s);
+    EXPECT_EQ(offerts(*t), (std::vector<bool>{false, true, false}));
+    // Given back, it leaves the list; the user's entries stay, with their delays.
+    t->rendre(2);
+    ASSERT_EQ(t->entrees(), (std::vector<std::string>{"C:\\a.exe", agenda, agenda}));
+    EXPECT_EQ(t->ed().liste.entrees[1].delai, 7);
+    EXPECT_EQ(t->fake.registry().get(kRunHklm + "\\Agenda"), agenda);
+    EXPECT_EQ(offerts(*t), (std::vector<bool>{false, false}));
+}
+
+// A records file is anyone's who can write the program's folder, and each
+// record an instruction to write the registry or the disk: a record is given
+// back only into a Run key the browser lists, or as a plain shortcut of a
+// Startup folder. Anything else is refused, said, and left as it is.
+TEST(Restitution, ARecordIsGivenBackOnlyWhereATransferTakesItemsFrom) {
+    const Restitution::Trace valeur = traceAgenda();
+    Restitution::Trace raccourci;
+    {
+        Editeur r;
+        ASSERT_TRUE(r.complet());
+        r.transferer(false, "Outils.lnk");
+        raccourci = Restitution::lire(r.fake.files(), kTraces)->at(0);
+    }
+    const std::string ifeo =
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Image File Execution Options\\sethc.exe";
+    const std::string system32 = "C:\\Windows\\System32\\";
+    struct Cas {
+        const char* nom;
+        std::function<void(Restitution::Trace&)> changer;
+        std::string cible;  // where it must not have written
+    };
+    const auto cle = [](const std::string& c, const std::string& n) {
+        return [c, n](Restitution::Trace& t) { t.cle = c, t.nom = n; };
+    };
+    const auto fichier = [](const std::string& n) { return [n](Restitution::Trace& t) { t.nom = n; }; };
+    const std::vector<std::pair<bool, Cas>> cas{
+        {true, {"a debugger for sethc.exe", cle(ifeo, "Debugger"), ifeo + "\\Debugger"}},
+        {true, {"a key below the Run key", cle(kRunHklm + "\\Sous", "Agenda"), kRunHklm + "\\Sous\\Agenda"}},
+        {true,
+         {"another root",
+          [](Restitution::Trace& t) {
+              t.racine = "HKEY_CLASSES_ROOT", t.cle = "HKEY_CLASSES_ROOT" + std::string(Restitution::kCleRun);
+          },
+          "HKEY_CLASSES_ROOT" + std::string(Restitution::kCleRun) + "\\Agenda"}},
+        {true, {"the user's key under the all-users root", cle(kRunHkcu, "Agenda"), kRunHkcu + "\\Agenda"}},
+        {true,
+         {"the 32-bit view of the user's key",
+          [](Restitution::Trace& t) { t.racine = "HKEY_CURRENT_USER", t.cle = kRunHkcu, t.vue = RegView::Wow32; },
+          kRunHkcu + "\\Agenda"}},
+        {false,
+         {"a folder outside the Startup folders", [&](Restitution::Trace& t) { t.dossier = system32; },
+          system32 + "Outils.lnk"}},
+        {false,
+         {"a climb out of the Startup folder", fichier("..\\..\\..\\..\\..\\..\\Windows\\System32\\x.lnk"),
+          system32 + "x.lnk"}},
+        {false, {"a forward slash", fichier("../x.lnk"), kCommun + "\\../x.lnk"}},
+        {false, {"a name that is no shortcut", fichier("Outils.exe"), kCommun + "\\Outils.exe"}},
+        {false, {"a stream of another file", fichier("Outils.exe:x.lnk"), kCommun + "\\Outils.exe:x.lnk"}},
+        {false, {"a device", fichier("CON.lnk"), kCommun + "\\CON.lnk"}},
+        {false, {"a device with blanks", fichier("lpt1 .lnk"), kCommun + "\\lpt1 .lnk"}},
+        {false, {"a device of a superscript digit", fichier("COM\xc2\xb9.lnk"), kCommun + "\\COM\xc2\xb9.lnk"}},
+        {false, {"a control character", fichier("Ou\ntils.lnk"), kCommun + "\\Ou\ntils.lnk"}},
+        {false, {"a drive", fichier("C:x.lnk"), kCommun + "\\C:x.lnk"}},
+    };
+    for (const auto& [registre, c] : cas) {
+        SCOPED_TRACE(c.nom);
+        Restitution::Trace t = registre ? valeur : raccourci;
+        c.changer(t);
+        Editeur r;
+        r.fake.files().put(kTraces, Restitution::encode({t}));
+        r.ecrireListe({{"C:\\a.exe", 5}, {t.commande, 20}});
+        ASSERT_TRUE(r.complet());
+        r.rendre(1);
+        ASSERT_FALSE(r.boites().empty());
+        EXPECT_EQ(r.boites().back().title, "Startivella : Rendre à Windows");
+        EXPECT_EQ(r.boites().back().text.rfind("Erreur pendant la restitution à Windows.", 0), 0u);
+        EXPECT_EQ(r.entrees().size(), 2u);
+        EXPECT_EQ(Restitution::lire(r.fake.files(), kTraces), std::vector<Restitution::Trace>{t});
+        EXPECT_FALSE(r.brut(c.cible, t.vue));
+        EXPECT_FALSE(r.fake.files().get(c.cible));
+        EXPECT_FALSE(r.brut(t.racine + kApprouves + (registre ? "Run\\" : "StartupFolder\\") + t.nom));
+    }
+    // The records as a transfer writes them are given back.
+    for (const Restitution::Trace& t : {valeur, raccourci}) {
+        Editeur r;
+        r.fake.files().put(kTraces, Restitution::encode({t}));
+        r.ecrireListe({{"C:\\a.exe", 5}, {t.commande, 20}});
+        r.fake.registry().erase(kRunHklm + "\\Agenda");
+        r.fake.files().remove(kCommun + "\\Outils.lnk");
+        ASSERT_TRUE(r.complet());
+        r.rendre(1);
+        EXPECT_EQ(r.entrees().size(), 1u);
+    }
+}
+
+// A value's name may hold backslashes: it is read, transferred and given
+// back by that name, in the Run key itself, never in a key below it.
+TEST(Restitution, AValueNameWithABackslashIsTransferredAndGivenBackInTheRunKey) {
+    const std::string nom = "Outils\\Sauvegarde";
+    const RegRawValue valeur{platform::kRegSz, utf16("C:\\Outils\\sauvegarde.exe")};
+    Editeur r;
+    r.fake.registry().regWriteRawIn(kRunHklm, nom, RegView::Native, valeur);
+    ASSERT_TRUE(r.complet());
+    r.choisir(*r.ed().listProgReg, nom);
+    EXPECT_EQ(r.ed().txtChemin->caption(), "C:\\Outils\\sauvegarde.exe");
+    r.fake.ui().click(*r.ed().cmdTransf);
+    ASSERT_EQ(r.entrees(), (std::vector<std::string>{"C:\\a.exe", "C:\\Outils\\sauvegarde.exe"}));
+    EXPECT_FALSE(r.fake.registry().regReadRawIn(kRunHklm, nom, RegView::Native).ok());
+    r.rendre(1);
+    EXPECT_EQ(r.entrees(), std::vector<std::string>{"C:\\a.exe"});
+    const auto rendue = r.fake.registry().regReadRawIn(kRunHklm, nom, RegView::Native);
+    ASSERT_TRUE(rendue.ok());
+    EXPECT_EQ(rendue.value, valeur);
+    EXPECT_FALSE(r.fake.registry().regReadRawIn(kRunHklm + "\\Outils", "Sauvegarde", RegView::Native).ok());
+    const auto noms = RegEdit::EnumValues(r.fake.registry(), kRunHklm);
+    EXPECT_NE(std::find(noms.begin(), noms.end(), nom), noms.end());
+}
+
+// The confirmation shows a name as it is: a line break or a blank at its end
+// cannot pass for another name.
+TEST(Restitution, TheConfirmationMakesControlCharactersVisible) {
+    Restitution::Trace t = traceAgenda();
+    t.nom = "Agenda\r\nMise à jour\t ";
+    Editeur r;
+    r.fake.files().put(kTraces, Restitution::encode({t}));
+    r.ecrireListe({{"C:\\a.exe", 5}, {t.commande, 20}});
+    ASSERT_TRUE(r.complet());
+    r.fake.ui().answerNext(MsgAnswer::No);
+    r.rendre(1);
+    ASSERT_FALSE(r.boites().empty());
+    EXPECT_NE(r.boites().back().text.find("la valeur Agenda^M^JMise à jour^I\u00b7 de la clé"), std::string::npos)
+        << r.boites().back().text;
+}
+
 // The records are written before the item goes: without them, no transfer.
 TEST(Restitution, ATransferWhoseRecordCannotBeKeptRemovesNothing) {
     Editeur r;
@@ -210,6 +521,74 @@ TEST(Restitution, ATransferWhoseRecordCannotBeKeptRemovesNothing) {
     EXPECT_EQ(r.boites().back().text.rfind("Erreur pendant le transfert.", 0), 0u);
     EXPECT_TRUE(r.brut(kRunHklm + "\\Agenda"));
     EXPECT_EQ(r.entrees().size(), 1u);
+}
+
+// A failed deletion keeps the item where it was: its record goes with it.
+TEST(Restitution, ATransferThatCannotDeleteKeepsNoRecord) {
+    Editeur r;
+    r.fake.registry().denyDelete(kRunHklm);
+    ASSERT_TRUE(r.complet());
+    r.transferer(true, "Agenda");
+    ASSERT_EQ(r.boites().back().text.rfind("Erreur pendant le transfert.", 0), 0u);
+    EXPECT_EQ(r.entrees().size(), 1u);
+    EXPECT_EQ(Restitution::lire(r.fake.files(), kTraces), std::vector<Restitution::Trace>{});
+}
+
+// A records file cut short or damaged anywhere is refused whole: a record
+// is given back whole or not at all. Each piece is read from a buffer of its
+// own size, so that a read past its end shows under the address sanitizer.
+TEST(Restitution, ARecordsFileCutOrDamagedIsRefused) {
+    Restitution::Trace avecDrapeau = traceAgenda();
+    avecDrapeau.drapeau = drapeau(0x03);
+    avecDrapeau.numero = 2;
+    const std::vector<Restitution::Trace> traces{traceAgenda(), avecDrapeau};
+    const std::string entier = Restitution::encode(traces);
+    const auto lire = [](std::string_view octets) {
+        const auto tampon = std::make_unique<char[]>(octets.size());
+        std::copy(octets.begin(), octets.end(), tampon.get());
+        return Restitution::decode(std::string_view(tampon.get(), octets.size()));
+    };
+    ASSERT_EQ(lire(entier), traces);
+    for (std::size_t n = 0; n < entier.size(); ++n) {
+        SCOPED_TRACE(n);
+        const auto lu = lire(entier.substr(0, n));
+        // Cut after a whole line, the records before it; anywhere else, none.
+        if (n > 0 && entier[n - 1] == '\n') {
+            ASSERT_TRUE(lu);
+            EXPECT_TRUE(std::equal(lu->begin(), lu->end(), traces.begin()));
+        } else {
+            EXPECT_FALSE(lu);
+        }
+    }
+    // Any character of the last line's fields missing (a hexadecimal field
+    // of odd length) or not what its field holds.
+    const std::size_t debut = entier.rfind('\n', entier.size() - 2) + 1;
+    for (std::size_t i = debut; i + 2 < entier.size(); ++i) {
+        if (entier[i] == '\t' || entier[i] == ':') continue;
+        SCOPED_TRACE(i);
+        std::string court = entier, faux = entier;
+        court.erase(i, 1);
+        faux[i] = 'g';
+        EXPECT_FALSE(lire(court));
+        EXPECT_FALSE(lire(faux));
+    }
+}
+
+// A records file of the first form (no numbers, no ranks) is still read:
+// the k-th record of a command is taken for the k-th entry of that text.
+TEST(Restitution, ARecordsFileOfTheFirstFormIsStillRead) {
+    const Restitution::Trace t = traceAgenda();
+    std::string v1 = "startivella-transferts 1\r\n";
+    for (int i = 0; i < 2; ++i) {
+        const std::string ligne = Restitution::encode({t}).substr(std::string("startivella-transferts 2\r\n").size());
+        v1 += ligne.substr(0, ligne.rfind('\t', ligne.rfind('\t') - 1)) + "\r\n";
+    }
+    const auto lu = Restitution::decode(v1);
+    ASSERT_TRUE(lu);
+    ASSERT_EQ(lu->size(), 2u);
+    EXPECT_EQ((std::vector{lu->at(0).numero, lu->at(1).numero}), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ((std::vector{lu->at(0).rang, lu->at(1).rang}), (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(lu->at(0).valeur, t.valeur);
 }
 
 // --- Windows' flags in the browser ---
@@ -224,7 +603,15 @@ TEST(Restitution, TheBrowserMarksWhatWindowsSkips) {
         {"no flag", std::nullopt, false},
         {"enabled", drapeau(0x02), false},
         {"disabled", drapeau(0x03), true},
+        {"enabled, the other byte", drapeau(0x06), false},
+        {"disabled, the other byte", drapeau(0x07), true},
+        // Bytes Windows does not write: no flag of Windows', so enabled.
+        {"a zero byte", drapeau(0x00), false},
+        {"byte 0x01", drapeau(0x01), false},
+        {"byte 0x04", drapeau(0x04), false},
+        {"byte 0x0b", drapeau(0x0B), false},
         {"a flag of another length", RegRawValue{platform::kRegBinary, std::string("\x03\0\0\0", 4)}, false},
+        {"a disabled byte in a flag of another type", RegRawValue{platform::kRegDword, drapeau(0x03).bytes}, false},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.nom);
@@ -257,15 +644,6 @@ std::vector<std::string> gardes(fake::FakePlatform& fake) {
         for (const journal::Marque& m : p->marques)
             if (m.genre == journal::Genre::Garde) out.push_back(m.texte);
     return out;
-}
-
-Restitution::Trace traceAgenda() {
-    Editeur r;
-    EXPECT_TRUE(r.complet());
-    r.transferer(true, "Agenda");
-    const auto traces = Restitution::lire(r.fake.files(), kTraces);
-    EXPECT_TRUE(traces && traces->size() == 1);
-    return traces->at(0);
 }
 
 TEST(Restitution, ALogOnRunDisablesAValueThatCameBackForItsProgram) {
@@ -321,6 +699,22 @@ TEST(Restitution, AFlagThatCannotBeWrittenIsToldAtTheNextEditor) {
     EXPECT_EQ(r.boites().back().title, "Startivella : Démarrages en double");
     EXPECT_NE(r.boites().back().text.find("\nAgenda\r\n"), std::string::npos);
     EXPECT_FALSE(r.fake.files().get(doublons));
+}
+
+// The names file is the user's to fill: the box shows a bounded part of it.
+TEST(Restitution, TheBoxOfProgramsStartedTwiceShowsABoundedPart) {
+    Editeur r;
+    std::string noms = "Bip\x07\r\n" + std::string(5000, 'n') + "\r\n";
+    for (int i = 0; i < 20000; ++i) noms += "Programme " + std::to_string(i) + "\r\n";
+    r.fake.files().put(Restitution::cheminDoublons(r.fake.files()), noms);
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_FALSE(r.boites().empty());
+    const std::string& texte = r.boites().back().text;
+    EXPECT_EQ(r.boites().back().title, "Startivella : Démarrages en double");
+    EXPECT_LT(std::count(texte.begin(), texte.end(), '\n'), 40);
+    EXPECT_LT(texte.size(), 2000u);
+    EXPECT_NE(texte.find("\nBip^G\r\n"), std::string::npos);
+    EXPECT_NE(texte.find("Programme 17\r\n(et 19982 autres)"), std::string::npos) << texte;
 }
 
 TEST(Restitution, TheGiveBackClearsTheFlagTheGuardSet) {
