@@ -202,13 +202,16 @@ RegStatus Win32Registry::regWriteRawIn(const std::string& keyPath, const std::st
 
 namespace {
 
+// The value's key and name, as a trace line shows them.
+std::string shown(const ValuePath& vp) { return narrow(vp.key + L"\\" + vp.value); }
+
 // RegQueryValueExW rather than RegGetValueW: the bytes as stored, an
 // expandable string unexpanded and no terminating zero added.
 RegResult<RegRawValue> readRaw(const std::optional<ValuePath>& vp, RegView view) {
     if (!vp) return {ERROR_FILE_NOT_FOUND, {}};
     UniqueKey key;
     LSTATUS r = RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put());
-    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(traced(r, "RegOpenKeyExW", valuePath)), {}};
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(traced(r, "RegOpenKeyExW", shown(*vp))), {}};
     const wchar_t* name = vp->value.empty() ? nullptr : vp->value.c_str();
     RegRawValue raw;
     DWORD type = 0, size = 0;
@@ -219,7 +222,7 @@ RegResult<RegRawValue> readRaw(const std::optional<ValuePath>& vp, RegView view)
         if (r != ERROR_MORE_DATA) break;
         r = ERROR_SUCCESS;  // grown meanwhile: once more with the new size
     }
-    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(traced(r, "RegQueryValueExW", valuePath)), {}};
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(traced(r, "RegQueryValueExW", shown(*vp))), {}};
     raw.bytes.resize(size);
     raw.type = type;
     return {ERROR_SUCCESS, std::move(raw)};
@@ -230,12 +233,12 @@ RegStatus writeRaw(const std::optional<ValuePath>& vp, RegView view, const RegRa
     UniqueKey key;
     LSTATUS r = traced(RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | viewFlag(view),
                                        nullptr, key.put(), nullptr),
-                       "RegCreateKeyExW", valuePath);
+                       "RegCreateKeyExW", shown(*vp));
     if (r == ERROR_SUCCESS)
         r = traced(
             RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, value.type,
                            reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size())),
-            "RegSetValueExW", valuePath);
+            "RegSetValueExW", shown(*vp));
     return {static_cast<std::int32_t>(r)};
 }
 
