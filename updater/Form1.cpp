@@ -53,6 +53,78 @@ std::string champ(const std::vector<std::string>& champs, std::size_t i) {
 
 }  // namespace
 
+namespace fluxMaj {
+
+Pas pas(const Etat& avant, Evenement evenement) {
+    Pas p{avant};
+    Etat& e = p.etat;
+    const auto verdict = [&] {
+        STARTIVELLA_ASSERT(e.verifications > 0);
+        --e.verifications;
+        if (e.finApresVerdict && e.verifications == 0) e.etape = Etape::Fin;
+    };
+    switch (evenement) {
+        case Evenement::RienACherche:
+            STARTIVELLA_ASSERT(avant.etape == Etape::Lancement);
+            e.etape = Etape::Fin;
+            break;
+        case Evenement::PageDemandee:
+            STARTIVELLA_ASSERT(avant.etape == Etape::Lancement);
+            e.etape = Etape::Page;
+            break;
+        case Evenement::PageSansOffre:
+            STARTIVELLA_ASSERT(avant.etape == Etape::Lancement || avant.etape == Etape::Page);
+            e.etape = Etape::Fin;
+            break;
+        case Evenement::SetupACote:
+            STARTIVELLA_ASSERT(avant.etape == Etape::Page);
+            e.etape = Etape::Notice;
+            break;
+        case Evenement::SetupATelecharger:
+            STARTIVELLA_ASSERT(avant.etape == Etape::Page);
+            e.etape = Etape::Telechargement;
+            p.action = Action::Telecharger;
+            break;
+        case Evenement::Telecharge:
+            STARTIVELLA_ASSERT(avant.etape == Etape::Telechargement);
+            e.etape = Etape::Notice;
+            break;
+        case Evenement::TelechargementManque:
+            STARTIVELLA_ASSERT(avant.etape == Etape::Telechargement);
+            e.etape = Etape::Fin;
+            break;
+        case Evenement::NoticeFinie:
+            // A setup still being checked decides first.
+            if (e.verifications > 0) {
+                e.finApresVerdict = true;
+                p.action = Action::Attendre;
+            } else {
+                e.etape = Etape::Fin;
+            }
+            break;
+        case Evenement::Clic:
+            if (e.etape == Etape::Fin) break;
+            ++e.verifications;
+            p.action = Action::Verifier;
+            break;
+        case Evenement::Authentique:
+            if (e.etape != Etape::Fin) e.etape = Etape::Installation;
+            p.action = Action::Installer;
+            verdict();
+            break;
+        case Evenement::Refuse:
+            p.action = e.refusSignale ? Action::OublierRefus : Action::SignalerRefus;
+            e.refusSignale = true;
+            verdict();
+            break;
+    }
+    return p;
+}
+
+bool setupPret(const Etat& etat) { return etat.etape == Etape::Notice || etat.etape == Etape::Installation; }
+
+}  // namespace fluxMaj
+
 const char* const kEmpreinteDefaut = STARTIVELLA_PUBLISHER_PIN;
 
 #ifndef STARTIVELLA_UPDATE_ADDRESS
@@ -118,7 +190,7 @@ void Form1::demarrer() {
                              "(clé adresseBase de updater.ini) : il ne cherche donc rien." + "\n\n" +
                              "Il se lance à partir d'une application Korvanelix comme par exemple Drovix",
                          "Updater : lancement manuel", platform::MsgButtons::Ok, platform::MsgIcon::None, fenetre());
-        finir();
+        avancer(fluxMaj::Evenement::RienACherche);
         return;
     }
     if (ligne.empty()) {
@@ -128,14 +200,14 @@ void Form1::demarrer() {
                 "Voulez-vous visiter cette page ?",
             "Updater : lancement manuel", platform::MsgButtons::YesNo, platform::MsgIcon::None, fenetre());
         if (reponse == platform::MsgAnswer::Yes) ouvrirDocument(adresseBase + kPage);
-        finir();
+        avancer(fluxMaj::Evenement::RienACherche);
         return;
     }
 
     // No address: the daily check has nowhere to look, and says nothing.
     // A second updater of the session would start the same setup again.
     if (adresseBase.empty() || p_.ui.anotherCopyRunning()) {
-        finir();
+        avancer(fluxMaj::Evenement::RienACherche);
         return;
     }
 
@@ -149,6 +221,7 @@ void Form1::demarrer() {
         return;
     }
 
+    avancer(fluxMaj::Evenement::PageDemandee);
     page_.reset();
     Timer1->setEnabled(true);
     chargement_ = p_.web.fetchPage(page, [this](std::optional<std::string> html) { pageRecue(std::move(html)); });
@@ -174,7 +247,7 @@ void Form1::analyserPage() {
         return;
     }
     if (examen.verdict == pageMaj::Verdict::RienDeNouveau) {
-        finir();
+        avancer(fluxMaj::Evenement::PageSansOffre);
         return;
     }
 
@@ -196,11 +269,8 @@ void Form1::analyserPage() {
     revisionMaj = examen.revision;
     fenetre();
     labMess->setCaption(pageMaj::texteNotice(argsMaj[2], examen.revision));
-    setupPret = utilisable(cheminSetup);
-    if (!setupPret)
-        telechargement_ = ModFileDownload::telechargerFichier(
-            p_.web, p_.files, pageMaj::adresseSetup(adresseBase, examen.nomFichier), cheminSetup, delaiTelechargement,
-            [this](bool complet) { finTelechargement(complet); });
+    nomSetup_ = examen.nomFichier;
+    avancer(utilisable(cheminSetup) ? fluxMaj::Evenement::SetupACote : fluxMaj::Evenement::SetupATelecharger);
     // The notice comes no sooner than this wait, and no sooner than the setup.
     passerA(noticeMaj::Phase::Attente);
     TimerSplash->setEnabled(true);
@@ -211,11 +281,11 @@ void Form1::analyserPage() {
 void Form1::finTelechargement(bool complet) {
     p_.trace.line("mise à jour", (complet ? "setup téléchargé : " : "téléchargement échoué : ") + cheminSetup);
     if (!complet) {
-        finir();
+        avancer(fluxMaj::Evenement::TelechargementManque);
         return;
     }
     ModFileDownload::noterRefus(p_.files, cheminSetup, false);
-    setupPret = true;
+    avancer(fluxMaj::Evenement::Telecharge);
     // The wait is over already: the notice comes now.
     if (phaseNotice == noticeMaj::Phase::Attente && !TimerSplash->enabled()) {
         TimerSplash->setEnabled(true);
@@ -230,6 +300,7 @@ void Form1::passerA(noticeMaj::Phase phase) {
 
 void Form1::TimerSplash_Timer() {
     // Waited, and the setup still coming: its download's end brings the notice.
+    const bool setupPret = fluxMaj::setupPret(etat_);
     if (phaseNotice == noticeMaj::Phase::Attente && !setupPret) {
         TimerSplash->setEnabled(false);
         return;
@@ -243,16 +314,7 @@ void Form1::TimerSplash_Timer() {
     form()->setLeft(pas.notice.gauche);
     form()->setTop(pas.notice.haut);
     if (pas.action == noticeMaj::Action::Montrer) form()->show();
-    if (pas.action == noticeMaj::Action::Finir) {
-        // A setup still being checked decides first; out of sight meanwhile.
-        if (verificationsEnCours_ > 0) {
-            TimerSplash->setEnabled(false);
-            form()->hide();
-            finApresVerdict_ = true;
-            return;
-        }
-        finir();
-    }
+    if (pas.action == noticeMaj::Action::Finir) avancer(fluxMaj::Evenement::NoticeFinie);
 }
 
 void Form1::Form_Click() { installerMiseAJour(); }
@@ -260,59 +322,84 @@ void Form1::labMess_Click() { installerMiseAJour(); }
 
 // The check runs in the background, so the notice goes on moving and
 // answering; each click has its own check and its own verdict.
-void Form1::installerMiseAJour() {
-    ++verificationsEnCours_;
-    verifications_.push_back(
-        p_.web.verifySignature(cheminSetup, [this](platform::Verification v) { verdictSignature(std::move(v)); }));
-}
+void Form1::installerMiseAJour() { avancer(fluxMaj::Evenement::Clic); }
 
 // The verification holds the file and the folders on the way to it: the
 // setup is started by the path the held file itself gives, which nothing can
 // change, so the file that runs is the one that was checked. It stays held
 // until the updater ends: a setup reads its own payload from its file.
 void Form1::verdictSignature(platform::Verification verification) {
-    --verificationsEnCours_;
     std::string refus =
         modAuthenticite::raisonRefus(verification, {editeur, empreinte, revisionMaj, champ(argsMaj, 1)});
     const std::string chemin = refus.empty() ? verification.file->startPath() : std::string();
     if (refus.empty() && chemin.empty()) refus = "chemin du setup illisible ou passant par un lien";
-    const bool authentique = refus.empty();
-    if (!authentique) p_.trace.line("mise à jour", "setup refusé (" + refus + ") : " + cheminSetup);
-    if (authentique) {
-        passerA(noticeMaj::Phase::Descente);
-        TimerSplash->setEnabled(!finApresVerdict_);
-        setupsTenus_.push_back(std::move(verification.file));
-        // The setup first: a user who declines its elevation prompt, or a
-        // setup that cannot start, leaves the launcher running. Once it runs,
-        // the launcher is asked to end (its editor's list saved) so that the
-        // setup can replace its files.
-        if (ouvrirDocument(chemin) > kShellReussite)
-            modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
-    } else {
-        verification.file.reset();  // let go, or it could not be deleted
-        // A setup that stays (a folder the user may not write) is noted, so
-        // that no later check uses it again.
-        bool reste = false;
-        if (p_.files.exists(cheminSetup) && !p_.files.remove(cheminSetup)) {
-            reste = true;
-            ModFileDownload::noterRefus(p_.files, cheminSetup, true);
-        }
-        // Told once. The notice waits under the message, also when the verdict
-        // of another click comes meanwhile, and slides out once it is read.
-        if (!echecSignale_) {
-            echecSignale_ = true;
+    if (!refus.empty()) p_.trace.line("mise à jour", "setup refusé (" + refus + ") : " + cheminSetup);
+    avancer(refus.empty() ? fluxMaj::Evenement::Authentique : fluxMaj::Evenement::Refuse, &verification, chemin);
+}
+
+void Form1::avancer(fluxMaj::Evenement evenement, platform::Verification* verification, const std::string& chemin) {
+    const fluxMaj::Etat avant = etat_;
+    const fluxMaj::Pas pas = fluxMaj::pas(avant, evenement);
+    etat_ = pas.etat;
+    switch (pas.action) {
+        case fluxMaj::Action::Rien:
+            break;
+        case fluxMaj::Action::Telecharger:
+            telechargement_ = ModFileDownload::telechargerFichier(
+                p_.web, p_.files, pageMaj::adresseSetup(adresseBase, nomSetup_), cheminSetup, delaiTelechargement,
+                [this](bool complet) { finTelechargement(complet); });
+            break;
+        case fluxMaj::Action::Attendre:
+            // Out of sight until the last verdict.
             TimerSplash->setEnabled(false);
-            p_.ui.messageBox(std::string("La mise à jour téléchargée n'est pas authentique :") + "\n" +
-                                 "elle n'est pas signée par " + editeur + "." + "\n\n" +
-                                 (reste ? "Elle n'a pas été installée, mais elle n'a pas pu être supprimée :\n" +
-                                              cheminSetup + "\n" + "Elle ne sera plus utilisée."
-                                        : std::string("Elle a été supprimée sans être installée.")),
-                             titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form());
+            form()->hide();
+            break;
+        case fluxMaj::Action::Verifier:
+            verifications_.push_back(p_.web.verifySignature(
+                cheminSetup, [this](platform::Verification v) { verdictSignature(std::move(v)); }));
+            break;
+        case fluxMaj::Action::Installer:
             passerA(noticeMaj::Phase::Descente);
-            TimerSplash->setEnabled(!finApresVerdict_);
-        }
+            TimerSplash->setEnabled(!etat_.finApresVerdict);
+            setupsTenus_.push_back(std::move(verification->file));
+            // The setup first: a user who declines its elevation prompt, or a
+            // setup that cannot start, leaves the launcher running. Once it runs,
+            // the launcher is asked to end (its editor's list saved) so that the
+            // setup can replace its files.
+            if (ouvrirDocument(chemin) > kShellReussite)
+                modKillProcessGood::arreterProcessusNomme(p_.processes, p_.ui.programFolder() + "\\" + argsMaj[3]);
+            break;
+        case fluxMaj::Action::SignalerRefus:
+            refuserSetup(*verification, true);
+            break;
+        case fluxMaj::Action::OublierRefus:
+            refuserSetup(*verification, false);
+            break;
     }
-    if (finApresVerdict_ && verificationsEnCours_ == 0) finir();
+    if (avant.etape != fluxMaj::Etape::Fin && etat_.etape == fluxMaj::Etape::Fin) finir();
+}
+
+void Form1::refuserSetup(platform::Verification& verification, bool signaler) {
+    verification.file.reset();  // let go, or it could not be deleted
+    // A setup that stays (a folder the user may not write) is noted, so
+    // that no later check uses it again.
+    bool reste = false;
+    if (p_.files.exists(cheminSetup) && !p_.files.remove(cheminSetup)) {
+        reste = true;
+        ModFileDownload::noterRefus(p_.files, cheminSetup, true);
+    }
+    if (!signaler) return;
+    // Told once. The notice waits under the message, also when the verdict
+    // of another click comes meanwhile, and slides out once it is read.
+    TimerSplash->setEnabled(false);
+    p_.ui.messageBox(std::string("La mise à jour téléchargée n'est pas authentique :") + "\n" +
+                         "elle n'est pas signée par " + editeur + "." + "\n\n" +
+                         (reste ? "Elle n'a pas été installée, mais elle n'a pas pu être supprimée :\n" + cheminSetup +
+                                      "\n" + "Elle ne sera plus utilisée."
+                                : std::string("Elle a été supprimée sans être installée.")),
+                     titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, form());
+    passerA(noticeMaj::Phase::Descente);
+    TimerSplash->setEnabled(!etat_.finApresVerdict);
 }
 
 void Form1::pageIntrouvable() {
@@ -320,7 +407,7 @@ void Form1::pageIntrouvable() {
                          "\n\n" + "Vous n'êtes peut-être pas connecté(e)" + "\n" +
                          "ou la page zk_Addons n'est pas disponible ou n'est plus conforme",
                      titreMaj, platform::MsgButtons::Ok, platform::MsgIcon::None, fenetre());
-    finir();
+    avancer(fluxMaj::Evenement::PageSansOffre);
 }
 
 std::intptr_t Form1::ouvrirDocument(const std::string& texte) {

@@ -33,6 +33,62 @@ std::string adresseBaseIntegree();
 Reglages lireReglages(platform::Profile& profile, const std::string& dossier,
                       const std::string& adresseIntegree = adresseBaseIntegree());
 
+// The updater's run as one state: the page, the setup's download, the
+// notice and the clicks on it, each event a step. Plain data, so that each
+// step can be judged without a window.
+namespace fluxMaj {
+
+enum class Etape {
+    Lancement,       // the settings and the command line are read
+    Page,            // the page is being read
+    Telechargement,  // the setup is coming, the notice waits for it
+    Notice,          // the setup is whole: the notice shows, a click installs it
+    Installation,    // a checked setup was started; the notice slides out
+    Fin,             // nothing more to do: the updater ends
+};
+
+struct Etat {
+    Etape etape = Etape::Lancement;
+    int verifications = 0;         // clicks whose verdict has not come
+    bool finApresVerdict = false;  // the notice is over: the last verdict ends the run
+    bool refusSignale = false;     // a refused setup was told of, once
+};
+
+enum class Evenement {
+    RienACherche,          // a manual start, no address, or another updater runs
+    PageDemandee,          // the command line holds what the page needs
+    PageSansOffre,         // nothing newer, or the page unusable (told already)
+    SetupACote,            // the page offers a setup that is whole on the disk
+    SetupATelecharger,     // the page offers a setup that must come first
+    Telecharge,            // the download is whole
+    TelechargementManque,  // the download failed: the next check tries again
+    NoticeFinie,           // the notice has slid out
+    Clic,                  // a click on the notice: its setup is checked
+    Authentique,           // a check's verdict: the setup is the maker's
+    Refuse,                // a check's verdict: the setup is not
+};
+
+enum class Action {
+    Rien,
+    Telecharger,
+    Attendre,       // the notice waits, out of sight, for the verdicts
+    Verifier,       // a check of the setup, in the background
+    Installer,      // the setup starts, the notice slides out
+    SignalerRefus,  // the setup is deleted and the user told, once
+    OublierRefus,   // the setup is deleted, the user told already
+};
+
+struct Pas {
+    Etat etat;
+    Action action = Action::Rien;
+};
+
+Pas pas(const Etat& avant, Evenement evenement);
+// Whether the setup is whole on the disk.
+bool setupPret(const Etat& etat);
+
+}  // namespace fluxMaj
+
 // A page that has not come in this time will not come: the page-not-found message.
 inline constexpr int kDelaiPageMs = 20000;
 
@@ -56,7 +112,7 @@ public:
     std::string cheminSetup;
     noticeMaj::Phase phaseNotice = noticeMaj::Phase::Attente;
     int compteurAttente = 0;
-    bool setupPret = false;  // the setup is whole at cheminSetup
+    const fluxMaj::Etat& etat() const { return etat_; }
 
     // The start: settings, command line, then the page. Shows nothing
     // unless a message must show.
@@ -80,6 +136,10 @@ private:
     void verdictSignature(platform::Verification verification);
     void finTelechargement(bool complet);
     void passerA(noticeMaj::Phase phase);
+    // One step of the run: the state first, then what it asks, then the end.
+    void avancer(fluxMaj::Evenement evenement, platform::Verification* verification = nullptr,
+                 const std::string& chemin = {});
+    void refuserSetup(platform::Verification& verification, bool signaler);
     void finir();
 
     platform::Platform& p_;
@@ -89,9 +149,8 @@ private:
     std::vector<std::unique_ptr<platform::WebOperation>> verifications_;
     std::vector<std::unique_ptr<platform::HeldFile>> setupsTenus_;  // started, held until the end
     std::optional<std::string> page_;
-    int verificationsEnCours_ = 0;
-    bool finApresVerdict_ = false;
-    bool echecSignale_ = false;
+    std::string nomSetup_;  // the setup's file name, as the page gives it
+    fluxMaj::Etat etat_;
 };
 
 // The whole life of the updater process. Returns the exit code.

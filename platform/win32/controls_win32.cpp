@@ -1,5 +1,6 @@
 // The controls of a form, but the list box: labels, buttons, check and option
 // boxes, text boxes, sliders and images, and what they all share.
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/controls_win32.h"
 
 #include <commctrl.h>
@@ -38,7 +39,10 @@ void ControlCore::create(const wchar_t* cls, DWORD style, DWORD exStyle, std::st
                             inPlace ? form_.px(def_.top) : 0, inPlace ? form_.px(def_.width) : 0,
                             inPlace ? form_.px(def_.height) : 0, form_.hwnd(),
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)), instance(), nullptr);
-    if (!hwnd_) return;
+    if (!hwnd_) {
+        traceCall("fenêtres", "CreateWindowExW", def_.name);
+        return;
+    }
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     classProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlCore::subclassProc)));

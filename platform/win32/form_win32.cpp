@@ -1,5 +1,6 @@
 // Top-level windows and their timers. The controls live in controls_win32.cpp
 // and listbox_win32.cpp.
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/form_win32.h"
 
 #include <windowsx.h>
@@ -101,7 +102,10 @@ Win32Form::Win32Form(Win32Ui& ui, const FormDef& def, std::span<const ControlDef
     HWND owner = !def.taskbarButton && !def.topLevelHidden ? ui.ownerWindow() : nullptr;
     CreateWindowExW(exStyle_, kFormClass, widen(def.caption).c_str(), style_, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, owner,
                     nullptr, instance(), this);
-    if (!hwnd_) return;
+    if (!hwnd_) {
+        traceCall("fenêtres", "CreateWindowExW", def.name);
+        return;
+    }
     SetPropW(hwnd_, kEndRequestName, reinterpret_cast<HANDLE>(def.topLevelHidden ? kEndRequestHub : kEndRequestOther));
     dpi_ = windowDpi(hwnd_);
 
@@ -170,6 +174,7 @@ void Win32Form::applyIcon() {
         int size = metricForDpi(metric, dpi_);
         auto icon = static_cast<HICON>(LoadImageW(instance(), name.c_str(), IMAGE_ICON, size, size, 0));
         if (!icon) icon = static_cast<HICON>(LoadImageW(instance(), L"APPICON", IMAGE_ICON, size, size, 0));
+        if (!icon) traceCall("images", "LoadImageW", "APPICON");
         return UniqueIcon(icon);
     };
     UniqueIcon big = load(SM_CXICON), small = load(SM_CXSMICON);
@@ -204,6 +209,7 @@ HFONT Win32Form::font(const FontDef& def) {
     if (def.bold) lf.lfWeight = FW_BOLD;
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT f = CreateFontIndirectW(&lf);
+    if (!f) traceCall("polices", "CreateFontIndirectW", def.face);
     fonts_.push_back({face, tenths, def.bold, UniqueFont(f)});
     return f;
 }
@@ -225,6 +231,7 @@ HWND Win32Form::toolTips() {
         tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, instance(),
                                 nullptr);
+        if (!tips_) traceCall("fenêtres", "CreateWindowExW", "bulles d'aide");
         if (tips_) {
             SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, static_cast<int>(dpi_), 96));
             for (auto& c : controls_) c->applyTip();

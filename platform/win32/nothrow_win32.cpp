@@ -8,10 +8,15 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/win32/trace_win32.h"
+
 namespace std {
 
 void __throw_bad_exception() { std::abort(); }
-void __throw_bad_alloc() { std::abort(); }
+void __throw_bad_alloc() {
+    platform::win32::traceOutOfMemory();
+    std::abort();
+}
 void __throw_bad_array_new_length() { std::abort(); }
 void __throw_bad_cast() { std::abort(); }
 void __throw_bad_typeid() { std::abort(); }
@@ -37,6 +42,7 @@ void __throw_bad_function_call() { std::abort(); }
 // machinery back in: memory exhausted ends the program here as well.
 void* operator new(std::size_t taille) {
     if (void* p = std::malloc(taille ? taille : 1)) return p;
+    platform::win32::traceOutOfMemory();
     std::abort();
 }
 void* operator new[](std::size_t taille) { return operator new(taille); }

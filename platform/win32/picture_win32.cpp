@@ -1,3 +1,4 @@
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/picture_win32.h"
 
 #include <cstdlib>
@@ -19,15 +20,24 @@ HBITMAP unpackBitmap(std::string_view name) {
     HRSRC info = FindResourceW(module, widen(name).c_str(), MAKEINTRESOURCEW(10));  // RT_RCDATA
     HGLOBAL res = info ? LoadResource(module, info) : nullptr;
     const void* data = res ? LockResource(res) : nullptr;
-    if (!data) return nullptr;
+    if (!data) {
+        traceCall("images", info ? "LoadResource" : "FindResourceW", std::string(name));
+        return nullptr;
+    }
     const auto bmp = unpackPicture(static_cast<const unsigned char*>(data), SizeofResource(module, info));
-    if (bmp.empty()) return nullptr;
+    if (bmp.empty()) {
+        traceText("images", "image illisible : " + std::string(name));
+        return nullptr;
+    }
     DWORD debut;
     std::memcpy(&debut, bmp.data() + 10, sizeof debut);
     const auto* header = reinterpret_cast<const BITMAPINFO*>(bmp.data() + sizeof(BITMAPFILEHEADER));
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) return bitmap;
+    if (!bitmap || !bits) {
+        traceCall("images", "CreateDIBSection", std::string(name));
+        return bitmap;
+    }
     std::memcpy(bits, bmp.data() + debut, bmp.size() - debut);
     GdiFlush();
     return bitmap;
@@ -67,7 +77,10 @@ void drawPicture(HDC dc, const Picture& p, int x, int y, UINT dpi) {
     if (!p.bitmap) return;
     int w = MulDiv(p.width, static_cast<int>(dpi), 96), h = MulDiv(p.height, static_cast<int>(dpi), 96);
     UniqueMemoryDc mem(CreateCompatibleDC(dc));
-    if (!mem) return;
+    if (!mem) {
+        traceCall("images", "CreateCompatibleDC");
+        return;
+    }
     ScopedSelect select(mem.get(), p.bitmap.get());
     if (p.alpha) {
         BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -1,3 +1,4 @@
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/registry_win32.h"
 
 #include <windows.h>
@@ -67,18 +68,25 @@ struct Data {
     std::vector<unsigned char> bytes;
 };
 
+// A failure other than a missing key or value, which is an answer.
+LSTATUS traced(LSTATUS r, const char* call, const std::string& path) {
+    if (r != ERROR_SUCCESS && r != ERROR_FILE_NOT_FOUND && r != ERROR_PATH_NOT_FOUND)
+        traceCall("registre", call, static_cast<unsigned long>(r), path);
+    return r;
+}
+
 // The value's type and bytes; the system's result.
 LSTATUS readValue(const std::string& valuePath, RegView view, Data& data) {
     auto vp = split(valuePath);
     if (!vp) return ERROR_FILE_NOT_FOUND;
     UniqueKey key;
     LSTATUS r = RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put());
-    if (r != ERROR_SUCCESS) return r;
+    if (r != ERROR_SUCCESS) return traced(r, "RegOpenKeyExW", valuePath);
     const wchar_t* name = vp->value.empty() ? nullptr : vp->value.c_str();
     DWORD size = 0;
     // An expandable string comes back expanded (REG_SZ): what it names is what opens.
     r = RegGetValueW(key.get(), nullptr, name, RRF_RT_ANY, &data.type, nullptr, &size);
-    if (r != ERROR_SUCCESS) return r;
+    if (r != ERROR_SUCCESS) return traced(r, "RegGetValueW", valuePath);
     // The value may grow between the two calls: try again with the new size.
     for (int attempt = 0; attempt < 4; ++attempt) {
         data.bytes.assign(size + sizeof(wchar_t) * 2, 0);
@@ -87,7 +95,7 @@ LSTATUS readValue(const std::string& valuePath, RegView view, Data& data) {
         if (r != ERROR_MORE_DATA) break;
     }
     data.bytes.resize(size);
-    return r;
+    return traced(r, "RegGetValueW", valuePath);
 }
 
 bool isString(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; }
@@ -148,11 +156,13 @@ RegStatus Win32Registry::regWrite(const std::string& valuePath, const std::strin
         return {ERROR_INVALID_PARAMETER};
     }
     UniqueKey key;
-    LSTATUS r = RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr,
-                                key.put(), nullptr);
+    LSTATUS r = traced(RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_64KEY,
+                                       nullptr, key.put(), nullptr),
+                       "RegCreateKeyExW", valuePath);
     if (r == ERROR_SUCCESS)
-        r = RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
-                           static_cast<DWORD>(bytes.size()));
+        r = traced(RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, regType, bytes.data(),
+                                  static_cast<DWORD>(bytes.size())),
+                   "RegSetValueExW", valuePath);
     return {static_cast<std::int32_t>(r)};
 }
 
@@ -192,13 +202,16 @@ RegStatus Win32Registry::regWriteRawIn(const std::string& keyPath, const std::st
 
 namespace {
 
+// The value's key and name, as a trace line shows them.
+std::string shown(const ValuePath& vp) { return narrow(vp.key + L"\\" + vp.value); }
+
 // RegQueryValueExW rather than RegGetValueW: the bytes as stored, an
 // expandable string unexpanded and no terminating zero added.
 RegResult<RegRawValue> readRaw(const std::optional<ValuePath>& vp, RegView view) {
     if (!vp) return {ERROR_FILE_NOT_FOUND, {}};
     UniqueKey key;
     LSTATUS r = RegOpenKeyExW(vp->root, vp->key.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), key.put());
-    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), {}};
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(traced(r, "RegOpenKeyExW", shown(*vp))), {}};
     const wchar_t* name = vp->value.empty() ? nullptr : vp->value.c_str();
     RegRawValue raw;
     DWORD type = 0, size = 0;
@@ -209,7 +222,7 @@ RegResult<RegRawValue> readRaw(const std::optional<ValuePath>& vp, RegView view)
         if (r != ERROR_MORE_DATA) break;
         r = ERROR_SUCCESS;  // grown meanwhile: once more with the new size
     }
-    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), {}};
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(traced(r, "RegQueryValueExW", shown(*vp))), {}};
     raw.bytes.resize(size);
     raw.type = type;
     return {ERROR_SUCCESS, std::move(raw)};
@@ -218,11 +231,14 @@ RegResult<RegRawValue> readRaw(const std::optional<ValuePath>& vp, RegView view)
 RegStatus writeRaw(const std::optional<ValuePath>& vp, RegView view, const RegRawValue& value) {
     if (!vp || vp->key.empty()) return {ERROR_INVALID_PARAMETER};
     UniqueKey key;
-    LSTATUS r = RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | viewFlag(view), nullptr,
-                                key.put(), nullptr);
+    LSTATUS r = traced(RegCreateKeyExW(vp->root, vp->key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | viewFlag(view),
+                                       nullptr, key.put(), nullptr),
+                       "RegCreateKeyExW", shown(*vp));
     if (r == ERROR_SUCCESS)
-        r = RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, value.type,
-                           reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size()));
+        r = traced(
+            RegSetValueExW(key.get(), vp->value.empty() ? nullptr : vp->value.c_str(), 0, value.type,
+                           reinterpret_cast<const BYTE*>(value.bytes.data()), static_cast<DWORD>(value.bytes.size())),
+            "RegSetValueExW", shown(*vp));
     return {static_cast<std::int32_t>(r)};
 }
 
@@ -245,7 +261,8 @@ public:
     }
 
     RegStatus deleteValue(const std::string& name) override {
-        return {static_cast<std::int32_t>(RegDeleteValueW(key_.get(), widen(name).c_str()))};
+        return {static_cast<std::int32_t>(
+            traced(RegDeleteValueW(key_.get(), widen(name).c_str()), "RegDeleteValueW", name))};
     }
 
 private:
@@ -263,7 +280,7 @@ RegResult<std::unique_ptr<RegKey>> Win32Registry::openKey(std::uint32_t root, co
     if (r == ERROR_ACCESS_DENIED)
         // Without the right to change the key, it can still be listed.
         r = RegOpenKeyExW(rootKey, sub.c_str(), 0, KEY_QUERY_VALUE | viewFlag(view), opened.put());
-    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(r), nullptr};
+    if (r != ERROR_SUCCESS) return {static_cast<std::int32_t>(traced(r, "RegOpenKeyExW", subKey)), nullptr};
     return {ERROR_SUCCESS, std::make_unique<Win32Key>(std::move(opened))};
 }
 

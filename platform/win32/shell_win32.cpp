@@ -1,3 +1,4 @@
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/shell_win32.h"
 
 #include <windows.h>
@@ -112,7 +113,9 @@ private:
     void loadIcons() {
         int size = metricForDpi(SM_CXSMICON, systemDpi());
         active_.reset(static_cast<HICON>(LoadImageW(instance(), L"TRAY_ACTIVE", IMAGE_ICON, size, size, 0)));
+        if (!active_) traceCall("images", "LoadImageW", "TRAY_ACTIVE");
         inactive_.reset(static_cast<HICON>(LoadImageW(instance(), L"TRAY_INACTIVE", IMAGE_ICON, size, size, 0)));
+        if (!inactive_) traceCall("images", "LoadImageW", "TRAY_INACTIVE");
     }
 
     HWND hwnd_;
@@ -130,7 +133,11 @@ const wchar_t* optionalText(const std::optional<std::string>& text, std::wstring
 }  // namespace
 
 void enterComApartment() {
-    static const bool entered = SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+    static const bool entered = [] {
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+        if (FAILED(hr)) traceHresult("shell", "CoInitializeEx", hr);
+        return SUCCEEDED(hr);
+    }();
     (void)entered;
 }
 
@@ -157,7 +164,10 @@ std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string&
     sei.lpFile = f.c_str();
     sei.lpParameters = p.c_str();
     sei.nShow = SW_HIDE;
-    if (!ShellExecuteExW(&sei) || !sei.hProcess) return std::nullopt;
+    if (!ShellExecuteExW(&sei) || !sei.hProcess) {
+        traceCall("shell", "ShellExecuteExW", "runas");
+        return std::nullopt;
+    }
     UniqueKernelHandle process(sei.hProcess);
     // As a modal dialog would: the owner takes no input, the rest goes on.
     const bool disabled = ownerWnd && !EnableWindow(ownerWnd, FALSE);
@@ -176,7 +186,10 @@ std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string&
     }
     if (disabled) EnableWindow(ownerWnd, TRUE);
     DWORD code = 1;
-    if (!GetExitCodeProcess(process.get(), &code)) return std::nullopt;
+    if (!GetExitCodeProcess(process.get(), &code)) {
+        traceCall("shell", "GetExitCodeProcess");
+        return std::nullopt;
+    }
     return static_cast<int>(code);
 }
 
@@ -184,7 +197,10 @@ std::optional<std::string> Win32Shell::startupFolder(bool allUsers) {
     UniqueCoTaskMem<wchar_t> path;
     HRESULT hr = SHGetKnownFolderPath(allUsers ? FOLDERID_CommonStartup : FOLDERID_Startup, 0, nullptr, path.put());
     std::optional<std::string> out;
-    if (SUCCEEDED(hr) && path) out = narrow(path.get());
+    if (SUCCEEDED(hr) && path)
+        out = narrow(path.get());
+    else
+        traceHresult("shell", "SHGetKnownFolderPath", hr, allUsers ? "CommonStartup" : "Startup");
     return out;
 }
 
@@ -248,13 +264,18 @@ std::vector<std::string> Win32Shell::programSearchFolders() {
 std::optional<ShellLink> Win32Shell::readShortcut(const std::string& path) {
     enterComApartment();
     IShellLinkW* link = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                reinterpret_cast<void**>(&link))))
+    if (const HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                            reinterpret_cast<void**>(&link));
+        FAILED(hr)) {
+        traceHresult("shell", "CoCreateInstance", hr, "ShellLink");
         return std::nullopt;
+    }
     std::optional<ShellLink> out;
     IPersistFile* file = nullptr;
     if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-        if (SUCCEEDED(file->Load(widen(path).c_str(), STGM_READ))) {
+        if (const HRESULT hr = file->Load(widen(path).c_str(), STGM_READ); FAILED(hr)) {
+            traceHresult("shell", "IPersistFile::Load", hr, path);
+        } else {
             // Arguments may run to the length of a command line.
             std::wstring buffer(32768, L'\0');
             const int size = static_cast<int>(buffer.size());

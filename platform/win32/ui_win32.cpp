@@ -1,3 +1,4 @@
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/ui_win32.h"
 
 #include <windowsx.h>
@@ -35,7 +36,9 @@ ATOM registerWindowClass(const wchar_t* name, WNDPROC proc, UINT style, int wind
     wc.hInstance = instance();
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = name;
-    return RegisterClassExW(&wc);
+    const ATOM atom = RegisterClassExW(&wc);
+    if (!atom) traceCall("fenêtres", "RegisterClassExW", narrow(name));
+    return atom;
 }
 
 // Bound at run time, not imported: under Wine the DLL costs a tray run some
@@ -48,7 +51,9 @@ bool commonControls() {
         auto init =
             m ? reinterpret_cast<InitFn>(reinterpret_cast<void*>(GetProcAddress(m, "InitCommonControlsEx"))) : nullptr;
         INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_WIN95_CLASSES};
-        return init && init(&icc);
+        if (init && init(&icc)) return true;
+        traceCall("fenêtres", init ? "InitCommonControlsEx" : "LoadLibraryExW", "comctl32");
+        return false;
     }();
     return ready;
 }
@@ -157,6 +162,7 @@ HWND Win32Ui::ownerWindow() {
         owner_.release();  // destroyed already: nothing left to free
         owner_.reset(CreateWindowExW(WS_EX_TOOLWINDOW, staticClass(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                                      instance(), nullptr));
+        if (!owner_) traceCall("fenêtres", "CreateWindowExW", "propriétaire");
     }
     return owner_.get();
 }

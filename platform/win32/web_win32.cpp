@@ -11,6 +11,7 @@
 
 #include "platform/win32/handles.h"
 #include "platform/win32/text.h"
+#include "platform/win32/trace_win32.h"
 #include "platform/win32/trust_win32.h"
 
 namespace platform::win32 {
@@ -101,15 +102,24 @@ bool isRedirect(DWORD status) {
 // scheme's change). Every wait ends by the deadline. sink takes the body
 // piece by piece and may refuse more; an announced length above maxBytes
 // is refused before any byte. False on any failure or a final status other
-// than 200.
+// than 200; why goes to failure, never the address.
 bool get(const std::string& address, const std::function<bool(const char*, DWORD)>& sink,
-         std::optional<std::uint64_t>& announced, std::uint64_t maxBytes, std::uint64_t deadline) {
+         std::optional<std::uint64_t>& announced, std::uint64_t maxBytes, std::uint64_t deadline,
+         std::string& failure) {
+    const auto failed = [&](const char* call) {
+        failure = callText(call, GetLastError(), {});
+        return false;
+    };
+    const auto refused = [&](std::string why) {
+        failure = std::move(why);
+        return false;
+    };
     UniqueInternet session(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                        WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session)  // before Windows 8.1
         session.reset(WinHttpOpen(L"Startivella-updater/1.0", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                   WINHTTP_NO_PROXY_BYPASS, 0));
-    if (!session) return false;
+    if (!session) return failed("WinHttpOpen");
     DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
 #ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
     protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
@@ -118,54 +128,54 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
 
     std::string current = address;
     for (int hop = 0;; ++hop) {
-        if (!platform::secureAddress(current)) return false;
+        if (!platform::secureAddress(current)) return refused("adresse refusée");
         const std::wstring url = widen(current);
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
         parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-        if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return false;
+        if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return failed("WinHttpCrackUrl");
         const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
         std::wstring path(parts.lpszUrlPath, parts.dwUrlPathLength);
         path.append(parts.lpszExtraInfo ? parts.lpszExtraInfo : L"", parts.dwExtraInfoLength);
         if (path.empty()) path = L"/";
 
         const int left = static_cast<int>(remainingMs(deadline, 0x7FFFFFFF));
-        if (left == 0) return false;
+        if (left == 0) return refused("délai dépassé");
         WinHttpSetTimeouts(session.get(), kResolveMs < left ? kResolveMs : left, kConnectMs < left ? kConnectMs : left,
                            kSendMs < left ? kSendMs : left, kReceiveMs < left ? kReceiveMs : left);
         UniqueInternet connection(WinHttpConnect(session.get(), host.c_str(), parts.nPort, 0));
-        if (!connection) return false;
+        if (!connection) return failed("WinHttpConnect");
         const DWORD flags = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
         UniqueInternet request(WinHttpOpenRequest(connection.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                                   WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
-        if (!request) return false;
+        if (!request) return failed("WinHttpOpenRequest");
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
         WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy);
         // A connection kept for reuse would be drained to the end of a body
         // given up on, however long the server makes it.
         DWORD once = WINHTTP_DISABLE_KEEP_ALIVE;
         WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &once, sizeof once);
-        if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
-            !WinHttpReceiveResponse(request.get(), nullptr))
-            return false;
+        if (!WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+            return failed("WinHttpSendRequest");
+        if (!WinHttpReceiveResponse(request.get(), nullptr)) return failed("WinHttpReceiveResponse");
 
         DWORD status = 0, size = sizeof status;
         if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                  WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-            return false;
+            return failed("WinHttpQueryHeaders");
         if (isRedirect(status)) {
-            if (hop == platform::kMaxRedirects) return false;
+            if (hop == platform::kMaxRedirects) return refused("trop de redirections");
             wchar_t location[2048];
             size = sizeof location;
             if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, location,
                                      &size, WINHTTP_NO_HEADER_INDEX))
-                return false;
+                return failed("WinHttpQueryHeaders");
             const std::optional<std::string> next = platform::redirectTarget(current, narrow(location));
-            if (!next) return false;
+            if (!next) return refused("redirection refusée");
             current = *next;
             continue;
         }
-        if (status != 200) return false;
+        if (status != 200) return refused("statut HTTP " + std::to_string(status));
         // However long the header (leading zeros make it as long as the
         // server likes), its whole text is read: a length that does not fit
         // a buffer is still a length. One that is no number fails the transfer.
@@ -177,12 +187,12 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
             size = static_cast<DWORD>(length.size() * sizeof(wchar_t));
             if (!WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX,
                                      length.data(), &size, WINHTTP_NO_HEADER_INDEX))
-                return false;
+                return failed("WinHttpQueryHeaders");
             length.resize(size / sizeof(wchar_t));
             announced = platform::contentLength(narrow(length));
-            if (!announced) return false;
+            if (!announced) return refused("longueur illisible");
         }
-        if (announced && *announced > maxBytes) return false;
+        if (announced && *announced > maxBytes) return refused("longueur annoncée au-delà de la limite");
 
         std::vector<char> buffer(64 * 1024);
         std::uint64_t received = 0;
@@ -190,19 +200,20 @@ bool get(const std::string& address, const std::function<bool(const char*, DWORD
             // Each read waits no longer than what is left: a server that
             // trickles a byte now and then cannot hold the transfer.
             DWORD wait = remainingMs(deadline, kReceiveMs);
-            if (wait == 0) return false;
+            if (wait == 0) return refused("délai dépassé");
             WinHttpSetOption(request.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &wait, sizeof wait);
             // Only what has come: a read of a whole buffer may wait for it
             // to fill, byte by trickled byte, past any deadline.
             DWORD available = 0;
-            if (!WinHttpQueryDataAvailable(request.get(), &available)) return false;
+            if (!WinHttpQueryDataAvailable(request.get(), &available)) return failed("WinHttpQueryDataAvailable");
             if (available == 0) return true;
             const DWORD want = available < buffer.size() ? available : static_cast<DWORD>(buffer.size());
             DWORD got = 0;
-            if (!WinHttpReadData(request.get(), buffer.data(), want, &got)) return false;
+            if (!WinHttpReadData(request.get(), buffer.data(), want, &got)) return failed("WinHttpReadData");
             if (got == 0) return true;
             received += got;
-            if (received > maxBytes || !sink(buffer.data(), got)) return false;
+            if (received > maxBytes) return refused("réponse au-delà de la limite");
+            if (!sink(buffer.data(), got)) return refused(failure.empty() ? "réponse refusée" : failure);
         }
     }
 }
@@ -240,8 +251,9 @@ std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
     // Not make_shared: without type information, its control block would pull
     // in the library's exception support (so in the two below).
     std::shared_ptr<std::optional<std::string>> result(new std::optional<std::string>());
+    std::shared_ptr<std::string> failure(new std::string());
     return runInBackground(
-        [address, result] {
+        [address, result, failure] {
             std::string body;
             std::optional<std::uint64_t> announced;
             // The logic gives up on a page long before; this only bounds the thread.
@@ -251,10 +263,16 @@ std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
                     body.append(data, n);
                     return true;
                 },
-                announced, kMaxPageBytes, GetTickCount64() + kPageDeadlineMs);
-            if (ok && (!announced || *announced == body.size())) *result = pageText(body);
+                announced, kMaxPageBytes, GetTickCount64() + kPageDeadlineMs, *failure);
+            if (ok && (!announced || *announced == body.size()))
+                *result = pageText(body);
+            else if (ok)
+                *failure = "page incomplète";
         },
-        [result, onDone = std::move(onDone)] { onDone(*result); });
+        [result, failure, onDone = std::move(onDone)] {
+            if (!*result) traceText("web", "page non lue : " + *failure);
+            onDone(*result);
+        });
 }
 
 // The bytes go to a temporary file of the target's folder, which takes the
@@ -263,18 +281,26 @@ std::unique_ptr<WebOperation> Win32Web::fetchPage(const std::string& address,
 std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, const std::string& path,
                                                  const DownloadLimits& limits, std::function<void(bool)> onDone) {
     std::shared_ptr<bool> result(new bool(false));
+    std::shared_ptr<std::string> failure(new std::string());
     const std::uint64_t deadline =
         GetTickCount64() + static_cast<std::uint64_t>(limits.deadlineMs > 0 ? limits.deadlineMs : 0);
     return runInBackground(
-        [address, path, limits, deadline, result] {
+        [address, path, limits, deadline, result, failure] {
             const std::wstring target = widen(path);
             const std::size_t slash = target.find_last_of(L"\\/");
-            if (slash == std::wstring::npos) return;
+            if (slash == std::wstring::npos) {
+                *failure = "chemin sans dossier";
+                return;
+            }
             wchar_t temp[MAX_PATH + 1];
-            if (!GetTempFileNameW(target.substr(0, slash).c_str(), L"upd", 0, temp)) return;
+            if (!GetTempFileNameW(target.substr(0, slash).c_str(), L"upd", 0, temp)) {
+                *failure = callText("GetTempFileNameW", GetLastError(), {});
+                return;
+            }
             UniqueFile file(
                 CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
             bool ok = static_cast<bool>(file);
+            if (!ok) *failure = callText("CreateFileW", GetLastError(), {});
             std::uint64_t written = 0;
             std::optional<std::uint64_t> announced;
             if (ok) {
@@ -282,19 +308,35 @@ std::unique_ptr<WebOperation> Win32Web::download(const std::string& address, con
                     address,
                     [&](const char* data, DWORD n) {
                         DWORD done = 0;
-                        if (!WriteFile(file.get(), data, n, &done, nullptr) || done != n) return false;
+                        if (!WriteFile(file.get(), data, n, &done, nullptr) || done != n) {
+                            *failure = callText("WriteFile", GetLastError(), {});
+                            return false;
+                        }
                         written += n;
                         return true;
                     },
-                    announced, limits.maxBytes, deadline);
-                ok = ok && (!announced || *announced == written) && FlushFileBuffers(file.get());
+                    announced, limits.maxBytes, deadline, *failure);
+                if (ok && announced && *announced != written) {
+                    ok = false;
+                    *failure = "téléchargement incomplet";
+                }
+                if (ok && !FlushFileBuffers(file.get())) {
+                    ok = false;
+                    *failure = callText("FlushFileBuffers", GetLastError(), {});
+                }
                 file.reset();  // closed before it is moved into place
             }
-            ok = ok && MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            if (ok && !MoveFileExW(temp, target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                ok = false;
+                *failure = callText("MoveFileExW", GetLastError(), {});
+            }
             if (!ok) DeleteFileW(temp);
             *result = ok;
         },
-        [result, onDone = std::move(onDone)] { onDone(*result); });
+        [result, failure, onDone = std::move(onDone)] {
+            if (!*result) traceText("web", "téléchargement manqué : " + *failure);
+            onDone(*result);
+        });
 }
 
 std::unique_ptr<WebOperation> Win32Web::verifySignature(const std::string& path,

@@ -21,6 +21,7 @@
 #include "platform/win32/end_request.h"
 #include "platform/win32/form_win32.h"
 #include "platform/win32/text.h"
+#include "platform/win32/ui_win32.h"
 #include "platform/win32/web_win32.h"
 #include "platform/win32/win32_platform.h"
 
@@ -776,6 +777,47 @@ void checkTraceFile(Report& r, const Platform& platform) {
     RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Startivella", L"Trace");
 }
 
+// Failures the program goes on without leave their call and its code in the
+// trace: a class registered twice, a page from a loopback port nobody
+// listens on (and never the page's address).
+void checkFailureTraces(Report& r, Ui& ui, Files& files) {
+    const std::string fichier = files.userFolder() + "\\trace.log";
+    const DWORD un = 1;
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Startivella", L"Trace", REG_DWORD, &un, sizeof un);
+    files.remove(fichier);
+    win32::registerWindowClass(L"StartivellaDeuxFois", DefWindowProcW);
+    const bool refusee = win32::registerWindowClass(L"StartivellaDeuxFois", DefWindowProcW) == 0;
+    UnregisterClassW(L"StartivellaDeuxFois", GetModuleHandleW(nullptr));
+
+    win32::Win32Web web;
+    bool rendue = false;
+    std::optional<std::string> page;
+    const auto operation = web.fetchPage("https://127.0.0.1:1/startivella-page.txt", [&](auto p) {
+        page = std::move(p);
+        rendue = true;
+    });
+    for (const ULONGLONG fin = GetTickCount64() + 30000; !rendue && GetTickCount64() < fin;) ui.waitEvents(200);
+
+    const auto lu = files.read(fichier);
+    const std::string texte = lu.value_or("");
+    const auto ligne = [&](std::string_view debut) {
+        const auto at = texte.find(debut);
+        return at == std::string::npos ? std::string() : texte.substr(at, texte.find('\r', at) - at);
+    };
+    const std::string classe = ligne("[fenêtres] RegisterClassExW"), web_ = ligne("[web] page non lue");
+    r.check("a class registered twice traces its call and code",
+            refusee && classe == "[fenêtres] RegisterClassExW : code " + str(ERROR_CLASS_ALREADY_EXISTS) +
+                                     " (StartivellaDeuxFois)",
+            "line '" + classe + "'");
+    r.check("a page nobody serves traces WinHTTP's call and code, not the address",
+            rendue && !page && web_.starts_with("[web] page non lue : WinHttp") &&
+                web_.find(" : code 120") != std::string::npos && texte.find("127.0.0.1") == std::string::npos &&
+                texte.find("startivella-page") == std::string::npos,
+            "line '" + web_ + "'");
+    files.remove(fichier);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Startivella", L"Trace");
+}
+
 // The machine's counters grow, the busy time within the time elapsed.
 void checkMachine(Report& r, Machine& machine) {
     const auto avant = machine.processorTimes();
@@ -814,5 +856,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR commandLine, int) {
     checkAppend(report, platform.get().files);
     checkMachine(report, platform.get().machine);
     checkTraceFile(report, platform.get());
+    checkFailureTraces(report, ui, platform.get().files);
     return report.failed();
 }

@@ -76,6 +76,28 @@ def date_file():
             b"(Date de Derni\xe8re v\xe9rification de la mise \xe0 jour)\r\n")
 
 
+def exit_code(p, timeout):
+    """The process's exit code once it has ended; None if it still runs after timeout seconds."""
+    try:
+        return p.wait(timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def check_bytes(name, path, expected):
+    """The check that the file holds exactly these bytes; whether it does."""
+    got = path.read_bytes() if path.exists() else None
+    return check(name, got == expected, repr(got))
+
+
+def save_crop(shot, box, out):
+    """The screenshot's box (x, y, w, h) as a picture of its own."""
+    x, y, w, h = box
+    out.parent.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out)],
+                   stdin=subprocess.DEVNULL)
+
+
 def changed_share(a, b, box, unreadable=1.0):
     """The share of the box's pixels that differ between two screenshots;
     `unreadable` when they cannot be compared."""
@@ -241,6 +263,19 @@ class Wine:
                                  self.prefix.parent / "holddesktop.log")
         if self not in _showing:
             _showing.append(self)
+
+    def reg_export(self, key, timeout=None):
+        """The bytes `wine reg export` writes of the key (UTF-16 text), or
+        None when the export fails (a missing key)."""
+        out = self.prefix.parent / "export.reg"
+        out.unlink(missing_ok=True)
+        r = self.run("wine", "reg", "export", key, str(out), "/y", timeout=timeout)
+        return out.read_bytes() if r.returncode == 0 and out.exists() else None
+
+    def reg_export_text(self, key, timeout=None):
+        """The key as exported text, without its byte order mark; None as reg_export."""
+        data = self.reg_export(key, timeout)
+        return None if data is None else data.decode("utf-16").lstrip("\ufeff")
 
     def reg_add(self, key, name, data, kind="REG_SZ"):
         self.run("wine", "reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
@@ -422,6 +457,15 @@ class Desktop:
                 return True
         return False
 
+    def closed(self, p, title, hides, ends, timeout=10):
+        """After a close asked of the window: it goes (check `hides`) and its
+        program ends with exit code 0 (check `ends`). The exit code, None
+        when the program still runs 30 s later."""
+        check(hides, self.wait_gone(title, timeout))
+        rc = exit_code(p, 30)
+        check(ends, rc == 0, f"exit code {rc}")
+        return rc
+
     def grab(self, path):
         quiet("import", "-display", self.display, "-window", "root", str(path))
         return path
@@ -476,9 +520,7 @@ def keep_picture(ctx, shot, name, box=None):
     if box is None:
         shutil.copy(shot, ctx.docs / name)
     else:
-        x, y, w, h = box
-        subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(ctx.docs / name)],
-                       stdin=subprocess.DEVNULL, check=True)
+        save_crop(shot, box, ctx.docs / name)
 
 
 def chosen(tests, names):

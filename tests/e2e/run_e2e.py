@@ -17,7 +17,7 @@ from pathlib import Path
 
 import harness
 from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, build_exe, check, date_file, keep_picture, now_ms,
-                     run_on_base_prefix, arguments, context, wait_for)
+                     run_on_base_prefix, arguments, context, save_crop, wait_for)
 
 # Where the tray icon sits on a 1280x800 desktop.
 TRAY_ICON = (1269, 789)
@@ -35,24 +35,11 @@ CORNER_BOX = (SCREEN_W - 330, SCREEN_H - 130, 330, 130)
 TIP_BOX = (SCREEN_W - 200, SCREEN_H - 60, 200, 60)
 
 
-class Wine(harness.Wine):
-    """The shared prefix's commands, and its keys as exported text."""
-
-    def reg_export(self, key):
-        """The key as exported text, or None when it does not exist."""
-        out = self.prefix.parent / "export.reg"
-        out.unlink(missing_ok=True)
-        self.run("wine", "reg", "export", key, str(out), "/y")
-        if not out.exists():
-            return None
-        return out.read_bytes().decode("utf-16")
-
-
 class Session(Desktop):
     """One test: a fresh prefix, a program folder, the launcher's process."""
 
     def __init__(self, ctx, name):
-        self.wine = self.init_test(ctx, name, Wine)
+        self.wine = self.init_test(ctx, name)
         self.prefix_dir = self.wine.prefix
         self.prog = self.dir / "prog"
         self.prog.mkdir()
@@ -227,11 +214,6 @@ def picture_distance(shot, box, picture):
             except ValueError:
                 pass
     return best
-
-
-def save_crop(shot, box, out):
-    x, y, w, h = box
-    subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out)])
 
 
 # The tests.
@@ -455,7 +437,7 @@ def test_tempo_window(ctx):
         s.xdotool("mousemove", "--window", win, str(frame + 383 + 40), str(top + 188 + 12), "click", "1")
         gone = wait_for(lambda: not s.find_window("^Startivella - Temporisation$"), 5)
         check("tempo: OK closes the window", gone)
-        exported = s.wine.reg_export(r"HKLM\SOFTWARE\Microsoft\set.bak") or ""
+        exported = s.wine.reg_export_text(r"HKLM\SOFTWARE\Microsoft\set.bak") or ""
         check("tempo: the stored delay is \"60\", as REG_SZ", '"tempoSv"="60"' in exported,
               exported.strip().splitlines()[-1] if exported.strip() else "no key")
     finally:
@@ -468,7 +450,7 @@ def open_tempo(s):
 
 
 def stored_tempo(s):
-    exported = s.wine.reg_export(r"HKLM\SOFTWARE\Microsoft\set.bak") or ""
+    exported = s.wine.reg_export_text(r"HKLM\SOFTWARE\Microsoft\set.bak") or ""
     m = re.search(r'"tempoSv"="([^"]*)"', exported)
     return m.group(1) if m else None
 

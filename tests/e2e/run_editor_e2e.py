@@ -23,8 +23,8 @@ import time
 from pathlib import Path
 
 import harness
-from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, Display, arguments, build_exe, check, chosen, context,
-                     date_file, keep_picture, quiet, run_tests, summary, wait_for)
+from harness import (HERE, ROOT, SCREEN_W, SCREEN_H, Desktop, Display, arguments, build_exe, check, check_bytes, chosen,
+                     context, date_file, keep_picture, quiet, run_tests, summary, wait_for)
 
 TITLE = "^Startivella : Lanceur de programmes$"
 SAVE_TITLE = "^Startivella : Enregistrement de la liste$"
@@ -339,16 +339,10 @@ def test_edit_and_reload(ctx):
     time.sleep(0.3)
     s.screenshot("edited")
     s.key("alt+F4")
-    check("the close hides the window", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("in editor mode the close ends the program", rc == 0, f"exit code {rc}")
+    s.closed(p, TITLE, "the close hides the window", "in editor mode the close ends the program")
     expected = crlf_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
                           (1, chosen, 45)])
-    got = s.data_file.read_bytes()
-    check("the data file holds exactly the edited entries", got == expected, repr(got))
+    check_bytes("the data file holds exactly the edited entries", s.data_file, expected)
 
     # The next start shows them.
     p = s.start("edit")
@@ -422,16 +416,10 @@ def test_edit_and_reload(ctx):
         holder.kill()
     s.activate(wid)
     s.key("alt+F4")
-    check("the next close, the file free, hides the window", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("and ends the program", rc == 0, f"exit code {rc}")
+    s.closed(p, TITLE, "the next close, the file free, hides the window", "and ends the program")
     expected = crlf_list([(1, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5),
                           (1, chosen, 45)])
-    got = s.data_file.read_bytes()
-    check("the file holds the edit made before the refused save", got == expected, repr(got))
+    check_bytes("the file holds the edit made before the refused save", s.data_file, expected)
 
 
 def test_list_not_read_whole(ctx):
@@ -455,17 +443,11 @@ def test_list_not_read_whole(ctx):
     check("partial: Return answers it", box and s.answer(READ_TITLE, "Return"))
     s.activate(wid)
     s.key("alt+F4")
-    check("partial: the close hides the window", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("partial: the close ends the program", rc == 0, f"exit code {rc}")
+    s.closed(p, TITLE, "partial: the close hides the window", "partial: the close ends the program")
     bak = s.prog / "datakeys_launch.dat.bak"
     check("partial: the old file is kept byte for byte as datakeys_launch.dat.bak",
           bak.exists() and bak.read_bytes() == old, repr(bak.exists() and bak.read_bytes()))
-    check("partial: the list is saved as it was shown", s.data_file.read_bytes() == b"0\r\n",
-          repr(s.data_file.read_bytes()))
+    check_bytes("partial: the list is saved as it was shown", s.data_file, b"0\r\n")
     check("partial: the save removed the new file an earlier save left behind", not leftover.exists(),
           str(sorted(x.name for x in s.prog.iterdir())))
 
@@ -519,14 +501,8 @@ def test_line_feed_in_a_path(ctx):
     # The dialog belongs to the hidden main window: after the refusal the
     # editor must have the keys again, or this Alt+F4 is lost.
     s.key("alt+F4")
-    check("line feed: after the refusal the editor takes the keys: Alt+F4 closes it", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("line feed: the close ends the program", rc == 0, f"exit code {rc}")
-    got = s.data_file.read_bytes()
-    check("line feed: the file holds the list as it was", got == crlf_list(entries), repr(got))
+    s.closed(p, TITLE, "line feed: after the refusal the editor takes the keys: Alt+F4 closes it", "line feed: the close ends the program")
+    check_bytes("line feed: the file holds the list as it was", s.data_file, crlf_list(entries))
 
 
 def test_scaled(ctx):
@@ -558,12 +534,7 @@ def test_scaled(ctx):
     s.window_shot(wid, "full", "editor-full-150.png")
     s.click_control(wid, CMD_PLUS, FULL_H)
     s.click_close_box(wid)
-    check("150 %: the close box closes the window", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("150 %: the close ends the program", rc == 0, f"exit code {rc}")
+    s.closed(p, TITLE, "150 %: the close box closes the window", "150 %: the close ends the program")
 
 
 def test_keyboard(ctx):
@@ -598,12 +569,7 @@ def test_keyboard(ctx):
         s.wait_gone(REGEDIT_TITLE, 10)
     s.activate(wid)
     s.key("alt+F4")
-    check("keyboard: the close hides the window", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("keyboard: the close ends the program", rc == 0, f"exit code {rc}")
+    s.closed(p, TITLE, "keyboard: the close hides the window", "keyboard: the close ends the program")
 
 
 def test_scaled_200(ctx):
@@ -634,12 +600,7 @@ def test_scaled_200(ctx):
     check("200 %: 'Basic' gives the short layout its height back", back, f"{back}")
     s.activate(wid)
     s.key("alt+F4")
-    check("200 %: the close hides the window", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("200 %: the close ends the program", rc == 0, f"exit code {rc}")
+    s.closed(p, TITLE, "200 %: the close hides the window", "200 %: the close ends the program")
 
 
 def test_end_request_flood(ctx):
@@ -681,15 +642,9 @@ def test_end_request_flood(ctx):
         holder.kill()
     s.activate(wid)
     s.key("alt+F4")
-    check("flood: the next close, the file free, hides the window", s.wait_gone(TITLE, 10))
-    try:
-        rc = p.wait(30)
-    except subprocess.TimeoutExpired:
-        rc = None
-    check("flood: and ends the program", rc == 0, f"exit code {rc}")
+    s.closed(p, TITLE, "flood: the next close, the file free, hides the window", "flood: and ends the program")
     expected = crlf_list([(0, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5)])
-    got = s.data_file.read_bytes()
-    check("flood: the file holds the edit made before the requests", got == expected, repr(got))
+    check_bytes("flood: the file holds the edit made before the requests", s.data_file, expected)
 
 
 TESTS = [test_edit_and_reload, test_list_not_read_whole, test_line_feed_in_a_path, test_scaled, test_keyboard,

@@ -20,7 +20,8 @@ import time
 import harness
 import run_e2e
 import run_editor_e2e as editor
-from harness import HERE, ROOT, Display, arguments, build_exe, check, chosen, context, run_tests, summary, wait_for
+from harness import (HERE, ROOT, Display, arguments, build_exe, check, chosen, context, exit_code, run_tests, summary,
+                     wait_for)
 
 TITLE = "^Startivella - Journal de démarrage$"
 RED = "210,0,0"   # a failure's bar and name
@@ -84,10 +85,7 @@ def journal_at(ctx, prefix, label):
                  [(1, text, 3) for text in FORMULAS])
     s.set_tempo(1)
     p = s.start()
-    try:
-        rc = p.wait(60)
-    except subprocess.TimeoutExpired:
-        rc = None
+    rc = exit_code(p, 60)
     check(f"{label}: the log-on run opens both recorders and ends", rc == 0 and
           sum(n in ("un.exe", "deux.exe") for n in s.log()) == 2, f"exit {rc}, log {s.log()}")
     files = s.journal_files()
@@ -189,10 +187,7 @@ def journal_at(ctx, prefix, label):
         s.wait_drawn(wid)
         s.window_shot(wid, "journal-run-ended")
         close_box(s, wid)
-    try:
-        rc = p.wait(15)
-    except subprocess.TimeoutExpired:
-        rc = None
+    rc = exit_code(p, 15)
     check(f"{label}: the program ends once the journal is closed", rc == 0, f"exit {rc}")
 
 

@@ -101,12 +101,9 @@ class Machine(Desktop):
 
     def reg_values(self, key):
         """The values of a key as {name: text}, or None when the key is missing."""
-        out = self.dir / "export.reg"
-        out.unlink(missing_ok=True)
-        if self.wine("wine", "reg", "export", key, str(out), timeout=60).returncode != 0 or not out.exists():
+        text = self.w.reg_export_text(key, timeout=60)
+        if text is None:
             return None
-        text = subprocess.run(["iconv", "-f", "UTF-16LE", "-t", "UTF-8", str(out)], stdout=subprocess.PIPE,
-                              check=True).stdout.decode("utf-8").lstrip("\ufeff")
         values = {}
         for line in text.splitlines():
             m = re.match(r'^"((?:[^"\\]|\\.)*)"=(.*)$', line)

@@ -27,7 +27,7 @@ from pathlib import Path
 
 import harness
 from harness import (HERE, ROOT, Context, Desktop, Display, arguments, build_exe, check, date_file, end_on_sigterm,
-                     keep_picture, summary, wait_for)
+                     keep_picture, save_crop, summary, wait_for)
 
 TWIPS = 15          # twips per pixel at 96 dpi
 
@@ -104,13 +104,9 @@ class Wine(harness.Wine):
 
     def reg_values(self, key):
         """The key's values {name: data} from `reg export` (UTF-16 text); None when the export fails."""
-        out = self.prefix.parent / "export.reg"
-        out.unlink(missing_ok=True)
-        self.run("wine", "reg", "export", key, str(out), "/y")
-        if not out.exists():
+        text = self.reg_export_text(key)
+        if text is None:
             return None
-        text = subprocess.run(["iconv", "-f", "UTF-16LE", "-t", "UTF-8", str(out)], stdout=subprocess.PIPE,
-                              check=True).stdout.decode("utf-8").lstrip("\ufeff")
         values = {}
         unescape = lambda s: re.sub(r"\\(.)", r"\1", s)
         for line in re.sub(r"\\\r?\n\s*", "", text).splitlines():
@@ -155,12 +151,6 @@ def text_lines(rows, is_ink, pitch=13):
     border: slots of the list's row height that hold ink."""
     return sum(1 for k in range(0, len(rows), pitch)
                if sum(1 for row in rows[k:k + pitch] for p in row if is_ink(p)) >= 8)
-
-
-def save_crop(shot, box, out):
-    x, y, w, h = box
-    out.parent.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", str(out)], check=True)
 
 
 class Editor:
@@ -370,14 +360,6 @@ def reg_import(ctx, key, values):
     reg = ctx.work / "values.reg"
     reg.write_bytes(("\r\n".join(lines) + "\r\n").encode("utf-16"))
     ctx.wine.run("wine", "regedit", "/s", str(reg))
-
-
-def reg_export(ctx, key):
-    """The bytes `wine reg export` writes of the key; None when it fails."""
-    out = ctx.work / "export-raw.reg"
-    out.unlink(missing_ok=True)
-    ctx.wine.run("wine", "reg", "export", key, str(out), "/y")
-    return out.read_bytes() if out.exists() else None
 
 
 def give_back_last(ctx, editor, label, picture=None, row_key="End"):
@@ -631,16 +613,16 @@ def run_editor(ctx):
     reg, dem = list_rows(ctx, editor, shot)
     check("transfer of a shortcut: the refilled user Startup list is empty", dem == 0, f"{dem} rows")
 
-    exported = reg_export(ctx, HKCU_RUN)
+    exported = ctx.wine.reg_export(HKCU_RUN)
     got = transfer_run_value(ctx, editor, (HKCU_RUN, HKLM_RUN, HKLM32_RUN), "transfer of a user Run value")
     if got:
         check("transfer of a user Run value: it came from the current user's key", got[0] == HKCU_RUN, got[0])
         # Given back: Windows' key as it was before the transfer, to the byte.
         came = give_back_last(ctx, editor, "give-back", ctx.work / "editor-context-menu.png")
         check("give-back: the context menu's command and its confirmation, no failure", came)
-        again = wait_for(lambda: reg_export(ctx, HKCU_RUN) == exported, 5, 0.5)
+        again = wait_for(lambda: ctx.wine.reg_export(HKCU_RUN) == exported, 5, 0.5)
         check("give-back: `reg export` of the user's Run key is what it was before the transfer", again and exported,
-              f"{len(exported or b'')} bytes before, {len(reg_export(ctx, HKCU_RUN) or b'')} after")
+              f"{len(exported or b'')} bytes before, {len(ctx.wine.reg_export(HKCU_RUN) or b'')} after")
 
     # Back to the all-users scope, now empty, for the values no transfer may take.
     editor.click("Option1_0", dx=6)
@@ -868,22 +850,22 @@ def give_backs(ctx):
     entry's text, never given back in its place."""
     s = ctx.screen
     w = ctx.wine
-    export_before = reg_export(ctx, HKCU_RUN)
+    export_before = ctx.wine.reg_export(HKCU_RUN)
     old, new = r"C:\Outils\retour.exe", r"C:\Outils\retour-neuf.exe /maj"
     # The value as the transfer found it, exported, then gone as the transfer left it.
     w.reg_add(HKCU_RUN, "Retour", old)
-    with_old = reg_export(ctx, HKCU_RUN)
+    with_old = ctx.wine.reg_export(HKCU_RUN)
     for answer, kept in (("Return", True), ("n", False)):
         label = "value made again, " + ("kept" if kept else "replaced")
         w.reg_add(HKCU_RUN, "Retour", new)     # the program wrote it again
-        with_new = reg_export(ctx, HKCU_RUN)
+        with_new = ctx.wine.reg_export(HKCU_RUN)
 
         def act(editor, answer=answer, label=label):
             check(f"{label}: the confirmation, then the choice between the two",
                   give_back_row(ctx, editor, label, 1, ["Return", answer]) == 2)
         entries, _ = editor_session(ctx, label, [(FIRST_ENTRY[1], 7), (old, 20)],
                                     [value_record(old, "Retour", old)], act)
-        after = reg_export(ctx, HKCU_RUN)
+        after = ctx.wine.reg_export(HKCU_RUN)
         check(f"{label}: `reg export` of the key is " + ("what Windows had made" if kept else "what was transferred"),
               after == (with_new if kept else with_old), f"{len(after or b'')} bytes")
         check(f"{label}: the entry " + ("stays" if kept else "leaves the list"),
@@ -951,7 +933,7 @@ def give_backs(ctx):
     check("hand-made twin: the transferred value is back", (w.reg_values(HKCU_RUN) or {}).get("Jumeau") == twin)
     w.run("wine", "reg", "delete", HKCU_RUN, "/v", "Jumeau", "/f")
 
-    check("give-backs: the user's Run key is as it was before them", reg_export(ctx, HKCU_RUN) == export_before)
+    check("give-backs: the user's Run key is as it was before them", ctx.wine.reg_export(HKCU_RUN) == export_before)
     (ctx.prog / "datakeys_transferts.dat").unlink(missing_ok=True)
     (ctx.prog / "datakeys_launch.dat").write_bytes(launch_list_before())
 
