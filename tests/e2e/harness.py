@@ -268,9 +268,14 @@ class Wine:
         """The bytes `wine reg export` writes of the key (UTF-16 text), or
         None when the export fails (a missing key)."""
         out = self.prefix.parent / "export.reg"
-        out.unlink(missing_ok=True)
-        r = self.run("wine", "reg", "export", key, str(out), "/y", timeout=timeout)
-        return out.read_bytes() if r.returncode == 0 and out.exists() else None
+        # Wine's `reg export` was seen, once in a loaded run, to end without
+        # writing a key that existed: a second try tells that from a missing key.
+        for _ in range(2):
+            out.unlink(missing_ok=True)
+            r = self.run("wine", "reg", "export", key, str(out), "/y", timeout=timeout)
+            if r.returncode == 0 and out.exists():
+                return out.read_bytes()
+        return None
 
     def reg_export_text(self, key, timeout=None):
         """The key as exported text, without its byte order mark; None as reg_export."""
