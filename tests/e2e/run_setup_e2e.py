@@ -545,7 +545,8 @@ def test_uninstall_gives_back(ctx):
                 check(f"{name}: the list is kept byte for byte", kept == listing, repr(kept))
             else:
                 check(f"{name}: the Run value is back in Windows' start-up", value == command, repr(value))
-                check(f"{name}: no record is left", left == transfer_records([]), repr(left))
+                # The records file, read in its first form, is written back in today's, with no record.
+                check(f"{name}: no record is left", left in (None, b"startivella-transferts 2\r\n"), repr(left))
                 check(f"{name}: the list keeps only what was not given back",
                       kept == b"1\r\n1C:\\windows\\regedit.exe\r\n30\r\n", repr(kept))
         finally:

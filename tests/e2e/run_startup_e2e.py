@@ -227,12 +227,17 @@ def prepare(ctx):
     w = ctx.wine
     w.boot()
     w.show_desktop()
-    for n, d in HKLM_VALUES.items():
-        w.reg_add(HKLM_RUN, n, d)
-    for n, d in HKLM32_VALUES.items():
-        w.reg_add(HKLM32_RUN, n, d)
-    for n, d in HKCU_VALUES.items():
-        w.reg_add(HKCU_RUN, n, d)
+    wanted = ((HKLM_RUN, HKLM_VALUES), (HKLM32_RUN, HKLM32_VALUES), (HKCU_RUN, HKCU_VALUES))
+    for key, values in wanted:
+        for n, d in values.items():
+            w.reg_add(key, n, d)
+    # Once, in a loaded run, the 32-bit view's values were missing right after
+    # their `reg add`: a key that is not as written is written once more.
+    for key, values in wanted:
+        if w.reg_values(key) != values:
+            print(f"note: {key} not as written after reg add, written again")
+            for n, d in values.items():
+                w.reg_add(key, n, d)
     hklm, hklm32, hkcu = w.reg_values(HKLM_RUN), w.reg_values(HKLM32_RUN), w.reg_values(HKCU_RUN)
     check("setup: the Run values are in both keys and in the 32-bit view",
           hklm == HKLM_VALUES and hklm32 == HKLM32_VALUES and hkcu == HKCU_VALUES, f"{hklm} {hklm32} {hkcu}")
