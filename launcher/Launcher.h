@@ -9,7 +9,7 @@
 #include "launcher/journal/Enregistreur.h"
 #include "launcher/journal/frmJournal.h"
 #include "launcher/windows/frmTempo.h"
-#include "launcher/launchlist/frmLancer.h"
+#include "launcher/editor/frmLancer.h"
 #include "launcher/windows/frmInfo.h"
 #include "launcher/windows/frmSplash.h"
 #include "platform/platform.h"

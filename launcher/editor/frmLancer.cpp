@@ -1,5 +1,5 @@
 // The launch-list editor: its design, its load, and its views of the launch list.
-#include "launcher/launchlist/frmLancer.h"
+#include "launcher/editor/frmLancer.h"
 
 #include <algorithm>
 #include <array>

@@ -9,7 +9,7 @@
 
 #include "launcher/Programme.h"
 #include "launcher/launchlist/Commande.h"
-#include "launcher/launchlist/frmLancer.h"
+#include "launcher/editor/frmLancer.h"
 #include "launcher/startupsources/RegEdit.h"
 #include "launcher/startupsources/Restitution.h"
 #include "launcher/startupsources/fileManip.h"
