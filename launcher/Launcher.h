@@ -34,7 +34,6 @@ struct Launcher : Programme {
     void afficheInfo(const std::string& text) override;
     void afficheFrmInfo(bool show) override;
     void afficheJournal() override;
-    platform::Timer* timerLancer() override;
     platform::WindowHandle fenetrePrincipale() override;
     journal::Enregistreur& journal() override { return enregistreur; }
 };

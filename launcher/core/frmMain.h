@@ -46,7 +46,7 @@ public:
     std::optional<double> heureDepart;  // clock seconds; unset until the start-up records it
     bool iconeAAjouter = false;
     std::string texteVersion;
-    bool menuActiverChecked = true;  // the check mark of "Activer Startivella"
+    bool menuActiverChecked = true;  // the check mark of "Activer Startivella", as the sequence's state sets it
 
     // Event handlers.
     void Form_Load() override;
@@ -56,6 +56,7 @@ public:
     void TimerEnd_Timer();
     void Form_EndRequest();         // another program asks this one to end
     void trayIcon_Event(int code);  // the tray's callback
+    void suivreSequence();          // the run's state changed
     void menuAbout_Click();
     void menuTempo_Click();
     void menuLancer_Click();

@@ -57,7 +57,7 @@ void frmMain::TimerLancer_Timer() {
     // Only a scan that called nothing out saw the list as it is now.
     if (!annonce && !vide) liste.delaiMin = plusPetit;
     if (vide) {
-        TimerLancer->setEnabled(false);
+        app_.sequence.finir();
         app_.enregistreur.marque(journal::Genre::Fin, "Tous les programmes ont été lancés.");
         afficheInfo(std::string("Tous les programmes") + "\n" + "ont été lancés.");
         Quitter();

@@ -633,8 +633,7 @@ void frmLancer::cmdTest_Click() {
     ListeLancement::toutAOuvrir(liste);
     remplirAOuvrir();
     app_.journal().test();
-    app_.timerLancer()->setInterval(5000);
-    app_.timerLancer()->setEnabled(true);
+    app_.sequence.tester();
 }
 
 // The resume only lets the sequence go on: the entries' flags stay as the
@@ -646,7 +645,7 @@ void frmLancer::cmdCont_Click() {
         "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
     if (reponse != platform::MsgAnswer::Yes) return;
     app_.journal().marque(journal::Genre::Reprise, "Reprise");
-    app_.timerLancer()->setEnabled(true);
+    app_.sequence.reprendre();
 }
 
 // --- the layouts ---

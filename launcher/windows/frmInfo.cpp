@@ -108,9 +108,8 @@ void frmInfo::replacer() {
 }
 
 void frmInfo::arreterLancement() {
-    platform::Timer* lancer = app_.timerLancer();
-    if (!lancer || !lancer->enabled()) return;
-    lancer->setEnabled(false);
+    if (!app_.sequence.enMarche()) return;
+    app_.sequence.arreter();
     app_.journal().marque(journal::Genre::Arret, "Clic sur la notice");
     app_.afficheInfo(std::string("La liste de démarrage") + "\r" + "a été stoppée !");
 }

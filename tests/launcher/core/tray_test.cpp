@@ -321,5 +321,62 @@ TEST(Tray, QuitYesRemovesTheIconAndEndsFiveSecondsLater) {
     EXPECT_EQ(r.fake.shell().tray().removes, 1);
 }
 
+// Every way of stopping and resuming leaves the check mark, the icon's image
+// and its tip saying what the sequencer does: deactivated only while the
+// user's stop holds, the timer ticking only while the sequence runs.
+TEST(Tray, CheckMarkAndIconFollowTheSequence) {
+    using Geste = std::function<void(Lancement&)>;
+    const Geste notice = [](Lancement& r) { r.fake.ui().click(*r.app.info.Label1); };
+    const Geste doubleClic = [](Lancement& r) { r.fake.shell().trayEvent(kTrayLeftDoubleClick); };
+    const Geste menu = [](Lancement& r) {
+        r.fake.ui().chooseNext(kActiver);
+        r.fake.shell().trayEvent(kTrayRightDown);
+    };
+    const auto editeur = [](bool test) {
+        return [test](Lancement& r) {
+            r.app.lancer.show();
+            r.fake.ui().answerNext(MsgAnswer::Yes);
+            r.fake.ui().click(test ? *r.app.lancer.cmdTest : *r.app.lancer.cmdCont);
+        };
+    };
+    const Geste reprise = editeur(false), tester = editeur(true);
+    const Geste fin = [](Lancement& r) { ASSERT_TRUE(r.fake.advance(3000)); };
+    struct Cas {
+        const char* nom;
+        std::vector<Geste> gestes;
+        bool enMarche;
+        bool active;
+    };
+    const std::vector<Cas> cas{
+        {"clic sur la notice", {notice}, false, false},
+        {"notice puis Reprise", {notice, reprise}, true, true},
+        {"notice puis double clic", {notice, doubleClic}, true, true},
+        {"menu", {menu}, false, false},
+        {"menu puis Reprise", {menu, reprise}, true, true},
+        {"double clic puis Tester", {doubleClic, tester}, true, true},
+        {"double clic deux fois", {doubleClic, doubleClic}, true, true},
+        {"menu, Reprise, puis la fin", {menu, reprise, fin}, false, true},
+        {"la fin", {fin}, false, true},
+    };
+    const std::string version = "Startivella V1.2.25";
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lancement r;
+        ASSERT_TRUE(r.demarrer({{"C:\\a.exe", 1}}));
+        for (const Geste& g : c.gestes) {
+            g(r);
+            ASSERT_TRUE(r.fake.advance(300));
+        }
+        EXPECT_EQ(r.app.main.TimerLancer->enabled(), c.enMarche);
+        EXPECT_EQ(r.app.main.menuActiverChecked, c.active);
+        const fake::TrayState& tray = r.fake.shell().tray();
+        EXPECT_EQ(tray.image, c.active ? 1 : 2);
+        if (c.active)
+            EXPECT_TRUE(tray.tip == version || tray.tip == version + "\rActivé") << tray.tip;
+        else
+            EXPECT_EQ(tray.tip, version + "\rDésactivé");
+    }
+}
+
 }  // namespace
 }  // namespace startivella
