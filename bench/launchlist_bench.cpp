@@ -2,7 +2,10 @@
 // platform, measured beside the floor of that job: the work no load and save
 // can avoid, one read of the file, the whole text converted from the code
 // page and back, one write of the same bytes. Prints our time over the floor's,
-// and the bytes the loaded list holds on the heap.
+// and the bytes the loaded list holds on the heap; then what the log-on
+// journal costs that list: the heap its recorder holds beside the list's, and
+// the bytes a run's file takes, twenty of them (the runs kept) against the
+// list's own file.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "launcher/journal/Enregistreur.h"
+#include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/fake/fake_platform.h"
 
@@ -148,6 +153,45 @@ int main(int argc, char** argv) {
         LL::chargerListe(banc.fp.files(), kFichier, liste);
         std::printf("the loaded list of %zu entries (%zu to open) holds %zu bytes of heap\n", liste.entrees.size(),
                     liste.aOuvrir.size(), g_octetsVivants - avant);
+    }
+
+    // The journal of a log-on run of that list, every entry opened as the
+    // sequencer opens them, its file made once the start-up is over.
+    {
+        Banc banc;
+        const std::size_t avant = g_octetsVivants;
+        LL::Liste liste;
+        LL::chargerListe(banc.fp.files(), kFichier, liste);
+        const std::size_t liste0 = g_octetsVivants - avant;
+        namespace J = startivella::journal;
+        auto e = std::make_unique<J::Enregistreur>(banc.fp.platform(), liste);
+        const std::size_t vide = g_octetsVivants;
+        e->commencer();
+        e->marque(J::Genre::Icone);
+        const double t0 = banc.fp.platform().clock.now();
+        e->tic(t0 + 1);
+        // The fake keeps the file written in memory: that is the disk's.
+        const std::string premier = banc.fp.files().get(e->fichier()).value_or(std::string());
+        banc.fp.files().remove(e->fichier());
+        const std::size_t tenu = g_octetsVivants - vide - premier.capacity() - 1;
+        banc.fp.files().put(e->fichier(), premier);
+        std::printf("the recorder holds %zu bytes of heap over the list's %zu (%.2fx; aim <= 1.1x)\n", tenu, liste0,
+                    static_cast<double>(liste0 + tenu) / static_cast<double>(liste0));
+        double t = t0 + 2;
+        for (const LL::AOuvrir& a : std::vector<LL::AOuvrir>(liste.aOuvrir)) {
+            const std::string& texte = LL::chemin(liste, a);
+            const std::int32_t rang = e->ouvrir(a.journal, t);
+            e->resultat(rang, texte, startivella::Commande::resoudre(banc.fp.platform(), texte), 42);
+            e->tic(t += 1);
+        }
+        e->marque(J::Genre::Fin, "Tous les programmes ont été lancés.");
+        const std::size_t run = banc.fp.files().get(e->fichier()).value_or(std::string()).size();
+        const std::size_t dat = banc.fp.files().get(kFichier).value_or(std::string()).size();
+        std::printf(
+            "a run's journal file of the %zu entries: %zu bytes; the %zu runs kept: %.2fx the list's file "
+            "of %zu bytes (aim <= 2x)\n",
+            liste.entrees.size(), run, startivella::JournalFichier::kPassagesGardes,
+            static_cast<double>(run * startivella::JournalFichier::kPassagesGardes) / static_cast<double>(dat), dat);
     }
 
     auto ours = rapport.times.find("BM_chargerEnregistrer");

@@ -39,7 +39,13 @@ What is measured, and how:
   - what the log-on journal costs a run: 32767-entry log-on runs whose
     first entry is due at once, of the launcher and of the same launcher
     built to record nothing (--silent, STARTIVELLA_JOURNAL_MUET), in turns:
-    the time from the start to the first opening and to the tray icon.
+    the time from the start to the first opening and to the tray icon;
+    and, with 20 kept runs of 32767 entries each in the journal's folder
+    (written here as the recorder writes a run whose every entry opened), a
+    log-on run's journal window opened from the tray menu: the time from
+    the click on "Journal de démarrage" to the window mapped, against the
+    editor's start with the 32767-entry list; the tray process's PSS before
+    the opening and once the window is closed again.
 
 `--short`, one run of each and shorter tray windows, is what CI runs to see
 that the benchmark itself works: no aim is judged, and it ends non-zero only
@@ -70,6 +76,9 @@ TEMPO = 1            # the start-up delay of the log-on runs, seconds
 BIG = 32767          # the longest list
 GROUPS = ("tray", "editor", "updater", "journal")
 EDITOR_TITLE = "^Startivella : Lanceur de programmes$"
+JOURNAL_TITLE = "^Startivella - Journal de démarrage$"
+MENU_JOURNAL = 3     # the tray menu's "Journal de démarrage"
+SYNTHETIC = "2026-12-"  # the names of the runs the benchmark writes
 BARE_LIST_TITLE = "^Liste nue$"
 
 
@@ -381,6 +390,98 @@ def journal_cost(ctx, args):
     return runs
 
 
+def write_runs(r, runs=20):
+    """The journal's folder of the prefix's user holding that many runs of a
+    BIG-entry list, as the recorder writes a run whose every entry opened:
+    the list's lines, then an opening and a load sample a second."""
+    users = [u for u in (r.wine.prefix / "drive_c" / "users").iterdir() if u.name != "Public"]
+    folder = users[0] / "AppData" / "Local" / "Startivella" / "journal"
+    folder.mkdir(parents=True, exist_ok=True)
+    for old in folder.glob("*.csv"):
+        old.unlink()
+    far = r.winpath(r.prog / "far")
+    lines = ["\ufefftemps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)",
+             "-20000;session;;;;;;;;", "0;debut;;;2026-12-18 08:00:00;;;;;"]
+    lines += [f"0;entree;{i};{600 + i % 60};{far}{i}.exe;;;;;" for i in range(BIG)]
+    for i in range(BIG):
+        t = 601000 + 1000 * i
+        lines += [f"{t};ouverture;{i};{600 + i % 60};{far}{i}.exe;{far}{i}.exe;;42;;", f"{t};processeur;;;;;;;;37"]
+    body = ("\r\n".join(lines) + "\r\n").encode("utf-8")
+    for k in range(runs):
+        (folder / f"{SYNTHETIC}{k + 1:02d}_08-00-00.csv").write_bytes(body)
+    return folder, len(body)
+
+
+def close_window(r, wid):
+    """Clicks the journal window's close box (a synthetic Escape does not always
+    reach it): the last square button of its caption, at 96 dpi."""
+    x, y, w, h = r.geometry(wid)
+    side = (w - 8640 // 15) // 2
+    caption = h - 5040 // 15 - 2 * side
+    r.xdotool("mousemove", "--window", wid, str(w - side - caption // 2 - 1), str(side + caption // 2))
+    time.sleep(0.2)
+    r.xdotool("click", "1")
+
+
+def journal_window(ctx, args):
+    """The journal window over 20 kept runs of BIG entries, opened from a
+    log-on run's tray menu, then closed: the ms from the click to the
+    window, and the tray's PSS before and after; the editor's start with the
+    same list, in the same prefix, before each."""
+    got = {"open": [], "editor": [], "before": [], "after": []}
+    r = Run(ctx, "journal-window")
+    try:
+        exe = r.place(ctx.exe)
+        r.set_tempo(TEMPO)
+        rounds = [("warm", 0)] * (0 if args.short else 1) + [("count", i) for i in range(args.runs)]
+        for kind, i in rounds:
+            # The same twenty runs each time: a run's start deletes the oldest.
+            folder, size = write_runs(r)
+            if kind != "count" or i == 0:
+                print(f"journal window: 20 runs of {size:,} bytes each in the journal's folder", flush=True)
+            editor = window_run(ctx, r, f"journal-editor-{kind}-{i}", exe, ["edit"], EDITOR_TITLE, BIG)
+            p, _ = r.launch(exe)
+            opened = before = after = None
+            try:
+                # The run's own file is made a second after the icon: the tray is settled then.
+                if harness.wait_for(lambda: any(not f.name.startswith(SYNTHETIC) for f in folder.glob("*.csv")),
+                                    30, 0.05):
+                    before = pss_kb(p.pid)
+                    wid = None
+                    # A second try when the first click came before the menu could take it.
+                    for _ in range(2):
+                        menu = r.open_tray_menu()
+                        if not menu:
+                            continue
+                        r.click_item(menu, MENU_JOURNAL)
+                        t0 = time.monotonic()
+                        wid = harness.wait_for(lambda: r.find_window(JOURNAL_TITLE), 10, 0.005)
+                        if wid:
+                            break
+                        r.xdotool("key", "Escape")
+                    if wid:
+                        opened = (time.monotonic() - t0) * 1000
+                        r.wait_drawn(wid)
+                        r.screenshot(f"journal-window-{kind}-{i}")
+                        close_window(r, wid)
+                        if harness.wait_for(lambda: not r.find_window(JOURNAL_TITLE), 10, 0.05):
+                            after = pss_kb(p.pid)
+            finally:
+                if p.poll() is None:
+                    os.kill(p.pid, signal.SIGKILL)
+                p.wait()
+            if kind == "count":
+                print(f"journal window run {i + 1}: opened in {opened} ms (editor {editor} ms), tray PSS "
+                      f"{before} KiB before, {after} KiB after", flush=True)
+                got["open"].append(opened)
+                got["editor"].append(editor)
+                got["before"].append(before)
+                got["after"].append(after)
+    finally:
+        r.close()
+    return got
+
+
 # --- the table ---
 
 def median(values):
@@ -546,6 +647,7 @@ def measure(ctx, args):
             httpd.server_close()
 
     journal = journal_cost(ctx, args) if wanted("journal") else None
+    vue = journal_window(ctx, args) if wanted("journal") else None
 
     t = Table()
     size = lambda p: p.stat().st_size if p.exists() else None
@@ -577,6 +679,11 @@ def measure(ctx, args):
         for key, what in (("first", "first opening"), ("icon", "tray icon")):
             t.row(f"{BIG} entries, start to {what}: journal kept", median([m[key] for m in journal["ours"]]),
                   median([m[key] for m in journal["silent"]]), "ms", 1.05, "minimal: the launcher recording nothing")
+    if vue:
+        t.row(f"journal window, 20 runs of {BIG} entries: click to window", median(vue["open"]),
+              median(vue["editor"]), "ms", 1.5, f"minimal: the editor's start, {BIG} entries")
+        t.row("tray PSS once the journal window is closed", median(vue["after"]), median(vue["before"]), "KiB", 1.1,
+              "minimal: the same process before the opening")
     t.row("wineserver CPU to 15 s (not judged)", tray("ours", "srv15"), tray("rule", "srv15"), "ms")
     t.row(f"wineserver CPU over {span_long} s in the tray (not judged)", tray("ours", "srv_long"),
           tray("rule", "srv_long"), "ms")

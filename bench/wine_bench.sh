@@ -4,7 +4,7 @@
 # time to the tray icon of a log-on run, CPU in the tray with 2 and 32767
 # entries, the editor's start, the updater's check that finds nothing, what
 # the journal costs a 32767-entry run (against the launcher built to record
-# nothing, in build/windows-silent); each
+# nothing, in build/windows-silent) and its window over twenty kept runs; each
 # figure with its ratio and its aim (see bench/wine_bench.py). CI runs its
 # short form (--short: one run of each, no aim judged). Builds the windows
 # preset unless an exe is given (updater.exe is taken beside it):

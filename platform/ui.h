@@ -356,6 +356,13 @@ public:
     // Asks for a new painting; it comes from the event loop.
     virtual void redraw() = 0;
     virtual bool hasFocus() const = 0;
+    // A vertical scroll bar over rows, as the system's: position the first
+    // row in sight, from 0; maximum the last row; page the rows in sight.
+    // Hidden (its width given back to the painting) while every row is in
+    // sight. The position is kept within 0 .. maximum - page + 1.
+    virtual void setScroll(int position, int maximum, int page) = 0;
+    virtual int scrollPosition() const = 0;
+    Handler<void(int position)> onRowsScrolled;  // the user moved the bar or turned the wheel: the new position
     Handler<void(Painter&)> onPaint;
     Handler<void(int x, int y)> onMouseMove;
     Handler<void()> onMouseLeave;

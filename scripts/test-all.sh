@@ -196,6 +196,9 @@ e2e_suite "the setup" "setup" tests/e2e/run_setup_e2e.py build/e2e-setup yes
 e2e_suite "the log-on journal" "journal" tests/e2e/run_journal_e2e.py build/e2e-journal no
 e2e_suite "what screen readers read" "accessibility" tests/e2e/run_a11y_e2e.py build/e2e-a11y yes
 
+step "The policy template"
+run_step "policy template" python3 tests/setup/policies_check.py
+
 step "The winget manifest"
 if [ $windows_ok = 1 ]; then
     run_step "winget manifest" python3 tests/setup/winget_manifest_check.py --build build/windows

@@ -53,6 +53,13 @@ RequestExecutionLevel admin
 ; administrators may write under HKLM.
 !define RECORD_KEY "Software\Startivella"
 !define RECORD_VALUE "DossierProtege"
+; The installed version, for deployment tools' detection rules.
+!define VERSION_VALUE "Version"
+; The event source of the Application log; its messages are the launcher's.
+!define EVENT_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Startivella"
+; The policy template, beside the programs for the administrator to copy
+; into PolicyDefinitions (the machine's or the domain's central store).
+!define POLICY_FOLDER "PolicyDefinitions"
 ; What each transfer took from Windows' start-up, and the launcher's
 ; argument that gives all of it back (0 when all went back).
 !define TRANSFERS "datakeys_transferts.dat"
@@ -839,6 +846,13 @@ Section "Startivella"
     SetErrorLevel 2
     Quit
   ${EndIf}
+  SetOutPath "$INSTDIR\${POLICY_FOLDER}"
+  File "${__FILEDIR__}\policies\startivella.admx"
+  SetOutPath "$INSTDIR\${POLICY_FOLDER}\fr-FR"
+  File "${__FILEDIR__}\policies\fr-FR\startivella.adml"
+  SetOutPath "$INSTDIR\${POLICY_FOLDER}\en-US"
+  File "${__FILEDIR__}\policies\en-US\startivella.adml"
+  SetOutPath "$INSTDIR"
   ClearErrors
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
   ${If} ${Errors}
@@ -875,6 +889,10 @@ Section "Startivella"
   WriteRegStr HKLM "${UNINST_KEY}" "InstallLocation" "$INSTDIR"
   ; The folder is one the setup made its own: its files may be used next time.
   WriteRegStr HKLM "${RECORD_KEY}" "${RECORD_VALUE}" "$INSTDIR"
+  WriteRegStr HKLM "${RECORD_KEY}" "${VERSION_VALUE}" "${VERSION}"
+  ; The launcher writes its events only where this key exists.
+  WriteRegExpandStr HKLM "${EVENT_KEY}" "EventMessageFile" "$INSTDIR\${LAUNCHER}"
+  WriteRegDWORD HKLM "${EVENT_KEY}" "TypesSupported" 7
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINST_KEY}" "NoRepair" 1
   ; In KiB, as the list of programs expects.
@@ -963,6 +981,15 @@ Section "Uninstall"
   Delete "${MENU_FOLDER}\${MENU_UNINSTALL}"
   RMDir "${MENU_FOLDER}"
   DeleteRegKey HKLM "${UNINST_KEY}"
+  DeleteRegKey HKLM "${EVENT_KEY}"
+  DeleteRegValue HKLM "${RECORD_KEY}" "${VERSION_VALUE}"
+  DeleteRegKey /ifempty HKLM "${RECORD_KEY}"
+  Delete "$INSTDIR\${POLICY_FOLDER}\fr-FR\startivella.adml"
+  Delete "$INSTDIR\${POLICY_FOLDER}\en-US\startivella.adml"
+  Delete "$INSTDIR\${POLICY_FOLDER}\startivella.admx"
+  RMDir "$INSTDIR\${POLICY_FOLDER}\fr-FR"
+  RMDir "$INSTDIR\${POLICY_FOLDER}\en-US"
+  RMDir "$INSTDIR\${POLICY_FOLDER}"
   Delete "$INSTDIR\${UNINSTALLER}"
   Delete "$INSTDIR\${SETUP_LOG}"
   ; Kept when the list or anything else of the user's is still in it, and

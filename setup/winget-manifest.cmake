@@ -39,7 +39,10 @@ ShortDescription: \"Ouvre après l'ouverture de session, l'un après l'autre, le
 ManifestType: defaultLocale
 ManifestVersion: ${schema}
 ")
-# Exit code 3: a newer Startivella is installed, which the setup leaves as it is.
+# Exit code 1: the user cancelled; 2: the install failed (any other code is a
+# failure to winget too); 3: a newer Startivella is installed, which the setup
+# leaves as it is. No exit code asks for a restart: none is ever needed.
+# The product code is the setup's key in the list of installed programs.
 file(WRITE "${OUT}/${id}.installer.yaml" "\
 PackageIdentifier: ${id}
 PackageVersion: ${VERSION}
@@ -52,9 +55,13 @@ InstallModes:
 InstallerSwitches:
   Silent: /S
   SilentWithProgress: /S
+  InstallLocation: /D=<INSTALLPATH>
 ExpectedReturnCodes:
+- InstallerReturnCode: 1
+  ReturnResponse: cancelledByUser
 - InstallerReturnCode: 3
   ReturnResponse: downgrade
+ProductCode: Startivella
 Installers:
 - Architecture: x64
   InstallerUrl: ${ADDRESS}${name}

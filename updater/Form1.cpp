@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "common/windowutil/windowutil.h"
+#include "launcher/politique/Politique.h"
 #include "updater/ModFileDownload.h"
 #include "updater/modAuthenticite.h"
 #include "updater/modKillProcessGood.h"
@@ -104,7 +105,8 @@ platform::Form* Form1::fenetre() {
 
 void Form1::demarrer() {
     const Reglages reglages = lireReglages(profile_, p_.ui.programFolder(), adresseIntegree_);
-    adresseBase = reglages.adresseBase;
+    // The organisation's address wins over updater.ini's and the build's.
+    adresseBase = politique::lire(p_.registry, p_.trace).adresseMiseAJour.value_or(reglages.adresseBase);
     editeur = reglages.editeur;
     empreinte = reglages.empreinte;
     delaiTelechargement = reglages.delaiTelechargement;

@@ -42,9 +42,10 @@ int toutRendre(platform::Platform& p, ListeProgramme& lancement) {
     // Windows starts them again: the list must not start them too. Only the
     // entry each transfer made goes, not one the user added with its text.
     auto& entrees = lancement.liste.entrees;
-    for (const auto& [t, avant] : rendues) {
+    for (const auto& rendue : rendues) {
+        const std::uint32_t numero = rendue.first.numero;
         const auto e = std::find_if(entrees.begin(), entrees.end(),
-                                    [&](const auto& x) { return t.numero != 0 && x.transfert == t.numero; });
+                                    [&](const auto& x) { return numero != 0 && x.transfert == numero; });
         if (e != entrees.end())
             ListeLancement::Supprimer(lancement.liste, static_cast<std::size_t>(e - entrees.begin()));
     }

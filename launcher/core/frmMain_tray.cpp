@@ -197,7 +197,12 @@ void frmMain::TimerSplash_Timer() {
     desactiver(TimerSplash);
 }
 
-void frmMain::TimerEnd_Timer() { terminer(); }
+// The journal's window, opened by the user, stays until closed: the end
+// comes then.
+void frmMain::TimerEnd_Timer() {
+    if (app_.vueJournal.retientFin()) return desactiver(TimerEnd);
+    terminer();
+}
 
 // Another program (the updater, the setup) needs this one gone: it ends as
 // at its own end, after the shown editor's save.

@@ -5,6 +5,7 @@
 
 #include "launcher/Launcher.h"
 #include "launcher/core/frmMain_update.h"
+#include "launcher/politique/Politique.h"
 
 namespace startivella {
 
@@ -43,6 +44,8 @@ std::string parametresUpdater(const platform::Version& version) {
 // date cannot be stored anywhere the updater is not started: starting it at
 // every end would break the once-a-day promise.
 void frmMain::verifMiseAJour() {
+    // Turned off by the organisation: not even the day is noted.
+    if (!politique::lire(app_.p.registry, app_.p.trace).miseAJour.value_or(true)) return;
     platform::Files& files = app_.p.files;
     const std::string dossier = app_.p.ui.programFolder();
     const std::string chemin = dossier + "\\" + miseAJour::kFichierDate;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "launcher/launchlist/Commande.h"
 
@@ -63,17 +64,34 @@ std::size_t Enregistreur::numeroter() {
     return premier;
 }
 
-// The entries still to open from that row on; those that opened already
-// have their text in their opening's line.
-void Enregistreur::lister(std::size_t premier) {
-    const Instant t = maintenant();
+// Each row's own line, in the rows' order: those still to open from the
+// list itself, those that opened before the file was made from what their
+// opening kept.
+void Enregistreur::lister(std::size_t premier, Instant t) {
+    // They opened in time order, not their rows'.
+    std::sort(ouvertesAvant_.begin(), ouvertesAvant_.end(),
+              [](const Avant& a, const Avant& b) { return a.rang < b.rang; });
+    auto avant = ouvertesAvant_.begin();
+    const auto jusqua = [&](std::int64_t rang) {
+        for (; avant != ouvertesAvant_.end() && avant->rang < rang; ++avant)
+            ajouter({.t = t,
+                     .evenement = ev::kEntree,
+                     .entree = avant->rang,
+                     .delai = avant->delai,
+                     .texte = avant->texte});
+    };
     for (const ListeLancement::AOuvrir& a : liste_.aOuvrir)
-        if (a.journal >= 0 && static_cast<std::size_t>(a.journal) >= premier)
+        if (a.journal >= 0 && static_cast<std::size_t>(a.journal) >= premier) {
+            jusqua(a.journal);
             ajouter({.t = t,
                      .evenement = ev::kEntree,
                      .entree = a.journal,
                      .delai = a.delai,
                      .texte = ListeLancement::chemin(liste_, a)});
+        }
+    jusqua(INT64_MAX);
+    ouvertesAvant_.clear();
+    ouvertesAvant_.shrink_to_fit();
 }
 
 void Enregistreur::preparer() {
@@ -81,14 +99,15 @@ void Enregistreur::preparer() {
     pret_ = true;
     fichier_ = JournalFichier::nouveau(p_, debutLocal_);
     disque_ = p_.machine.diskTimes();
-    // The run's first lines go before those that waited meanwhile.
+    // The run's first lines go before those that waited meanwhile, all in
+    // time order: the log-on, the start, the list as the start took it.
     std::string suite = std::move(enAttente_);
     enAttente_ = JournalFichier::entete();
-    ajouter({.t = 0, .evenement = ev::kDebut, .texte = heureLocale(debutLocal_)});
     const Instant t = maintenant();
     if (const auto session = p_.machine.sinceLogon(); session && *session >= t)
         ajouter({.t = t - *session, .evenement = ev::kSession});
-    lister(0);
+    ajouter({.t = 0, .evenement = ev::kDebut, .texte = heureLocale(debutLocal_)});
+    lister(0, 0);
     enAttente_ += suite;
 }
 
@@ -133,7 +152,7 @@ void Enregistreur::annonce(std::int32_t rang, double heure) {
 
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return -1;
-    rangs_[static_cast<std::size_t>(rang)].ouverture = instant(heure);
+    enCours_.push_back({rang, instant(heure)});
     return rang;
 }
 
@@ -141,7 +160,16 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
                             std::intptr_t resultat) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
     const Rang& r = rangs_[static_cast<std::size_t>(rang)];
-    ajouter({.t = r.ouverture.value_or(maintenant()),
+    Instant quand = maintenant();
+    for (auto it = enCours_.begin(); it != enCours_.end(); ++it)
+        if (it->first == rang) {
+            quand = it->second;
+            enCours_.erase(it);
+            break;
+        }
+    // Its own line comes with the list's, once the file is made.
+    if (!pret_) ouvertesAvant_.push_back({rang, r.delai, texte});
+    ajouter({.t = quand,
              .evenement = ev::kOuverture,
              .entree = rang,
              .delai = r.delai,
@@ -181,7 +209,7 @@ void Enregistreur::test() {
     // A run that starts with the test has its rows already.
     if (nouveau) return;
     preparer();
-    lister(numeroter());
+    lister(numeroter(), maintenant());
     ecrire();
 }
 
@@ -206,7 +234,8 @@ void Enregistreur::ecrire() {
         return;
     }
     if (p_.files.append(fichier_, enAttente_)) {
-        enAttente_.clear();
+        // The list's lines are written once: their room goes back.
+        std::string().swap(enAttente_);
         attendDepuis_.reset();
         return;
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launcher/journal/Journal.h"
@@ -61,7 +62,7 @@ private:
     Instant instant(double maintenant) const;
     Instant maintenant() const;
     std::size_t numeroter();  // rows for the entries to open; the first one's
-    void lister(std::size_t premier);
+    void lister(std::size_t premier, Instant t);
     void preparer();
     void ajouter(const JournalFichier::Ligne& l);
     void ecrire();
@@ -71,13 +72,24 @@ private:
     platform::Platform& p_;
     ListeLancement::Liste& liste_;
     std::optional<double> origine_;  // clock seconds at the start
-    // What the recorder must remember of each row between its events.
+    // What the recorder must remember of each row between its events: a
+    // few bytes, never its text, which the list holds.
     struct Rang {
         std::int32_t delai = 0;
         bool annonce = false;
-        std::optional<Instant> ouverture;
     };
     std::vector<Rang> rangs_;
+    // The openings handed to the shell and not yet answered (the shell may
+    // dispatch a tick that opens another), with their times.
+    std::vector<std::pair<std::int32_t, Instant>> enCours_;
+    // The rows that opened before the file was made: their own lines, which
+    // the list no longer holds, go in with the others'.
+    struct Avant {
+        std::int32_t rang;
+        std::int32_t delai;
+        std::string texte;
+    };
+    std::vector<Avant> ouvertesAvant_;
     bool fin_ = false;  // the end is noted, and nothing opened since
     std::string fichier_;
     std::string enAttente_;                // lines not yet in the file

@@ -21,8 +21,9 @@ std::optional<double> chargeAvant(const Passage& p, Instant t) {
 // The name the user knows the entry by: its program's or file's, no folder.
 std::string nom(const Ouverture& o) {
     std::string chemin = o.programme.empty() ? o.texte : o.programme;
-    while (chemin.ends_with('\\')) chemin.pop_back();
-    const auto barre = chemin.rfind('\\');
+    std::erase(chemin, '"');
+    while (chemin.ends_with('\\') || chemin.ends_with('/')) chemin.pop_back();
+    const auto barre = chemin.find_last_of("\\/");
     return barre == std::string::npos ? chemin : chemin.substr(barre + 1);
 }
 
@@ -30,7 +31,8 @@ std::string nom(const Ouverture& o) {
 std::string enumeration(const Passage& p, const std::vector<std::size_t>& rangs) {
     constexpr std::size_t kNommes = 3;
     std::vector<std::string> noms;
-    for (std::size_t i = 0; i < rangs.size() && i < kNommes; ++i) noms.push_back(nom(p.entrees[rangs[i]]));
+    const std::vector<std::string> tous = libelles(p);
+    for (std::size_t i = 0; i < rangs.size() && i < kNommes; ++i) noms.push_back(tous[rangs[i]]);
     if (const std::size_t reste = rangs.size() - std::min(rangs.size(), kNommes); reste > 0)
         noms.push_back(std::to_string(reste) + (reste == 1 ? " autre" : " autres"));
     std::string out;
@@ -42,6 +44,28 @@ std::string enumeration(const Passage& p, const std::vector<std::size_t>& rangs)
 }
 
 }  // namespace
+
+std::vector<std::string> libelles(const Passage& p) {
+    std::vector<std::string> out;
+    out.reserve(p.entrees.size());
+    for (const Ouverture& o : p.entrees) out.push_back(nom(o));
+    // Names shared by several rows: sorted once, each run of equals marked.
+    std::vector<std::size_t> ordre(out.size());
+    for (std::size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+    std::sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) { return out[a] < out[b]; });
+    std::vector<bool> jumeau(out.size());
+    for (std::size_t k = 1; k < ordre.size(); ++k)
+        if (out[ordre[k]] == out[ordre[k - 1]]) jumeau[ordre[k]] = jumeau[ordre[k - 1]] = true;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const Ouverture& o = p.entrees[i];
+        const std::string numero = std::to_string(Instant{o.rang} + 1);
+        if (out[i].empty())
+            out[i] = "entrée " + numero;
+        else if (jumeau[i])
+            out[i] += (o.arguments.empty() ? "" : " " + o.arguments) + " (n° " + numero + ")";
+    }
+    return out;
+}
 
 Bilan bilan(const Passage& p) {
     Bilan b;
@@ -68,27 +92,64 @@ Bilan bilan(const Passage& p) {
     }
     for (std::size_t i = 0; i < p.entrees.size(); ++i)
         if (p.entrees[i].echec()) b.echecs.push_back(i);
+    b.ouvertes = ordre.size();
+    b.nonOuvertes = p.entrees.size() - ordre.size();
+    b.enCours = !p.fin;
+    for (std::size_t i = 0; i < p.marques.size(); ++i) {
+        const Marque& m = p.marques[i];
+        if (m.genre == Genre::Arret && !b.arret) b.arret = m.t;
+        if (m.genre == Genre::Reprise || m.genre == Genre::Test) b.arret.reset();
+        if (m.genre == Genre::Test) b.test = true;
+        if (m.genre == Genre::Garde) b.gardes.push_back(i);
+    }
     if (!b.duree) b.duree = p.fin;
     return b;
 }
 
 std::vector<std::string> lignesBilan(const Passage& p) {
     const Bilan b = bilan(p);
-    std::vector<std::string> lignes;
-    std::string premiere = b.duree
-                               ? "Démarrage en " + std::to_string(arrondi(static_cast<double>(*b.duree) / 1000)) + " s"
-                               : std::string("Aucun programme ouvert");
-    if (b.echecs.empty())
-        premiere += " ; aucun échec.";
-    else
+    const auto s = [](Instant ms) { return std::to_string(arrondi(static_cast<double>(ms) / 1000)) + " s"; };
+    const auto entrees = [](std::size_t n, const char* etat) {
+        return std::to_string(n) + (n > 1 ? " entrées " : " entrée ") + etat + (n > 1 ? "s" : "");
+    };
+    std::string premiere;
+    if (b.arret) {
+        premiere = "lancements stoppés à " + s(*b.arret) + " ; " + entrees(b.nonOuvertes, "non ouverte");
+        if (b.enCours) premiere += ", programme encore actif";
+    } else if (b.enCours) {
+        premiere =
+            "démarrage en cours : " + entrees(b.ouvertes, "ouverte") + " sur " + std::to_string(p.entrees.size());
+    } else if (b.nonOuvertes > 0) {
+        premiere =
+            "fin du programme à " + s(*p.fin) + " avant la fin du démarrage ; " + entrees(b.nonOuvertes, "non ouverte");
+    } else if (b.ouvertes > 0) {
+        premiere = "démarrage en " + s(*b.duree);
+    } else {
+        premiere = "aucun programme ouvert";
+    }
+    if (b.test) premiere = "test (Tester) : " + premiere;
+    premiere[0] = static_cast<char>(premiere[0] - 'a' + 'A');
+    if (!b.echecs.empty())
         premiere += " ; " + std::to_string(b.echecs.size()) + (b.echecs.size() == 1 ? " échec : " : " échecs : ") +
                     enumeration(p, b.echecs) + ".";
-    lignes.push_back(premiere);
+    else if (b.ouvertes > 0)
+        premiere += " ; aucun échec.";
+    else
+        premiere += ".";
+    std::vector<std::string> lignes{premiere};
+    if (p.tronque) lignes.emplace_back("Fichier du journal trop long : seul son début est montré.");
     if (!b.surProcesseurPlein.empty()) {
         const bool un = b.surProcesseurPlein.size() == 1;
         lignes.push_back(enumeration(p, b.surProcesseurPlein) +
                          (un ? " s'est ouvert sur un processeur saturé : donnez-lui un délai plus long."
                              : " se sont ouverts sur un processeur saturé : donnez-leur un délai plus long."));
+    }
+    if (!b.gardes.empty()) {
+        std::string garde = "Garde à " + s(p.marques[b.gardes.front()].t) + " : ";
+        for (std::size_t k = 0; k < b.gardes.size() && k < 2; ++k)
+            garde += (k ? " ; " : "") + p.marques[b.gardes[k]].texte;
+        if (b.gardes.size() > 2) garde += " ; et " + std::to_string(b.gardes.size() - 2) + " de plus";
+        lignes.push_back(garde + ".");
     }
     return lignes;
 }

@@ -25,6 +25,7 @@ constexpr std::int64_t arrondi(double x) {
 
 // One entry of the launch list, as the run treated it.
 struct Ouverture {
+    std::int32_t rang = 0;             // its row in the run's journal, from 0
     std::string texte;                 // the entry as the list holds it
     std::int32_t delai = 0;            // its delay, in seconds
     std::optional<Instant> annonce;    // first announced
@@ -63,6 +64,7 @@ struct Passage {
     std::vector<Marque> marques;            // in time order
     std::vector<std::uint8_t> processeur;   // the whole machine's load, in %, second by second from the start
     std::vector<std::uint8_t> disque;       // the disk's busy time, in %, second by second (may be empty)
+    bool tronque = false;                   // its file was longer than a run writes: only its start was read
 };
 
 // What the journal window says of a run at a glance.
@@ -70,6 +72,11 @@ struct Bilan {
     std::optional<Instant> duree;                 // from the start to the last opening (or the end)
     std::vector<std::size_t> echecs;              // indices into `entrees`
     std::vector<std::size_t> surProcesseurPlein;  // opened while the processor was still saturated
+    std::size_t ouvertes = 0, nonOuvertes = 0;    // entries handed to the shell, and the others
+    bool enCours = false;                         // no end noted: still under way (or cut short)
+    std::optional<Instant> arret;                 // the launches stopped then, and not resumed after
+    bool test = false;                            // a test from the editor ("Tester") ran
+    std::vector<std::size_t> gardes;              // indices into `marques`: what the start-up guard did
 };
 
 // An entry opened on a saturated processor: the machine was at least
@@ -83,7 +90,14 @@ inline constexpr Instant kEcartMax = 10000;
 
 Bilan bilan(const Passage& p);
 
-// One or two short French lines for the window, from the bilan.
+// Each row's label: the program's or file's name; where rows share a name,
+// with their arguments and their row's number; a row whose text the file
+// lost, by its number alone.
+std::vector<std::string> libelles(const Passage& p);
+
+// A few short French lines for the window, from the bilan: what became of
+// the run (done, stopped, ended early, under way; a test said so), its
+// failures, then the saturated openings and the guard's doings, if any.
 std::vector<std::string> lignesBilan(const Passage& p);
 
 }  // namespace startivella::journal

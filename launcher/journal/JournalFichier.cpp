@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <climits>
+#include <map>
 
 namespace startivella::JournalFichier {
 
@@ -13,6 +15,26 @@ constexpr std::string_view kEntete =
     "temps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)";
 constexpr std::size_t kColonnes = 10;
 constexpr std::int64_t kRangsMax = 1 << 20;  // more rows than any run has: a damaged file
+// No run lasts longer than its greatest delay (a 32-bit count of seconds)
+// and a few ticks, nor began longer before that after the log-on: a time
+// beyond is a damaged line, and keeps every sum of times far from overflow.
+constexpr std::int64_t kInstantMax = std::int64_t{INT32_MAX} * 1000 * 2;
+// The load's curve covers a run's first day at most, one point a second.
+// Far more than a run of the longest list writes (a few MB), far less
+// than would weigh on the launcher's memory.
+constexpr std::size_t kOctetsLus = std::size_t{16} << 20;
+constexpr std::size_t kSecondesChargeMax = std::size_t{24} * 3600;
+
+// A spreadsheet takes a cell that starts with one of these for a formula
+// (or, for the blanks, drops them and looks at what follows).
+constexpr std::string_view kDebutsFormule = "=+-@\t\r";
+
+// A text read as a formula: one of the characters above first, or one
+// behind apostrophes that are the text's own.
+bool formule(std::string_view texte) {
+    const auto i = texte.find_first_not_of('\'');
+    return i != std::string_view::npos && kDebutsFormule.find(texte[i]) != std::string_view::npos;
+}
 
 struct NomGenre {
     journal::Genre genre;
@@ -24,7 +46,12 @@ constexpr std::array kGenres{
     NomGenre{journal::Genre::Garde, "garde"},     NomGenre{journal::Genre::Fin, "fin"},
 };
 
+// A text that a spreadsheet would run gets an apostrophe first, which
+// makes the cell a text and which the spreadsheet does not show; the
+// reader takes it off again.
 void champ(std::string& out, std::string_view texte) {
+    const std::string neutre = formule(texte) ? "'" + std::string(texte) : std::string();
+    if (!neutre.empty()) texte = neutre;
     if (texte.find_first_of(";\"\r\n") == std::string_view::npos) {
         out += texte;
         return;
@@ -41,6 +68,11 @@ void nombre(std::string& out, const std::optional<std::int64_t>& n) {
     if (n) out += std::to_string(*n);
 }
 
+// The text as it was before `champ` made it harmless.
+void restituer(std::string& texte) {
+    if (texte.starts_with('\'') && formule(std::string_view(texte).substr(1))) texte.erase(0, 1);
+}
+
 std::optional<std::int64_t> entier(std::string_view s) {
     std::int64_t n = 0;
     if (s.empty()) return std::nullopt;
@@ -49,10 +81,11 @@ std::optional<std::int64_t> entier(std::string_view s) {
     return n;
 }
 
-// The file's records, each a line cut into its fields; a last record that
+// Each of the file's records, a line cut into its fields, handed over as it
+// is read: a long file never stands in memory as fields. A last record that
 // no line break closes (the file cut while it was written) is left out.
-std::vector<std::vector<std::string>> enregistrements(std::string_view s) {
-    std::vector<std::vector<std::string>> out;
+template <class F>
+void enregistrements(std::string_view s, F&& chaque) {
     std::vector<std::string> champs(1);
     bool guillemets = false;
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -72,13 +105,13 @@ std::vector<std::vector<std::string>> enregistrements(std::string_view s) {
             champs.emplace_back();
         } else if (c == '\n') {
             if (champs.back().ends_with('\r')) champs.back().pop_back();
-            out.push_back(std::move(champs));
-            champs.assign(1, std::string());
+            chaque(champs);
+            champs.resize(1);
+            champs[0].clear();
         } else {
             champs.back() += c;
         }
     }
-    return out;
 }
 
 bool nomDePassage(std::string_view nom) {
@@ -101,22 +134,45 @@ std::vector<std::string> nomsDePassages(platform::Platform& p, const std::string
     return noms;
 }
 
+// The run as it is read: each row where its first line put it. Rows come
+// numbered 0, 1, 2... in a file the recorder wrote, each at its own place;
+// a row out of that order makes the rows' places kept apart.
+struct Lecture {
+    journal::Passage p;
+    bool epars = false;
+    std::map<std::int64_t, std::size_t> rangs;  // once epars: a row's place in p.entrees
+
+    journal::Ouverture& rangee(std::int64_t rang) {
+        auto& e = p.entrees;
+        if (!epars) {
+            if (rang < static_cast<std::int64_t>(e.size())) return e[static_cast<std::size_t>(rang)];
+            if (rang == static_cast<std::int64_t>(e.size()))
+                return e.emplace_back(journal::Ouverture{.rang = static_cast<std::int32_t>(rang)});
+            for (std::size_t i = 0; i < e.size(); ++i) rangs.emplace(e[i].rang, i);
+            epars = true;
+        }
+        const auto [it, nouveau] = rangs.try_emplace(rang, e.size());
+        if (nouveau) e.push_back({.rang = static_cast<std::int32_t>(rang)});
+        return e[it->second];
+    }
+};
+
 // What one record adds to the run. Records that do not fit are passed over.
-void appliquer(journal::Passage& p, const std::vector<std::string>& c) {
+void appliquer(Lecture& l, std::vector<std::string>& c) {
+    journal::Passage& p = l.p;
     const auto t = entier(c[0]);
-    if (!t) return;
+    if (!t || *t < -kInstantMax || *t > kInstantMax) return;
+    for (const std::size_t texte : {1, 4, 5, 6, 8}) restituer(c[texte]);
     const std::string& nom = c[1];
     // The rows come in any order: an entry that opened before the list was
-    // written down is first seen in its opening's line.
+    // written down is first seen in its opening's line. Only the rows the
+    // file names take room, whatever their numbers.
     journal::Ouverture* o = nullptr;
-    if (const auto rang = entier(c[2]); rang && *rang >= 0 && *rang < kRangsMax) {
-        const auto i = static_cast<std::size_t>(*rang);
-        if (i >= p.entrees.size()) p.entrees.resize(i + 1);
-        o = &p.entrees[i];
-    }
+    if (const auto rang = entier(c[2]); rang && *rang >= 0 && *rang < kRangsMax) o = &l.rangee(*rang);
     const auto noterEntree = [&] {
         if (!c[4].empty()) o->texte = c[4];
-        if (const auto delai = entier(c[3])) o->delai = static_cast<std::int32_t>(*delai);
+        if (const auto delai = entier(c[3]); delai && *delai >= INT32_MIN && *delai <= INT32_MAX)
+            o->delai = static_cast<std::int32_t>(*delai);
     };
     if (nom == evenement::kDebut) {
         p.debut = c[4];
@@ -139,8 +195,8 @@ void appliquer(journal::Passage& p, const std::vector<std::string>& c) {
         const auto charge = entier(c[9]);
         if (!charge || *charge < 0 || *charge > 100 || *t < 0) return;
         // The sample covers the seconds since the one before.
-        const auto jusqua = static_cast<std::size_t>((*t + 500) / 1000);
-        while (serie.size() < jusqua) serie.push_back(static_cast<std::uint8_t>(*charge));
+        const auto jusqua = std::min(static_cast<std::size_t>((*t + 500) / 1000), kSecondesChargeMax);
+        if (serie.size() < jusqua) serie.resize(jusqua, static_cast<std::uint8_t>(*charge));
     } else if (const auto genre = genreDe(nom)) {
         p.marques.push_back({*t, *genre, c[4]});
         if (*genre == journal::Genre::Icone && !p.icone) p.icone = *t;
@@ -218,11 +274,21 @@ std::vector<std::string> passages(platform::Platform& p) {
 std::optional<journal::Passage> decoder(std::string_view octets) {
     if (octets.starts_with(kBom)) octets.remove_prefix(kBom.size());
     if (!octets.starts_with(kEntete)) return std::nullopt;
-    journal::Passage p;
-    const auto lignes = enregistrements(octets);
-    for (std::size_t i = 1; i < lignes.size(); ++i)
-        if (lignes[i].size() == kColonnes) appliquer(p, lignes[i]);
-    return p;
+    Lecture l;
+    // A file longer than any run writes is read as far as that.
+    if (octets.size() > kOctetsLus) {
+        octets = octets.substr(0, octets.rfind('\n', kOctetsLus) + 1);
+        l.p.tronque = true;
+    }
+    bool entete = true;
+    enregistrements(octets, [&](std::vector<std::string>& champs) {
+        if (!entete && champs.size() == kColonnes) appliquer(l, champs);
+        entete = false;
+    });
+    // In the rows' order, as the run had them.
+    std::sort(l.p.entrees.begin(), l.p.entrees.end(),
+              [](const journal::Ouverture& a, const journal::Ouverture& b) { return a.rang < b.rang; });
+    return std::move(l.p);
 }
 
 std::optional<journal::Passage> lire(platform::Platform& p, const std::string& chemin) {

@@ -24,7 +24,6 @@ constexpr const char* kAucun = "Aucun démarrage n'a encore été enregistré.";
 
 constexpr Rgb kFond{255, 255, 255}, kTexte{0, 0, 0}, kGrille{190, 190, 190}, kSelection{204, 228, 247};
 constexpr Rgb kDelai{90, 90, 90}, kDisque{170, 110, 0}, kFondCourbe{242, 242, 242};
-constexpr Rgb kIcone{120, 60, 180}, kArret{230, 120, 0};
 
 const platform::FormDef kForm{
     .name = "frmJournal",
@@ -48,13 +47,13 @@ constexpr std::array kControls{
                .height = 255},
     ControlDef{
         .kind = ControlKind::ListBox, .name = "lstPassages", .left = 120, .top = 420, .width = 2280, .height = 4500},
-    ControlDef{.kind = ControlKind::Label, .name = "lblBilan", .left = 2520, .top = 120, .width = 6000, .height = 600},
+    ControlDef{.kind = ControlKind::Label, .name = "lblBilan", .left = 2520, .top = 120, .width = 6000, .height = 720},
     ControlDef{.kind = ControlKind::Canvas,
                .name = "picFrise",
                .left = 2520,
-               .top = 780,
+               .top = 900,
                .width = 6000,
-               .height = 3720,
+               .height = 3600,
                .back = kFond},
     ControlDef{.kind = ControlKind::Label,
                .name = "lblDetail",
@@ -71,13 +70,31 @@ std::string dateLisible(const std::string& debut) {
     return debut.substr(8, 2) + "/" + debut.substr(5, 2) + "/" + debut.substr(0, 4) + " à " + debut.substr(11, 8);
 }
 
-// The entry's file name, as the notices name it: the program's for a command.
-std::string nomEntree(const Ouverture& o) {
-    std::string nom = o.programme.empty() ? o.texte : o.programme;
-    std::erase(nom, '"');
-    const auto barre = nom.find_last_of("\\/");
-    return barre == std::string::npos ? nom : nom.substr(barre + 1);
+// A run's start from its file's name, AAAA-MM-JJ_HH-MM-SS.csv, as a run's
+// first line writes it: the list shows it before the file is read.
+std::string debutDuNom(const std::string& chemin) {
+    std::string nom = chemin.substr(chemin.find_last_of('\\') + 1);
+    if (nom.size() < 19) return nom;
+    std::string d = nom.substr(0, 19);
+    d[10] = ' ';
+    d[13] = d[16] = ':';
+    return d;
 }
+
+// The moments of a run drawn across the rows, in the legend's order.
+struct Moment {
+    journal::Genre genre;
+    Rgb couleur;
+    const char* nom;
+};
+constexpr std::array kMoments{
+    Moment{journal::Genre::Icone, frmJournal::kIcone, "icône"},
+    Moment{journal::Genre::Arret, frmJournal::kArret, "arrêt"},
+    Moment{journal::Genre::Reprise, frmJournal::kReprise, "reprise"},
+    Moment{journal::Genre::Test, frmJournal::kTest, "test"},
+    Moment{journal::Genre::Garde, frmJournal::kGarde, "garde"},
+    Moment{journal::Genre::Fin, frmJournal::kFin, "fin"},
+};
 
 std::string secondes(Instant ms, const std::string& virgule) {
     const Instant dixiemes = (ms + 50) / 100;
@@ -116,12 +133,14 @@ Instant etendueDe(const Passage& r) {
     return fin;
 }
 
-// The axis's step: about eight ticks at most over the run.
-Instant pasDe(Instant etendue) {
+// The axis's step: the shortest of the usual ones that leaves at most that
+// many ticks over the run (eight when the room is not known yet).
+Instant pasDe(Instant etendue, Instant graduations = 8) {
     constexpr std::array<Instant, 12> kPas{1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1800, 3600};
+    graduations = std::max<Instant>(1, graduations);
     for (Instant s : kPas)
-        if (etendue <= s * 8000) return s * 1000;
-    return ((etendue / 8000 + 3599) / 3600) * 3600 * 1000;
+        if (etendue <= s * 1000 * graduations) return s * 1000;
+    return ((etendue / (1000 * graduations) + 3599) / 3600) * 3600 * 1000;
 }
 
 }  // namespace
@@ -147,17 +166,62 @@ void frmJournal::wire() {
     picFrise->onMouseLeave = [this] { picFrise_MouseLeave(); };
     picFrise->onMouseDown = [this](int x, int y) { picFrise_MouseDown(x, y); };
     picFrise->setAccessibleRows([this](int i) { return detail(i); });
-    form()->onCloseRequest = [this] { unload(); };
+    picFrise->onRowsScrolled = [this](int position) { picFrise_Scroll(position); };
+    form()->onCloseRequest = [this] { Form_Close(); };
 }
 
+// Only the files' names are read here; a run's lines when it is chosen.
 void frmJournal::show() {
-    std::vector<Passage> lus;
-    for (const std::string& chemin : JournalFichier::passages(app_.p))
-        if (auto r = JournalFichier::lire(app_.p, chemin)) lus.push_back(std::move(*r));
-    montrer(std::move(lus));
+    std::vector<std::string> chemins = JournalFichier::passages(app_.p);
+    std::vector<Passage> lus(chemins.size());
+    for (std::size_t i = 0; i < chemins.size(); ++i) lus[i].debut = debutDuNom(chemins[i]);
+    chemins_ = std::move(chemins);
+    afficher(std::move(lus));
+}
+
+// The window keeps nothing of the journal once closed.
+void frmJournal::Form_Close() {
+    std::vector<Passage>().swap(passages);
+    std::vector<std::string>().swap(chemins_);
+    std::vector<std::string>().swap(libelles_);
+    unload();
+    if (finRetenue_) {
+        finRetenue_ = false;
+        app_.quitter();
+    }
+}
+
+// The run shown is read again: it has its end now.
+bool frmJournal::retientFin() {
+    if (!loaded() || !form()->visible()) return false;
+    finRetenue_ = true;
+    const int i = lstPassages->listIndex();
+    if (i >= 0 && static_cast<std::size_t>(i) < chemins_.size() && i < static_cast<int>(passages.size())) {
+        passages[static_cast<std::size_t>(i)] = Passage{.debut = passages[static_cast<std::size_t>(i)].debut};
+        const int garde = ligne;
+        lstPassages_Click();
+        choisirLigne(garde);
+    }
+    return true;
+}
+
+// The run chosen is read from its file; the one shown before is let go.
+void frmJournal::charger(int i) {
+    if (i < 0 || static_cast<std::size_t>(i) >= chemins_.size() || i >= static_cast<int>(passages.size())) return;
+    for (std::size_t k = 0; k < passages.size(); ++k)
+        if (static_cast<int>(k) != i && !passages[k].entrees.empty()) passages[k] = Passage{.debut = passages[k].debut};
+    Passage& p = passages[static_cast<std::size_t>(i)];
+    if (!p.entrees.empty() || !p.marques.empty()) return;
+    if (auto lu = JournalFichier::lire(app_.p, chemins_[static_cast<std::size_t>(i)])) p = std::move(*lu);
 }
 
 void frmJournal::montrer(std::vector<Passage> lus) {
+    chemins_.clear();
+    afficher(std::move(lus));
+}
+
+// The first run is read and drawn before the window shows.
+void frmJournal::afficher(std::vector<Passage> lus) {
     passages = std::move(lus);
     ligne = -1;
     // Opened in the middle of the work area; after that, where the user left it.
@@ -188,8 +252,10 @@ const Passage* frmJournal::choisi() const {
 }
 
 void frmJournal::lstPassages_Click() {
+    charger(lstPassages ? lstPassages->listIndex() : -1);
     const Passage* r = choisi();
     if (!r) return;
+    libelles_ = journal::libelles(*r);
     std::string bilan;
     for (const std::string& l : journal::lignesBilan(*r)) bilan += (bilan.empty() ? "" : "\n") + l;
     lblBilan->setCaption(bilan);
@@ -206,7 +272,9 @@ std::string frmJournal::detail(int i) const {
     if (!r || i < 0 || i >= static_cast<int>(r->entrees.size())) return {};
     const Ouverture& o = r->entrees[static_cast<std::size_t>(i)];
     const std::string virgule = app_.p.ui.decimalSeparator();
-    std::string texte = nomEntree(o) + " : délai " + std::to_string(o.delai) + " s";
+    // The whole command, as the list holds it.
+    const std::string& commande = o.texte.empty() ? libelles_[static_cast<std::size_t>(i)] : o.texte;
+    std::string texte = commande + " : délai " + std::to_string(o.delai) + " s";
     if (!o.ouverture) return texte + ", pas ouvert";
     if (o.echec()) return texte + ", échec à " + secondes(*o.ouverture, virgule) + " : " + o.raison;
     return texte + ", ouvert à " + secondes(*o.ouverture, virgule);
@@ -217,7 +285,12 @@ void frmJournal::choisirLigne(int nouvelle) {
     const int n = r ? static_cast<int>(r->entrees.size()) : 0;
     if (n == 0) return;
     nouvelle = std::clamp(nouvelle, 0, n - 1);
-    if (nouvelle == ligne) return;
+    // The same row again still comes back in sight, if scrolled away.
+    suivre_ = true;
+    if (nouvelle == ligne) {
+        picFrise->redraw();
+        return;
+    }
     ligne = nouvelle;
     garderEnVue();
     lblDetail->setCaption(detail(ligne));
@@ -261,31 +334,40 @@ void frmJournal::picFrise_MouseLeave() { picFrise->setToolTip(""); }
 
 void frmJournal::picFrise_MouseDown(int x, int y) { picFrise_MouseMove(x, y); }
 
-void frmJournal::disposer(int largeur, int hauteur, int dpi, int hauteurTexte) {
+// The bar shows other rows; the current row stays what it was.
+void frmJournal::picFrise_Scroll(int position) {
+    trace.premiere = position;
+    suivre_ = false;
+    picFrise->redraw();
+}
+
+void frmJournal::disposer(int largeur, int hauteur, int dpi, int hauteurTexte, int largeurEtiquette) {
     const auto px = [dpi](int n) { return n * dpi / 96; };
     Trace& t = trace;
     t.dpi = dpi;
     t.hauteurLigne = std::max(hauteurTexte + px(4), px(16));
-    t.haut = px(4);
+    t.haut = hauteurTexte + px(8);  // under the legend
     t.axe = hauteur - hauteurTexte - px(8);
     t.courbeBas = t.axe - px(2);
     t.courbeHaut = t.courbeBas - px(48);
     t.lignesVisibles = std::max(0, (t.courbeHaut - px(6) - t.haut) / t.hauteurLigne);
-    t.x0 = largeur * 3 / 10;
+    t.x0 = largeur * 7 / 20;
     t.x1 = std::max(t.x0 + 1, largeur - px(16));
     const Passage* r = choisi();
     const Instant etendue = r ? etendueDe(*r) : 1000;
-    const Instant pas = pasDe(etendue);
-    t.etendue = (etendue + pas - 1) / pas * pas;
+    // As many labels as fit, each with room around it.
+    t.pas = pasDe(etendue, (t.x1 - t.x0) / std::max(1, largeurEtiquette + px(24)));
+    t.etendue = (etendue + t.pas - 1) / t.pas * t.pas;
     const int n = r ? static_cast<int>(r->entrees.size()) : 0;
     t.premiere = std::clamp(t.premiere, 0, std::max(0, n - t.lignesVisibles));
-    garderEnVue();
+    if (suivre_) garderEnVue();
 }
 
 // The current row stays in sight (once the rows that fit are known).
 void frmJournal::garderEnVue() {
     Trace& t = trace;
     if (t.lignesVisibles <= 0 || ligne < 0) return;
+    suivre_ = false;
     if (ligne < t.premiere) t.premiere = ligne;
     if (ligne >= t.premiere + t.lignesVisibles) t.premiere = ligne - t.lignesVisibles + 1;
 }
@@ -296,11 +378,14 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
     const int dpi = p.dpi();
     const auto px = [dpi](int n) { return std::max(1, n * dpi / 96); };
     const int hauteurTexte = p.textExtent("Ag").y;
-    disposer(p.width(), p.height(), dpi, hauteurTexte);
     const Passage* r = choisi();
-    if (!r) return;
+    const std::string virgule = app_.p.ui.decimalSeparator();
+    const int largeurEtiquette = p.textExtent(secondes(r ? etendueDe(*r) : 1000, virgule) + "0").x;
+    disposer(p.width(), p.height(), dpi, hauteurTexte, largeurEtiquette);
     const Trace& t = trace;
-    const int n = static_cast<int>(r->entrees.size());
+    const int n = r ? static_cast<int>(r->entrees.size()) : 0;
+    picFrise->setScroll(t.premiere, n - 1, t.lignesVisibles);
+    if (!r) return;
 
     for (int k = 0; k < t.lignesVisibles && t.premiere + k < n; ++k) {
         const int i = t.premiere + k;
@@ -315,8 +400,9 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
             }
         }
         const Rgb couleur = o.echec() ? kEchec : kOuvert;
-        p.text(px(4), y + (h - hauteurTexte) / 2, raccourci(p, nomEntree(o), t.x0 - px(12)),
-               o.echec() ? kEchec : kTexte);
+        const std::string& libelle =
+            static_cast<std::size_t>(i) < libelles_.size() ? libelles_[static_cast<std::size_t>(i)] : o.texte;
+        p.text(px(4), y + (h - hauteurTexte) / 2, raccourci(p, libelle, t.x0 - px(12)), o.echec() ? kEchec : kTexte);
         const int xDelai = t.x(Instant{o.delai} * 1000);
         if (o.ouverture) {
             // From the delay's mark to the opening, which ends the bar.
@@ -328,24 +414,45 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
         p.fillRect(xDelai, y + px(3), px(2), h - 2 * px(3), kDelai);
     }
 
-    // The run's own moments, across the rows.
+    // The run's own moments, across the rows, and their legend above them:
+    // only the kinds this run has.
     const int bas = t.haut + std::min(n, t.lignesVisibles) * t.hauteurLigne;
-    if (r->icone) p.line({t.x(*r->icone), t.haut}, {t.x(*r->icone), bas}, kIcone, px(1));
-    for (const journal::Marque& m : r->marques) {
-        if (m.genre == journal::Genre::Icone || m.genre == journal::Genre::Test) continue;
-        const Rgb c = m.genre == journal::Genre::Fin ? kDelai : kArret;
-        p.line({t.x(m.t), t.haut}, {t.x(m.t), bas}, c, px(1));
+    int xLegende = t.x0;
+    for (const Moment& m : kMoments) {
+        bool present = false;
+        for (const journal::Marque& k : r->marques)
+            if (k.genre == m.genre) {
+                present = true;
+                p.line({t.x(k.t), t.haut}, {t.x(k.t), bas}, m.couleur, px(1));
+            }
+        if (m.genre == journal::Genre::Icone && r->icone && !present) {
+            present = true;
+            p.line({t.x(*r->icone), t.haut}, {t.x(*r->icone), bas}, m.couleur, px(1));
+        }
+        if (!present) continue;
+        p.fillRect(xLegende, px(4), px(2), hauteurTexte, m.couleur);
+        p.text(xLegende + px(5), px(4), m.nom, m.couleur);
+        xLegende += px(5) + p.textExtent(m.nom).x + px(12);
     }
 
-    // The machine's load under the rows, one point a second.
+    // The machine's load under the rows, one point a second; a long run's
+    // seconds share a pixel, its highest load drawn.
     p.fillRect(t.x0, t.courbeHaut, t.x1 - t.x0 + 1, t.courbeBas - t.courbeHaut + 1, kFondCourbe);
     p.text(px(4), t.courbeHaut, "Processeur", kProcesseur);
     const auto courbe = [&](const std::vector<std::uint8_t>& charges, Rgb c) {
         std::vector<Point> points;
-        points.reserve(charges.size());
-        for (std::size_t s = 0; s < charges.size(); ++s)
-            points.push_back({t.x(static_cast<Instant>(s) * 1000),
-                              t.courbeBas - (t.courbeBas - t.courbeHaut) * std::min<int>(charges[s], 100) / 100});
+        const auto point = [&](std::size_t s, int charge) {
+            return Point{t.x(static_cast<Instant>(s) * 1000),
+                         t.courbeBas - (t.courbeBas - t.courbeHaut) * std::min(charge, 100) / 100};
+        };
+        for (std::size_t s = 0; s < charges.size(); ++s) {
+            Point q = point(s, charges[s]);
+            if (!points.empty() && points.back().x == q.x) {
+                points.back().y = std::min(points.back().y, q.y);
+                continue;
+            }
+            points.push_back(q);
+        }
         if (points.size() == 1) points.push_back({points[0].x + 1, points[0].y});
         p.polyline(points, c, px(2));
     };
@@ -357,11 +464,10 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
 
     // The time axis.
     p.line({t.x0, t.axe}, {t.x1, t.axe}, kGrille, px(1));
-    const Instant pas = pasDe(t.etendue);
-    for (Instant s = 0; s <= t.etendue; s += pas) {
+    for (Instant s = 0; s <= t.etendue; s += t.pas) {
         const int x = t.x(s);
         p.line({x, t.axe}, {x, t.axe + px(3)}, kGrille, px(1));
-        const std::string etiquette = secondes(s, app_.p.ui.decimalSeparator());
+        const std::string etiquette = secondes(s, virgule);
         const int l = p.textExtent(etiquette).x;
         p.text(std::clamp(x - l / 2, 0, p.width() - l), t.axe + px(4), etiquette, kTexte);
     }

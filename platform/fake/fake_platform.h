@@ -438,6 +438,9 @@ public:
     void press(platform::Canvas& canvas, int x, int y);
     // What a screen reader reads as the canvas's rows (setAccessibleRows).
     std::vector<std::string> accessibleRows(platform::Canvas& canvas);
+    // The canvas's scroll bar moved by that many rows (the wheel, the
+    // arrows, a drag of the thumb), as far as it goes: onRowsScrolled.
+    void scroll(platform::Canvas& canvas, int rows);
     // Tab (Shift+Tab when backwards) in the window: the focus goes on to the next stop.
     void tab(platform::Form& form, bool backwards = false);
     // Windows ends the session: every live window's onEndSession runs.

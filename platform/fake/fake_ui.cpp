@@ -225,12 +225,24 @@ public:
     FakeCanvas(FakeForm& form, const platform::ControlDef& def, const int& dpi) : FakeControl(form, def), dpi_(dpi) {}
     void redraw() override { ++redraws; }
     bool hasFocus() const override { return FakeFormAccess::hasFocus(form_, this); }
+    void setScroll(int position, int maximum, int page) override {
+        maximum_ = maximum;
+        page_ = page;
+        position_ = limite(position);
+    }
+    int scrollPosition() const override { return position_; }
+    // The system's clamp, and the room its bar takes from the painting.
+    int limite(int position) const { return std::clamp(position, 0, std::max(0, maximum_ - page_ + 1)); }
+    bool barre() const { return page_ > 0 && maximum_ + 1 > page_; }
+    void deplacer(int position) { position_ = limite(position); }
     int dpiNow() const { return dpi_; }
     void setAccessibleRows(platform::Handler<std::string(int)> row) override { rows = std::move(row); }
     int redraws = 0;
     platform::Handler<std::string(int)> rows;
+    static constexpr int kLargeurBarre = 17;  // pixels at 96 dpi, as the system's
 
 private:
+    int position_ = 0, maximum_ = 0, page_ = 0;
     const int& dpi_;
 };
 
@@ -800,7 +812,9 @@ std::vector<DrawCall> FakeUi::paint(platform::Canvas& canvas) {
     const int dpi = dynamic_cast<FakeCanvas&>(canvas).dpiNow();
     // The size in pixels as the Win32 backend places a control: twips at the DPI, rounded.
     const auto px = [dpi](int twips) { return (twips * dpi + 720) / 1440; };
-    RecordingPainter painter(px(canvas.width()), px(canvas.height()), dpi);
+    const auto& fc = dynamic_cast<FakeCanvas&>(canvas);
+    const int barre = fc.barre() ? FakeCanvas::kLargeurBarre * dpi / 96 : 0;
+    RecordingPainter painter(px(canvas.width()) - barre, px(canvas.height()), dpi);
     platform::Canvas* c = &canvas;
     // In high contrast, as the Win32 backend paints: through the system's colours.
     std::optional<platform::ContrastPainter> contrast;
@@ -827,6 +841,17 @@ std::vector<std::string> FakeUi::accessibleRows(platform::Canvas& canvas) {
 void FakeUi::hover(platform::Canvas& canvas, int x, int y) {
     platform::Canvas* c = &canvas;
     owner_.userEvent([c, x, y] { callCopy(c->onMouseMove, x, y); });
+}
+
+void FakeUi::scroll(platform::Canvas& canvas, int rows) {
+    auto* c = &dynamic_cast<FakeCanvas&>(canvas);
+    if (!c->barre()) return;
+    owner_.userEvent([c, rows] {
+        const int position = c->limite(c->scrollPosition() + rows);
+        if (position == c->scrollPosition()) return;
+        c->deplacer(position);
+        callCopy(c->onRowsScrolled, position);
+    });
 }
 
 void FakeUi::leave(platform::Canvas& canvas) {

@@ -70,12 +70,20 @@ public:
     void makeWindow() override {
         static const ATOM atom = registerWindowClass(kCanvasClass, &Win32Canvas::windowProc);
         (void)atom;
-        create(kCanvasClass, WS_TABSTOP, 0, "");
+        create(kCanvasClass, WS_TABSTOP | WS_VSCROLL, 0, "");
+        applyScroll();
     }
     void redraw() override {
         if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
     }
     bool hasFocus() const override { return hwnd_ && GetFocus() == hwnd_; }
+    void setScroll(int position, int maximum, int page) override {
+        maximum_ = std::max(0, maximum);
+        page_ = std::max(0, page);
+        position_ = clampPosition(position);
+        applyScroll();
+    }
+    int scrollPosition() const override { return position_; }
     // A changed tip shows at once while the mouse rests on the canvas.
     void setToolTip(const std::string& text) override {
         if (text == tip_) return;
@@ -138,6 +146,21 @@ private:
                 SetFocus(hwnd);
                 if (IsWindow(hwnd)) call(onMouseDown, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
                 return 0;
+            case WM_VSCROLL:
+                scrollBy(wp);
+                return 0;
+            case WM_MOUSEWHEEL: {
+                // The system's lines a notch, three by default.
+                UINT lines = 3;
+                SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+                wheel_ += GET_WHEEL_DELTA_WPARAM(wp);
+                const int notches = wheel_ / WHEEL_DELTA;
+                wheel_ -= notches * WHEEL_DELTA;
+                if (notches != 0)
+                    moveTo(lines == WHEEL_PAGESCROLL ? position_ - notches * page_
+                                                     : position_ - notches * static_cast<int>(lines));
+                return 0;
+            }
             case WM_SETFOCUS:
             case WM_KILLFOCUS:
                 InvalidateRect(hwnd, nullptr, FALSE);
@@ -176,8 +199,64 @@ private:
         EndPaint(hwnd, &ps);
     }
 
+    int clampPosition(int position) const { return std::clamp(position, 0, std::max(0, maximum_ - page_ + 1)); }
+
+    // Hidden while every row is in sight: the system hides a bar whose page
+    // covers its range.
+    void applyScroll() {
+        if (!hwnd_) return;
+        const bool cachee = page_ <= 0 || maximum_ + 1 <= page_;
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      cachee ? 0 : maximum_,
+                      cachee ? 1u : static_cast<UINT>(page_),
+                      cachee ? 0 : position_,
+                      0};
+        RECT avant{}, apres{};
+        GetClientRect(hwnd_, &avant);
+        SetScrollInfo(hwnd_, SB_VERT, &si, TRUE);
+        // A bar shown or hidden changes the width painted: all of it again.
+        GetClientRect(hwnd_, &apres);
+        if (apres.right != avant.right) InvalidateRect(hwnd_, nullptr, FALSE);
+    }
+
+    void scrollBy(WPARAM wp) {
+        SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(hwnd_, SB_VERT, &si);
+        switch (LOWORD(wp)) {
+            case SB_LINEUP:
+                return moveTo(position_ - 1);
+            case SB_LINEDOWN:
+                return moveTo(position_ + 1);
+            case SB_PAGEUP:
+                return moveTo(position_ - std::max(1, page_));
+            case SB_PAGEDOWN:
+                return moveTo(position_ + std::max(1, page_));
+            case SB_THUMBTRACK:
+            case SB_THUMBPOSITION:
+                return moveTo(si.nTrackPos);
+            case SB_TOP:
+                return moveTo(0);
+            case SB_BOTTOM:
+                return moveTo(maximum_);
+            default:
+                return;
+        }
+    }
+
+    void moveTo(int position) {
+        position = clampPosition(position);
+        if (position == position_) return;
+        position_ = position;
+        applyScroll();
+        call(onRowsScrolled, position);
+    }
+
     bool tracking_ = false;
     Handler<std::string(int)> rows_;
+    int position_ = 0, maximum_ = 0, page_ = 0;
+    int wheel_ = 0;
 };
 
 }  // namespace

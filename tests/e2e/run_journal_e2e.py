@@ -10,6 +10,8 @@ scaling, each in a Wine prefix of its own. The checks print PASS/FAIL lines;
 the last line is the tally.
 """
 
+import csv
+import io
 import shutil
 import subprocess
 import sys
@@ -24,6 +26,10 @@ TITLE = "^Startivella - Journal de démarrage$"
 RED = "210,0,0"   # a failure's bar and name
 SHADE = "204,228,247"  # the timeline's current row
 MENU_JOURNAL = 3  # "Journal de démarrage", after "Liste de démarrage"
+MENU_QUIT = 5
+CLIENT_W, CLIENT_H = 8640, 5040  # the window's client area, in twips
+# Entries a spreadsheet would run as formulas, were they written as they are.
+FORMULAS = ["=HYPERLINK(\"http://127.0.0.1/\")", "+cmd|' /C calc'!A0", "@SUM(1)", "-2+3"]
 
 
 class Session(editor.Session):
@@ -74,7 +80,8 @@ def journal_at(ctx, prefix, label):
     shutil.copy(ctx.recorder, s.prog / "un.exe")
     shutil.copy(ctx.recorder, s.prog / "deux.exe")
     missing = s.winpath(s.prog / "absent.exe")
-    s.write_list([(1, s.winpath(s.prog / "un.exe"), 1), (1, missing, 2), (1, s.winpath(s.prog / "deux.exe"), 3)])
+    s.write_list([(1, s.winpath(s.prog / "un.exe"), 1), (1, missing, 2), (1, s.winpath(s.prog / "deux.exe"), 3)] +
+                 [(1, text, 3) for text in FORMULAS])
     s.set_tempo(1)
     p = s.start()
     try:
@@ -87,10 +94,17 @@ def journal_at(ctx, prefix, label):
     text = files[-1].read_text(encoding="utf-8-sig", errors="replace") if files else ""
     check(f"{label}: the journal file holds the run", len(files) == 1 and all(
         n in text for n in ("un.exe", "absent.exe", "deux.exe")), f"{[f.name for f in files]}")
+    # As a spreadsheet reads it: no cell is a formula, the entries' texts behind their apostrophe.
+    cells = [c for row in csv.reader(io.StringIO(text, newline=""), delimiter=";") for c in row]
+    formulas = [c for c in cells if c[:1] in ("=", "+", "-", "@", "\t", "\r")]
+    check(f"{label}: no cell of the journal's file is a formula", not formulas and
+          all("'" + t in cells for t in FORMULAS), f"formulas {formulas}")
 
-    # A run that stays, for the tray menu.
-    s.write_list([(1, s.winpath(s.prog / "un.exe"), 600)])
-    s.start()
+    # A run of 200 entries that stays, for the tray menu: three copies of one
+    # program open before the run's file is made, the others wait.
+    un = s.winpath(s.prog / "un.exe")
+    s.write_list([(1, f"{un} -{c}", 0) for c in "abc"] + [(1, f"{un} -P{i}", 600) for i in range(197)])
+    stays = s.start()
     base = s.screenshot("no-icon")
     wait_for(lambda: harness.changed_share(base, s.screenshot("icon"), (run_e2e.TRAY_ICON[0] - 10,
                                                                           run_e2e.TRAY_ICON[1] - 10, 20, 20)) > 0.1,
@@ -100,6 +114,12 @@ def journal_at(ctx, prefix, label):
     if not wid:
         return
     s.wait_drawn(wid)
+    # The run under way, chosen first: its file has a line for each of its 200 entries.
+    s.pointer_away()
+    s.window_shot(wid, "journal-200-entries")
+    rows = entry_rows(s.journal_files()[-1])
+    check(f"{label}: every entry of a 200-entry run has its line in the file", rows == list(range(200)),
+          f"{len(rows)} rows")
     # The list has the focus: the run before this one is the second row.
     s.key("Down", window=wid)
     time.sleep(1)
@@ -111,14 +131,25 @@ def journal_at(ctx, prefix, label):
     check(f"{label}: the failed entry is drawn in red", red is not None and red[2] >= s.px(300), f"{red}")
     if not red:
         return
+    # The About window of the log-on start and the notices of its first
+    # entries go by themselves: once only the journal is left, a new window
+    # is the tip.
+    wait_for(lambda: len(s.launcher_windows()) <= 1, 30, 0.3)
     windows = len(s.launcher_windows())
-    s.xdotool("mousemove", str(red[0] + red[2] - 2), str(red[1] + red[3] // 2))
-    time.sleep(0.3)
-    s.xdotool("mousemove", str(red[0] + red[2] - 1), str(red[1] + red[3] // 2))
-    tip = wait_for(lambda: len(s.launcher_windows()) > windows, 5)
+    # The first failed row (the entries that read as formulas fail too, below
+    # it); on a busy machine the tip may miss the first rest: the pointer
+    # leaves the row and rests on it once more.
+    tip = None
+    for away in (0, s.px(600)):
+        s.xdotool("mousemove", str(red[0] + red[2] - 2), str(red[1] + s.px(90) - away))
+        time.sleep(0.3)
+        s.xdotool("mousemove", str(red[0] + red[2] - 1), str(red[1] + s.px(90)))
+        tip = wait_for(lambda: len(s.launcher_windows()) > windows, 5)
+        if tip:
+            break
     time.sleep(0.5)
     s.screenshot("tip")
-    check(f"{label}: the failed row's reason shows as its tip", tip)
+    check(f"{label}: the failed row's reason shows as its tip", tip, f"{windows} windows before, now {s.launcher_windows()}")
 
     # Tab to the timeline, whose arrows move the current row (the one hovered last).
     s.pointer_away()
@@ -131,6 +162,55 @@ def journal_at(ctx, prefix, label):
           above < red[1] < below, f"{above} < {red[1]} < {below}")
     s.key("Escape", window=wid)
     check(f"{label}: Escape closes the journal", s.wait_gone(TITLE, 10))
+    # "Quitter" ends it, its tray icon gone with it.
+    box = s.choose(MENU_QUIT, lambda: s.find_window("^Startivella : Fin du programme$"))
+    if box:
+        s.key("Return", window=box)
+    try:
+        stays.wait(20)
+    except subprocess.TimeoutExpired:
+        stays.kill()
+        stays.wait(10)
+
+    # A run that ends while the journal is open: the window stays until it is
+    # closed, and the program ends then.
+    s.write_list([(1, un, 8)])
+    runs = len(s.journal_files())
+    p = s.start()
+    # Its file is made a second after its tray icon.
+    wait_for(lambda: len(s.journal_files()) > runs, 30, 0.2)
+    wid = s.choose(MENU_JOURNAL, lambda: s.find_window(TITLE))
+    ended = wait_for(lambda: ";fin;" in s.journal_files()[-1].read_text(encoding="utf-8-sig", errors="replace"), 30)
+    # The end came 5 s after the last line; the process is watched for 10 s more.
+    gone = wait_for(lambda: p.poll() is not None, 10)
+    check(f"{label}: the journal window stays open when the run ends", wid and ended and not gone and
+          s.find_window(TITLE), f"window {wid}, fin {ended}, exit {p.poll()}")
+    if wid:
+        s.wait_drawn(wid)
+        s.window_shot(wid, "journal-run-ended")
+        close_box(s, wid)
+    try:
+        rc = p.wait(15)
+    except subprocess.TimeoutExpired:
+        rc = None
+    check(f"{label}: the program ends once the journal is closed", rc == 0, f"exit {rc}")
+
+
+def close_box(s, wid):
+    """Clicks the window's close box, the last of its caption's square buttons."""
+    x, y, w, h = s.geometry(wid)
+    side = (w - s.px(CLIENT_W)) // 2
+    caption = h - s.px(CLIENT_H) - 2 * side
+    s.xdotool("mousemove", "--window", wid, str(w - side - caption // 2 - 1), str(side + caption // 2))
+    time.sleep(0.2)
+    s.xdotool("click", "1")
+
+
+def entry_rows(path):
+    """The rows of a journal file's entree lines, in the file's order."""
+    text = path.read_text(encoding="utf-8-sig", errors="replace")
+    return [int(r[2]) for r in csv.reader(io.StringIO(text, newline=""), delimiter=";")
+            if len(r) == 10 and r[1] == "entree"]
 
 
 def test_journal_100(ctx):

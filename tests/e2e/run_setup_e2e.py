@@ -880,9 +880,87 @@ def test_update_through_updater(ctx):
         server.stop()
 
 
+EVENT_KEY = r"HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Startivella"
+POLICY_KEY = r"HKLM\SOFTWARE\Policies\Startivella"
+POLICY_FILES = ["startivella.admx", "fr-FR/startivella.adml", "en-US/startivella.adml"]
+
+
+def reg_query(m, key, name):
+    """A value's data as `reg query` prints it (an expandable string unexpanded, as text), or None."""
+    r = m.w.run("wine", "reg", "query", key, "/v", name, timeout=60, capture=True)
+    out = r.stdout.decode("utf-8", errors="replace") if isinstance(r.stdout, bytes) else (r.stdout or "")
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0].lower() == name.lower() and parts[1].startswith("REG_"):
+            return parts[2]
+    return None
+
+
+def test_deployment(ctx):
+    """What deployment relies on: the policy template beside the programs, the event source, the
+    detection value, all gone with the uninstall; and the update-check policy honoured by a run."""
+    m = Machine(ctx, "deployment")
+    try:
+        rc = m.setup(ctx.setup, "/S")
+        check("deployment: the install succeeds", rc == 0, str(rc))
+        for rel in POLICY_FILES:
+            installed = m.install / "PolicyDefinitions" / rel
+            check(f"deployment: {rel} is installed as the source's", installed.is_file() and
+                  installed.read_bytes() == (ROOT / "setup" / "policies" / rel).read_bytes())
+        events = m.reg_values(EVENT_KEY)
+        check("deployment: the event source is registered", events is not None)
+        events = events or {}
+        check("deployment: its messages are the launcher's",
+              reg_query(m, EVENT_KEY, "EventMessageFile") == INSTALL_WIN + "\\_startivella.exe",
+              repr(reg_query(m, EVENT_KEY, "EventMessageFile")))
+        check("deployment: information, warnings and errors", events.get("TypesSupported") == "dword:00000007",
+              repr(events.get("TypesSupported")))
+        record = m.reg_values(r"HKLM\Software\Startivella") or {}
+        check("deployment: the detection value holds the version",
+              record.get("Version") == f"{ctx.major_minor}.0.{ctx.revision}", repr(record.get("Version")))
+
+        # The updater replaced by a stub that notes each start; the update check turned off by policy.
+        shutil.copy(ctx.icacls_stub, m.install / "updater.exe")
+        log = m.prefix / "drive_c" / "icacls.log"
+        m.wine("wine", "reg", "add", POLICY_KEY, "/v", "VerificationMiseAJour", "/t", "REG_DWORD", "/d", "0", "/f")
+
+        def run_launcher():
+            p = m.start("wine", INSTALL_WIN + "\\_startivella.exe")
+            try:
+                p.wait(30)
+            except subprocess.TimeoutExpired:
+                pass
+            return p.poll()
+
+        rc = run_launcher()
+        check("deployment: with the update check off, the run ends", rc == 0, str(rc))
+        check("deployment: ... without noting the day", not (m.install / "LastDateCheckUpdate.txt").exists())
+        # The same run without the policy starts it: the stub's note is that run's alone. The day is
+        # forgotten first, so that this run checks whatever the first one did.
+        m.wine("wine", "reg", "delete", POLICY_KEY, "/f")
+        for folder in (m.install, m.user_folder() / "Startivella"):
+            (folder / "LastDateCheckUpdate.txt").unlink(missing_ok=True)
+        rc = run_launcher()
+        check("deployment: without the policy, the run ends", rc == 0, str(rc))
+        started = wait_for(lambda: log.exists() and log.read_text(encoding="utf-8").count("\n") >= 1, 20)
+        check("deployment: without the policy the updater starts, with it never",
+              started and log.read_text(encoding="utf-8").count("\n") == 1,
+              log.read_text(encoding="utf-8") if log.exists() else "no start")
+
+        rc = m.wine("wine", "cmd", "/c", INSTALL_WIN + "\\uninstall.exe", "/S").returncode
+        check("deployment: the uninstall succeeds", rc == 0 and
+              wait_for(lambda: not (m.install / "uninstall.exe").exists(), 30, 0.25), str(rc))
+        check("deployment: the uninstall removes the event source", m.reg_values(EVENT_KEY) is None)
+        check("deployment: ... the detection value",
+              "Version" not in (m.reg_values(r"HKLM\Software\Startivella") or {}))
+        check("deployment: ... and the policy template", not (m.install / "PolicyDefinitions").exists())
+    finally:
+        m.close()
+
+
 TESTS = [test_build, test_install_upgrade_uninstall, test_pages_unticked, test_noreg_and_folder, test_failure,
          test_uninstall_gives_back, test_protected_folder, test_untrusted_folder, test_unsafe_parent,
-         test_unsafe_parent_pages, test_newer_installed, test_update_through_updater]
+         test_unsafe_parent_pages, test_newer_installed, test_update_through_updater, test_deployment]
 
 
 def main():

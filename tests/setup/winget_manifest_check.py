@@ -125,6 +125,15 @@ def main():
           f"{merged.get('InstallerType')}, {merged.get('Scope')}, {merged.get('Architecture')}")
     check("winget: the silent switch is /S", (merged.get("InstallerSwitches") or {}).get("Silent") == "/S",
           repr(merged.get("InstallerSwitches")))
+    check("winget: the folder switch is NSIS's /D=",
+          (merged.get("InstallerSwitches") or {}).get("InstallLocation") == "/D=<INSTALLPATH>",
+          repr(merged.get("InstallerSwitches")))
+    codes = {c.get("InstallerReturnCode"): c.get("ReturnResponse") for c in merged.get("ExpectedReturnCodes") or []
+             if isinstance(c, dict)}
+    check("winget: the setup's exit codes as the README lists them",
+          codes == {1: "cancelledByUser", 3: "downgrade"}, repr(codes))
+    check("winget: the product code is the setup's uninstall key", merged.get("ProductCode") == "Startivella",
+          repr(merged.get("ProductCode")))
 
     if not check("winget: the build's setup is there", setup.is_file(), str(setup)):
         return summary()

@@ -14,7 +14,7 @@ ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__)
 FLOORS = [
     ("the portable interfaces", r"platform/[^/]+$"),
     ("the shared window helpers", r"common/"),
-    ("the models", r"launcher/(launchlist|startupsources)/|launcher/(ListeProgramme|EtatLancement)\.|"
+    ("the models", r"launcher/(launchlist|startupsources|politique|conditions)/|launcher/(ListeProgramme|EtatLancement)\.|"
                    r"launcher/journal/(Journal|JournalFichier|Enregistreur)[._]"),
     ("what the windows reach of the program", r"launcher/Programme\.h$"),
     ("the windows", r"launcher/(windows|editor)/|launcher/journal/frmJournal\.|updater/(?!updater_main)"),

@@ -2,6 +2,7 @@
 // in virtual time: what the file holds, read back as the window reads it.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -239,6 +240,67 @@ TEST(Journal, LinesThatCouldNotBeWrittenGoInWithTheNextWrite) {
     EXPECT_EQ(p.icone, 1000);
     ASSERT_EQ(p.entrees.size(), 1u);
     EXPECT_EQ(p.entrees[0].ouverture, 3000);
+}
+
+// A Run value's name may hold line breaks: each guard's line stays one
+// record. A shell result of 32 is the last failure, with its reason.
+TEST(Journal, LineBreaksInNamesAndTheLastFailureKeepTheirLines) {
+    Journal r;
+    r.fake.shell().setResult("C:\\dll.exe", 32);
+    r.fake.shell().setResult("C:\\ok.exe", 33);
+    ASSERT_TRUE(r.demarrer({{"C:\\dll.exe", 0}, {"C:\\ok.exe", 0}, {"C:\\tard.exe", 600}}));
+    ASSERT_TRUE(r.fake.advance(3000));
+    r.app.enregistreur.garde({"Outil\nrun", "Cr\rseul"}, {"\nDebut", "Fin\r\n"});
+    const journal::Passage p = r.relu();
+    ASSERT_GE(p.entrees.size(), 2u);
+    EXPECT_TRUE(p.entrees[0].echec());
+    EXPECT_EQ(p.entrees[0].raison, "Une bibliothèque nécessaire est introuvable.");
+    EXPECT_FALSE(p.entrees[1].echec());
+    EXPECT_EQ(p.entrees[1].raison, "");
+    EXPECT_EQ(r.marques(), (std::vector<std::pair<Genre, std::string>>{
+                               {Genre::Icone, ""},
+                               {Genre::Garde, "Outil\nrun : réinscrit au démarrage, désactivé"},
+                               {Genre::Garde, "Cr\rseul : réinscrit au démarrage, désactivé"},
+                               {Genre::Garde, "\nDebut : réinscrit au démarrage, non désactivé"},
+                               {Genre::Garde, "Fin\r\n : réinscrit au démarrage, non désactivé"},
+                           }));
+}
+
+// Entries that opened before the file was made have their own line too:
+// every row of the run has one, and the file's lines go in time order.
+TEST(Journal, EveryEntryHasItsLineInTimeOrder) {
+    Journal r;
+    r.ecrireTempo("5");
+    std::vector<Entree> entrees;
+    entrees.reserve(200);
+    // The first row opens third, after the two below it.
+    for (int i = 0; i < 200; ++i)
+        entrees.push_back({"C:\\p" + std::to_string(i) + ".exe", i == 0 ? 2 : i < 100 ? 0 : 300});
+    r.ecrireListe(entrees);
+    ASSERT_TRUE(r.LauncherFixture::demarrer());
+    r.fake.advance(20000);
+    const std::string f = r.fichier();
+    std::vector<int> rangs;
+    long long avant = LLONG_MIN;
+    std::size_t lignes = 0;
+    for (std::size_t d = f.find("\r\n") + 2; d < f.size(); d = f.find("\r\n", d) + 2, ++lignes) {
+        const long long t = std::stoll(f.substr(d));
+        EXPECT_GE(t, avant) << f.substr(d, f.find("\r\n", d) - d);
+        avant = t;
+        const std::size_t champ = f.find(';', d) + 1;
+        if (f.compare(champ, 7, "entree;") == 0) rangs.push_back(std::stoi(f.substr(champ + 7)));
+    }
+    EXPECT_GT(lignes, 200u);
+    std::vector<int> tous(200);
+    for (int i = 0; i < 200; ++i) tous[static_cast<std::size_t>(i)] = i;
+    EXPECT_EQ(rangs, tous);
+    const journal::Passage p = r.relu();
+    ASSERT_EQ(p.entrees.size(), 200u);
+    EXPECT_EQ(p.entrees[0].texte, "C:\\p0.exe");
+    EXPECT_EQ(p.entrees[0].ouverture, 3000);
+    EXPECT_EQ(p.entrees[1].ouverture, 1000);
+    EXPECT_EQ(p.entrees[199].texte, "C:\\p199.exe");
+    EXPECT_EQ(p.entrees[199].delai, 300);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/journal/Journal.h"
 #include "launcher/journal/JournalFichier.h"
 #include "platform/fake/fake_platform.h"
 
@@ -102,6 +103,102 @@ TEST(JournalFichier, ReadsBackWhatItWroteAndACutFile) {
     // A file cut inside its header, or any other file, is no journal.
     EXPECT_FALSE(JournalFichier::decoder(JournalFichier::entete().substr(0, 10)));
     EXPECT_FALSE(JournalFichier::decoder("4\r\n1C:\\a.exe\r\n20\r\n"));
+}
+
+// Whatever its first character, a text reads back as it was written; one a
+// spreadsheet would take for a formula is written behind an apostrophe, in
+// every text column, and no other text is touched (so an older file's own
+// apostrophes stay).
+TEST(JournalFichier, TextsASpreadsheetWouldRunAreWrittenAsTexts) {
+    namespace ev = JournalFichier::evenement;
+    const std::string kFormules = "=+-@\t\r";
+    const std::string apres = "HYPERLINK(0)";
+    std::vector<std::string> textes;
+    textes.reserve(256 + 6);
+    for (int c = 0; c < 256; ++c) textes.push_back(std::string(1, static_cast<char>(c)) + apres);
+    for (const char* t : {"+cmd|' /C calc'!A0", "'=deja", "''-deux", "'texte", "'", "a=b"}) textes.emplace_back(t);
+    for (const std::string& texte : textes) {
+        SCOPED_TRACE(testing::PrintToString(texte));
+        const std::string ligne = JournalFichier::ligne({.t = 1000,
+                                                         .evenement = ev::kOuverture,
+                                                         .entree = 0,
+                                                         .delai = 2,
+                                                         .texte = texte,
+                                                         .programme = texte,
+                                                         .arguments = texte,
+                                                         .resultat = 2,
+                                                         .raison = texte});
+        const std::size_t i = texte.find_first_not_of('\'');
+        const bool formule = i != std::string::npos && kFormules.find(texte[i]) != std::string::npos;
+        // Each text field, quoted or not, starts with the apostrophe or not.
+        std::size_t champs = 0;
+        for (std::size_t d = ligne.find(";2;"); d != std::string::npos && champs < 3; ++champs) {
+            std::size_t debut = d + (champs == 0 ? 3 : 1);
+            if (ligne[debut] == '"') ++debut;
+            EXPECT_EQ(ligne.compare(debut, 1, "'") == 0, formule || texte.starts_with('\'')) << ligne;
+            if (formule) {
+                EXPECT_EQ(ligne.compare(debut + 1, texte.size(), texte), 0) << ligne;
+            }
+            d = ligne.find(';', debut + texte.size());
+        }
+        EXPECT_EQ(champs, 3u);
+        const journal::Passage p = relire(JournalFichier::entete() + ligne);
+        ASSERT_EQ(p.entrees.size(), 1u);
+        EXPECT_EQ(p.entrees[0].texte, texte);
+        EXPECT_EQ(p.entrees[0].programme, texte);
+        EXPECT_EQ(p.entrees[0].arguments, texte);
+        EXPECT_EQ(p.entrees[0].raison, texte);
+    }
+}
+
+// A few bytes cost the reader no more than a run could have written: times
+// beyond any run's, rows numbered far apart and a sample after a long gap
+// are skipped or bounded, and the window draws what is left.
+TEST(JournalFichier, DamagedLinesCostNoMoreThanARunWrites) {
+    struct Cas {
+        const char* lignes;
+        std::size_t entrees, processeur;
+    };
+    const std::vector<Cas> cas{
+        {"9000000000000;processeur;;;;;;;;50\r\n", 0, 0},
+        {"86000000;processeur;;;;;;;;50\r\n", 0, 86000},
+        {"4000000000000;processeur;;;;;;;;50\r\n", 0, 86400},
+        {"0;entree;1048575;5;x.exe;;;;;\r\n", 1, 0},
+        {"0;entree;1048575;5;x.exe;;;;;\r\n0;entree;3;5;y.exe;;;;;\r\n", 2, 0},
+        {"9223372036854775807;ouverture;0;1;a.exe;a.exe;;42;;\r\n", 0, 0},
+        {"-9223372036854775808;session;;;;;;;;\r\n", 0, 0},
+        {"5000000000000;fin;;;;;;;;\r\n-5000000000000;arret;;;;;;;;\r\n", 0, 0},
+        {"4294967294000;ouverture;0;2147483647;a.exe;a.exe;;42;;\r\n", 1, 0},
+        {"0;entree;0;9223372036854775807;a.exe;;;;;\r\n1;annonce;0;;;;;;;\r\n", 1, 0},
+        {"-4294967295000;session;;;;;;;;\r\n0;entree;0;-2147483648;a.exe;;;;;\r\n", 1, 0},
+    };
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.lignes);
+        const journal::Passage p = relire(JournalFichier::entete() + c.lignes);
+        EXPECT_EQ(p.entrees.size(), c.entrees);
+        EXPECT_EQ(p.processeur.size(), c.processeur);
+        EXPECT_TRUE(p.marques.empty());
+        for (const journal::Ouverture& o : p.entrees) EXPECT_LE(o.ouverture.value_or(0), 4294967294000);
+        // Rows keep their order, and their own numbers.
+        for (std::size_t i = 1; i < p.entrees.size(); ++i) EXPECT_LT(p.entrees[i - 1].rang, p.entrees[i].rang);
+    }
+}
+
+// A file longer than any run writes is read as far as that, to a whole
+// line, and says so; what it holds there reads as usual.
+TEST(JournalFichier, AFileLongerThanARunWritesIsReadAsFarAsThat) {
+    std::string octets = JournalFichier::entete();
+    const std::string chemin(40, 'x');
+    int lignes = 0;
+    while (octets.size() < (std::size_t{17} << 20))
+        octets += "0;entree;" + std::to_string(lignes++) + ";5;C:\\" + chemin + ".exe;;;;;\r\n";
+    const journal::Passage p = relire(octets);
+    EXPECT_TRUE(p.tronque);
+    EXPECT_GT(p.entrees.size(), 200000u);
+    EXPECT_LT(p.entrees.size(), static_cast<std::size_t>(lignes));
+    EXPECT_EQ(p.entrees.back().texte, "C:\\" + chemin + ".exe");
+    EXPECT_EQ(journal::lignesBilan(p).at(1), "Fichier du journal trop long : seul son début est montré.");
+    EXPECT_FALSE(relire(octets.substr(0, 4096)).tronque);
 }
 
 }  // namespace

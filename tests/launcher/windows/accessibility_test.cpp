@@ -79,10 +79,11 @@ TEST(ScreenReader, TheTimelineReadsAsOneRowAnEntry) {
     };
     r.fake.run([&] { r.app.vueJournal.montrer({p}); });
     platform::Canvas& frise = *r.app.vueJournal.picFrise;
-    EXPECT_EQ(r.fake.ui().accessibleRows(frise),
-              (std::vector<std::string>{"agenda.exe : délai 2 s, ouvert à 2,1 s",
-                                        "absent.exe : délai 4 s, échec à 4,1 s : Le fichier spécifié est introuvable.",
-                                        "tard.exe : délai 9 s, pas ouvert"}));
+    EXPECT_EQ(
+        r.fake.ui().accessibleRows(frise),
+        (std::vector<std::string>{"C:\\Outils\\agenda.exe : délai 2 s, ouvert à 2,1 s",
+                                  "C:\\absent.exe : délai 4 s, échec à 4,1 s : Le fichier spécifié est introuvable.",
+                                  "C:\\tard.exe : délai 9 s, pas ouvert"}));
     // The rows follow the run chosen: none for an empty journal.
     r.fake.run([&] { r.app.vueJournal.montrer({}); });
     EXPECT_EQ(r.fake.ui().accessibleRows(frise), std::vector<std::string>{});
