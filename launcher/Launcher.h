@@ -32,7 +32,6 @@ struct Launcher : Programme {
     std::string ouvrirFichier() override;
     void autoExecuter(const std::string& path) override;
     void afficheInfo(const std::string& text) override;
-    void afficheFrmInfo(bool show) override;
     void afficheJournal() override;
     platform::WindowHandle fenetrePrincipale() override;
     journal::Enregistreur& journal() override { return enregistreur; }

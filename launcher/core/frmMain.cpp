@@ -114,10 +114,7 @@ void frmMain::Form_Load() {
 
     const std::int32_t secondes = app_.tempo.lireAuDemarrage();
 
-    app_.info.load();
-    app_.info.form()->setLeft(ui.screenWidth() - 2400);
-    afficheFrmInfo(false);
-    app_.info.show();
+    app_.info.mettreEnPlace();
 
     ui.processEvents();
     heureDepart = app_.p.clock.now();

@@ -27,7 +27,6 @@ public:
     void menuQuit_Click();
     void Quitter();
     void afficheInfo(const std::string& text);
-    void afficheFrmInfo(bool show);
     void ApplicIcone(int& state);
     std::string ouvrirFichier();
     void garderTransferts();

@@ -95,7 +95,7 @@ void frmMain::trayIcon_Event(int code) {
     desactiver(TimerSplash);
     if (appui(code)) noticeDuBasculement_ = 0;
     const bool epargnee = noticeDuBasculement_ != 0 && noticeDuBasculement_ == noticesAffichees_;
-    if (!epargnee && app_.info.loaded()) app_.info.compteur = 4;
+    if (!epargnee) app_.info.presser();
 
     switch (code) {
         case platform::kTrayLeftDown:
@@ -120,15 +120,7 @@ void frmMain::trayIcon_Event(int code) {
 }
 
 void frmMain::menuAbout_Click() {
-    app_.splash.load();
-    platform::Form* splash = app_.splash.form();
-    if (!splash) return;
-    splash->setLeft(app_.p.ui.screenWidth() - 2350);
-    splash->setTop(app_.p.ui.screenHeight() - 1450);
-    // Almost transparent at first: the window's own timer fades it in.
-    Transparence::appliquerTransparence(*splash, 2);
-    app_.splash.reprendreFondu();
-    app_.splash.show();
+    if (!app_.splash.montrer()) return;
     app_.info.replacer();  // a notice under way moves above it
 }
 

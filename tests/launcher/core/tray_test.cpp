@@ -131,10 +131,10 @@ TEST(Tray, TheTogglesNoticeOutlivesTheRestOfItsGesture) {
     ASSERT_TRUE(r.fake.advance(2000));
     EXPECT_EQ(r.notice(), "startivella\rest déactivé !");
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight() - 960);
-    EXPECT_EQ(r.app.info.compteur, 105);
+    EXPECT_EQ(r.app.info.compteur(), 105);
 
     r.fake.shell().trayEvent(kTrayLeftDown);
-    EXPECT_EQ(r.app.info.compteur, 4);
+    EXPECT_EQ(r.app.info.compteur(), 4);
     ASSERT_TRUE(r.fake.advance(200));
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
 }
@@ -170,10 +170,10 @@ TEST(Tray, OtherNoticesAfterAGestureStillGiveWayToTheMouse) {
         ASSERT_TRUE(r.demarrer({{"C:\\Outils\\agenda.exe", 10}}));
         c.geste(r);
         ASSERT_EQ(r.notice(), "Lancement automatique :\ragenda.exe");
-        ASSERT_NE(r.app.info.compteur, 4);
+        ASSERT_NE(r.app.info.compteur(), 4);
 
         r.fake.shell().trayEvent(kTrayMouseMove);
-        EXPECT_EQ(r.app.info.compteur, 4);
+        EXPECT_EQ(r.app.info.compteur(), 4);
         ASSERT_TRUE(r.fake.advance(150));
         EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
     }
@@ -202,12 +202,11 @@ TEST(Tray, AnyNotificationCancelsTheAboutWindowStillToCome) {
         Lancement r;
         ASSERT_TRUE(r.demarrer());
         ASSERT_LT(r.fake.now(), 3.0);
-        r.app.info.compteur = 255;
 
         if (survol) r.fake.shell().trayEvent(kTrayMouseMove);
         ASSERT_TRUE(r.fake.advance(3500 - r.fake.nowMs()));
         EXPECT_EQ(r.app.splash.loaded(), !survol);
-        EXPECT_EQ(r.app.info.compteur, survol ? 4 : 255);
+        EXPECT_EQ(r.app.info.compteur(), survol ? 4 : 0);
     }
 }
 
