@@ -490,6 +490,7 @@ std::optional<std::size_t> frmLancer::selection() const {
 
 void frmLancer::ListSimple_Click() {
     cmdTransf->setVisible(false);
+    choix_.reset();  // the path box shows the entry's text from here
     const auto i = selection();
     if (!i) return;
     const ListeLancement::Entree& e = liste.entrees[*i];
