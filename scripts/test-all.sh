@@ -196,6 +196,21 @@ e2e_suite "the setup" "setup" tests/e2e/run_setup_e2e.py build/e2e-setup yes
 e2e_suite "the log-on journal" "journal" tests/e2e/run_journal_e2e.py build/e2e-journal no
 e2e_suite "what screen readers read" "accessibility" tests/e2e/run_a11y_e2e.py build/e2e-a11y yes
 
+# The probes that an entry's conditions wait on, on the real system: their
+# own small program, not the launcher.
+readiness_e2e() {
+    local exe
+    exe=$(find build/windows -name readiness_check.exe -type f -not -path '*/CMakeFiles/*' | head -n 1)
+    [ -n "$exe" ] || { echo "FAIL no readiness_check.exe in build/windows"; return 1; }
+    python3 tests/e2e/run_readiness_e2e.py --exe "$exe" --work build/e2e-readiness
+}
+step "End-to-end tests of the readiness probes under Wine"
+if [ $windows_ok = 1 ]; then
+    run_step "readiness probes end-to-end tests" readiness_e2e
+else
+    run_step "readiness probes end-to-end tests" cannot "the readiness probes' tests need the Windows build"
+fi
+
 step "The policy template"
 run_step "policy template" python3 tests/setup/policies_check.py
 

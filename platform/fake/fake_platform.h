@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/fake/fake_processes.h"
+#include "platform/fake/fake_readiness.h"
 #include "platform/fake/fake_web.h"
 #include "platform/platform.h"
 #include "platform/tray_keeper.h"
@@ -635,6 +636,7 @@ public:
     FakeProcesses& processes() { return processes_; }
     FakeTrace& trace() { return trace_; }
     FakeMachine& machine() { return machine_; }
+    FakeReadiness& readiness() { return readiness_; }
 
     // Virtual time in seconds and in whole milliseconds.
     double now() const { return static_cast<double>(nowMs_) / 1000.0; }
@@ -692,6 +694,7 @@ private:
     FakeTrace trace_{*this};
     FakeMachine machine_{*this};
     platform::Platform platform_;
+    FakeReadiness readiness_{clock_};
 };
 
 }  // namespace fake

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/readiness.h"
 #include "platform/win32/ui_win32.h"
 
 namespace platform::win32 {
@@ -26,6 +27,9 @@ public:
     Win32Platform& operator=(const Win32Platform&) = delete;
 
     platform::Platform& get() { return *platform_; }
+    // The probes of the launcher's waits, made at the first call: a program
+    // that never calls it links none of their code.
+    platform::Readiness& readiness();
 
 private:
     Win32Platform(const wchar_t* copyMarker, ControlMakers makers, std::unique_ptr<platform::Registry> registry,
@@ -35,6 +39,7 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<platform::Platform> platform_;
+    std::unique_ptr<platform::Readiness> readiness_;
 };
 
 }  // namespace platform::win32
