@@ -17,9 +17,7 @@ void Launcher::demanderFin() { main.menuQuit_Click(); }
 std::string Launcher::ouvrirFichier() { return main.ouvrirFichier(); }
 void Launcher::autoExecuter(const std::string& path) { main.autoExecuter(path); }
 void Launcher::afficheInfo(const std::string& text) { main.afficheInfo(text); }
-void Launcher::afficheFrmInfo(bool show) { main.afficheFrmInfo(show); }
 void Launcher::afficheJournal() { vueJournal.show(); }
-platform::Timer* Launcher::timerLancer() { return main.TimerLancer.get(); }
 platform::WindowHandle Launcher::fenetrePrincipale() { return main.loaded() ? main.form().handle() : 0; }
 
 std::string numeroVersion(const platform::Version& v) {

@@ -9,7 +9,7 @@
 #include "launcher/journal/Enregistreur.h"
 #include "launcher/journal/frmJournal.h"
 #include "launcher/windows/frmTempo.h"
-#include "launcher/launchlist/frmLancer.h"
+#include "launcher/editor/frmLancer.h"
 #include "launcher/windows/frmInfo.h"
 #include "launcher/windows/frmSplash.h"
 #include "platform/platform.h"
@@ -32,9 +32,7 @@ struct Launcher : Programme {
     std::string ouvrirFichier() override;
     void autoExecuter(const std::string& path) override;
     void afficheInfo(const std::string& text) override;
-    void afficheFrmInfo(bool show) override;
     void afficheJournal() override;
-    platform::Timer* timerLancer() override;
     platform::WindowHandle fenetrePrincipale() override;
     journal::Enregistreur& journal() override { return enregistreur; }
 };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "launcher/EtatLancement.h"
 #include "launcher/ListeProgramme.h"
 #include "platform/platform.h"
 
@@ -22,6 +23,7 @@ struct Programme {
 
     platform::Platform& p;
     ListeProgramme lancement;  // the launch list of the run
+    EtatLancement sequence;    // whether the launches run
 
     // Launcher-wide variables.
     std::string baseRegistre;     // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\", set at start-up
@@ -34,9 +36,7 @@ struct Programme {
     virtual std::string ouvrirFichier() = 0;                 // the open dialog; empty when cancelled
     virtual void autoExecuter(const std::string& path) = 0;  // opens an entry's text, as a path or as a command
     virtual void afficheInfo(const std::string& text) = 0;   // a notice
-    virtual void afficheFrmInfo(bool show) = 0;              // the notice window in sight or parked below
     virtual void afficheJournal() = 0;                       // the log-on journal's window
-    virtual platform::Timer* timerLancer() = 0;              // the sequencer's timer; null before the start-up
     virtual platform::WindowHandle fenetrePrincipale() = 0;  // the hidden main window, owner of the shell's windows
     virtual journal::Enregistreur& journal() = 0;            // the run's log-on journal
 };

@@ -135,6 +135,10 @@ clang_format() {
 step "clang-format (every source)"
 run_step "clang-format" clang_format
 
+# Which way the sources include one another (lower floors never reach higher ones).
+step "The include graph"
+run_step "include graph" python3 tests/structure/include_graph_check.py
+
 windows_build() { cmake --preset windows && cmake --build --preset windows; }
 
 # A system DLL is one that Wine itself provides; the C++ runtime must be linked in.

@@ -36,6 +36,7 @@ const std::array kTimers{
 };
 
 constexpr int kEtatActif = 0;
+constexpr int kEtatDesactive = 1;
 
 // What follows the elevated writer's argument: the list's path, quoted, then
 // the SHA-256 of its content. nullopt when the line is not that argument's.
@@ -67,6 +68,7 @@ frmMain::~frmMain() = default;
 
 void frmMain::wire() {
     TimerLancer->onTick = [this] { TimerLancer_Timer(); };
+    app_.sequence.onChange = [this] { suivreSequence(); };
     TimerSplash->onTick = [this] { TimerSplash_Timer(); };
     TimerClick->onTick = [this] { TimerClick_Timer(); };
     TimerEnd->onTick = [this] { TimerEnd_Timer(); };
@@ -104,7 +106,7 @@ void frmMain::Form_Load() {
         app_.editeurAffiche = true;
     } else {
         app_.enregistreur.commencer();
-        TimerLancer->setEnabled(true);
+        app_.sequence.demarrer();
         TimerSplash->setEnabled(true);
         app_.editeurAffiche = false;
         garderTransferts();
@@ -112,10 +114,7 @@ void frmMain::Form_Load() {
 
     const std::int32_t secondes = app_.tempo.lireAuDemarrage();
 
-    app_.info.load();
-    app_.info.form()->setLeft(ui.screenWidth() - 2400);
-    afficheFrmInfo(false);
-    app_.info.show();
+    app_.info.mettreEnPlace();
 
     ui.processEvents();
     heureDepart = app_.p.clock.now();
@@ -126,7 +125,7 @@ void frmMain::Form_Load() {
     }
 
     iconeAAjouter = true;
-    int etat = kEtatActif;
+    int etat = app_.sequence.active() ? kEtatActif : kEtatDesactive;
     ApplicIcone(etat);
 }
 

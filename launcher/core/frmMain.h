@@ -27,7 +27,6 @@ public:
     void menuQuit_Click();
     void Quitter();
     void afficheInfo(const std::string& text);
-    void afficheFrmInfo(bool show);
     void ApplicIcone(int& state);
     std::string ouvrirFichier();
     void garderTransferts();
@@ -46,7 +45,7 @@ public:
     std::optional<double> heureDepart;  // clock seconds; unset until the start-up records it
     bool iconeAAjouter = false;
     std::string texteVersion;
-    bool menuActiverChecked = true;  // the check mark of "Activer Startivella"
+    bool menuActiverChecked = true;  // the check mark of "Activer Startivella", as the sequence's state sets it
 
     // Event handlers.
     void Form_Load() override;
@@ -56,6 +55,7 @@ public:
     void TimerEnd_Timer();
     void Form_EndRequest();         // another program asks this one to end
     void trayIcon_Event(int code);  // the tray's callback
+    void suivreSequence();          // the run's state changed
     void menuAbout_Click();
     void menuTempo_Click();
     void menuLancer_Click();

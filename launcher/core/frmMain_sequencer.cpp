@@ -11,7 +11,6 @@ namespace startivella {
 namespace {
 constexpr double kPreavis = 5;                // seconds of announcement before an entry is due
 constexpr std::size_t kDebutNom = 9;          // a display row's name starts at its 10th character
-constexpr int kHauteurNotice = 960;           // twips above the screen's bottom edge
 constexpr std::intptr_t kShellReussite = 32;  // the shell's results above it are successes
 }  // namespace
 
@@ -57,7 +56,7 @@ void frmMain::TimerLancer_Timer() {
     // Only a scan that called nothing out saw the list as it is now.
     if (!annonce && !vide) liste.delaiMin = plusPetit;
     if (vide) {
-        TimerLancer->setEnabled(false);
+        app_.sequence.finir();
         app_.enregistreur.marque(journal::Genre::Fin, "Tous les programmes ont été lancés.");
         afficheInfo(std::string("Tous les programmes") + "\n" + "ont été lancés.");
         Quitter();
@@ -77,21 +76,7 @@ void frmMain::autoExecuter(const std::string& path, std::int32_t rang) {
 
 void frmMain::afficheInfo(const std::string& text) {
     ++noticesAffichees_;
-    app_.info.load();
-    app_.info.Label1->setCaption(text);
-    app_.info.compteur = 255;
-    afficheFrmInfo(true);
-    app_.info.Timer1->setEnabled(true);
-}
-
-// The notice window stays shown for the whole run; out of sight it sits just below the screen.
-void frmMain::afficheFrmInfo(bool show) {
-    app_.info.load();
-    const int hauteurEcran = app_.p.ui.screenHeight();
-    if (show)
-        app_.info.placer(hauteurEcran - kHauteurNotice);
-    else
-        app_.info.form()->setTop(hauteurEcran);
+    app_.info.annoncer(text);
 }
 
 }  // namespace startivella

@@ -95,7 +95,7 @@ void frmMain::trayIcon_Event(int code) {
     desactiver(TimerSplash);
     if (appui(code)) noticeDuBasculement_ = 0;
     const bool epargnee = noticeDuBasculement_ != 0 && noticeDuBasculement_ == noticesAffichees_;
-    if (!epargnee && app_.info.loaded()) app_.info.compteur = 4;
+    if (!epargnee) app_.info.presser();
 
     switch (code) {
         case platform::kTrayLeftDown:
@@ -120,15 +120,7 @@ void frmMain::trayIcon_Event(int code) {
 }
 
 void frmMain::menuAbout_Click() {
-    app_.splash.load();
-    platform::Form* splash = app_.splash.form();
-    if (!splash) return;
-    splash->setLeft(app_.p.ui.screenWidth() - 2350);
-    splash->setTop(app_.p.ui.screenHeight() - 1450);
-    // Almost transparent at first: the window's own timer fades it in.
-    Transparence::appliquerTransparence(*splash, 2);
-    app_.splash.reprendreFondu();
-    app_.splash.show();
+    if (!app_.splash.montrer()) return;
     app_.info.replacer();  // a notice under way moves above it
 }
 
@@ -144,22 +136,31 @@ void frmMain::menuJournal_Click() { app_.afficheJournal(); }
 
 void frmMain::menuActiver_Click() {
     desactiver(TimerClick);
-    if (menuActiverChecked) {
-        menuActiverChecked = false;
-        afficheInfo(std::string("startivella") + "\r" + "est déactivé !");
-        noticeDuBasculement_ = noticesAffichees_;
-        int etat = kEtatDesactive;
-        ApplicIcone(etat);
-    } else {
-        menuActiverChecked = true;
-        afficheInfo(std::string("startivella") + "\r" + "est maintenant activé !");
-        noticeDuBasculement_ = noticesAffichees_;
-        int etat = kEtatActif;
-        ApplicIcone(etat);
+    // The toggle goes by what the user sees ticked: an editing run starts
+    // ticked with nothing running, and its first toggle deactivates.
+    const bool reprise = !menuActiverChecked;
+    if (reprise)
+        app_.sequence.reprendre();
+    else
+        app_.sequence.arreter();
+    afficheInfo(std::string("startivella") + "\r" + (reprise ? "est maintenant activé !" : "est déactivé !"));
+    noticeDuBasculement_ = noticesAffichees_;
+    app_.enregistreur.marque(reprise ? journal::Genre::Reprise : journal::Genre::Arret, "Activer Startivella");
+}
+
+// The timer, the check mark and the icon say what the sequence does; the
+// icon changes only with the activation, so that a fresh icon's tip names
+// the program alone until then.
+void frmMain::suivreSequence() {
+    const EtatLancement& sequence = app_.sequence;
+    if (TimerLancer) {
+        if (sequence.etat() == EtatLancement::Etat::Test) TimerLancer->setInterval(sequence.intervalle());
+        TimerLancer->setEnabled(sequence.enMarche());
     }
-    app_.enregistreur.marque(menuActiverChecked ? journal::Genre::Reprise : journal::Genre::Arret,
-                             "Activer Startivella");
-    if (TimerLancer) TimerLancer->setEnabled(menuActiverChecked);
+    if (menuActiverChecked == sequence.active()) return;
+    menuActiverChecked = sequence.active();
+    int etat = menuActiverChecked ? kEtatActif : kEtatDesactive;
+    ApplicIcone(etat);
 }
 
 void frmMain::menuQuit_Click() {

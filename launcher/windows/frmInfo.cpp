@@ -15,6 +15,8 @@ namespace startivella {
 namespace {
 
 constexpr int kPasFondu = 5;
+constexpr int kHauteurNotice = 960;    // twips above the screen's bottom edge
+constexpr int kDepuisLaDroite = 2400;  // twips from the screen's right edge
 
 constexpr const char* kBulle = "Cliquez pour stopper le démarrage";
 
@@ -79,16 +81,41 @@ void frmInfo::Form_Load() { AlwaysOnTheTop::premierPlan(*form(), true); }
 void frmInfo::Image1_Click() { arreterLancement(); }
 void frmInfo::Label1_Click() { arreterLancement(); }
 
+void frmInfo::mettreEnPlace() {
+    load();
+    form()->setLeft(app_.p.ui.screenWidth() - kDepuisLaDroite);
+    ranger();
+    show();
+}
+
+// The notice window stays shown for the whole run; out of sight it sits just below the screen.
+void frmInfo::annoncer(const std::string& texte) {
+    load();
+    Label1->setCaption(texte);
+    compteur_ = 255;
+    placer(app_.p.ui.screenHeight() - kHauteurNotice);
+    Timer1->setEnabled(true);
+}
+
+void frmInfo::presser() {
+    if (loaded()) compteur_ = 4;
+}
+
+void frmInfo::ranger() {
+    load();
+    form()->setTop(app_.p.ui.screenHeight());
+}
+
 // The opacity changes only here; a fade that ends leaves the last one applied.
 void frmInfo::Timer1_Timer() {
-    compteur -= kPasFondu;
-    if (compteur < kPasFondu) {
+    compteur_ -= kPasFondu;
+    if (compteur_ < kPasFondu) {
         Timer1->setEnabled(false);
-        app_.afficheFrmInfo(false);
+        ranger();
         return;
     }
     replacer();
-    Transparence::appliquerTransparence(*form(), static_cast<std::int16_t>(compteur));
+    Transparence::appliquerTransparence(*form(), static_cast<std::int16_t>(compteur_));
 }
 
 void frmInfo::placer(int haut) {
@@ -108,9 +135,8 @@ void frmInfo::replacer() {
 }
 
 void frmInfo::arreterLancement() {
-    platform::Timer* lancer = app_.timerLancer();
-    if (!lancer || !lancer->enabled()) return;
-    lancer->setEnabled(false);
+    if (!app_.sequence.enMarche()) return;
+    app_.sequence.arreter();
     app_.journal().marque(journal::Genre::Arret, "Clic sur la notice");
     app_.afficheInfo(std::string("La liste de démarrage") + "\r" + "a été stoppée !");
 }

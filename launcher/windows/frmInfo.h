@@ -3,6 +3,8 @@
 // of the screen that shows a short text while it fades out. It lives for the
 // whole run, parked just below the screen when no notice is shown.
 
+#include <string>
+
 #include "platform/form_host.h"
 #include "platform/platform.h"
 
@@ -22,8 +24,16 @@ public:
     platform::Bound<platform::Label> labCount{*this, "labCount"};
     platform::Bound<platform::Timer> Timer1{*this, "Timer1"};  // 100 ms fade
 
-    // The fade's opacity, 0 to 255: set by each notice, lowered by every tick.
-    int compteur = 0;
+    // Loaded, at its corner, parked below the screen and shown: the run's start.
+    void mettreEnPlace();
+    // A text shown at once, fully opaque, then faded out.
+    void annoncer(const std::string& texte);
+    // A notice under way fades out at the next tick.
+    void presser();
+    // Parked just below the screen.
+    void ranger();
+    // The fade's opacity, 0 to 255.
+    int compteur() const { return compteur_; }
 
     void Form_Load() override;
     void Image1_Click();
@@ -44,6 +54,7 @@ private:
     Programme& app_;
     frmSplash* aPropos_;
     int hautVoulu_ = 0;
+    int compteur_ = 0;  // set by each notice, lowered by every tick
 };
 
 }  // namespace startivella

@@ -65,6 +65,19 @@ void frmSplash::Form_Load() {
 
 void frmSplash::Form_Click() { unload(); }
 
+bool frmSplash::montrer() {
+    load();
+    platform::Form* f = form();
+    if (!f) return false;
+    f->setLeft(app_.p.ui.screenWidth() - 2350);
+    f->setTop(app_.p.ui.screenHeight() - 1450);
+    // Almost transparent at first: the window's own timer fades it in.
+    Transparence::appliquerTransparence(*f, 2);
+    reprendreFondu();
+    show();
+    return true;
+}
+
 void frmSplash::reprendreFondu() {
     if (loaded()) Timer1->setInterval(kIntervalleFondu);
 }

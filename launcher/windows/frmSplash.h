@@ -25,13 +25,17 @@ public:
     void Form_Load() override;
     void Form_Click();
     void Timer1_Timer();
-    // Shown again from almost transparent: the fade-in ticks once more.
-    void reprendreFondu();
+    // At the screen's bottom right, almost transparent at first, then faded
+    // in by its own timer. Whether it could be loaded.
+    bool montrer();
 
 protected:
     void wire() override;
 
 private:
+    // Shown again from almost transparent: the fade-in ticks once more.
+    void reprendreFondu();
+
     Programme& app_;
 };
 

@@ -465,8 +465,22 @@ ControlCore* coreOf(LPARAM lp) {
 }
 }  // namespace
 
+// A form's window, or null for any other window (a control, a system dialog).
+Win32Form* Win32Form::fromWindow(HWND hwnd) {
+    if (!hwnd || GetWindowLongPtrW(hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Win32Form::windowProc))
+        return nullptr;
+    return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+bool Win32Form::preTranslate(MSG& msg) {
+    // Tab and arrow keys move between the controls of our forms.
+    if (!msg.hwnd || msg.message < WM_KEYFIRST || msg.message > WM_KEYLAST) return false;
+    HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+    Win32Form* form = fromWindow(root);
+    return form && !form->controls_.empty() && IsDialogMessageW(root, &msg);
+}
+
 LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
-    HWND hwnd = hwnd_;
     // Hooks may remove themselves while they run: walk a copy.
     if (!hooks_.empty()) {
         auto hooks = hooks_;
@@ -474,6 +488,14 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             if (auto r = hook(msg, wp, lp)) return *r;
         }
     }
+    for (auto family : {&Win32Form::onSession, &Win32Form::onFocus, &Win32Form::onLook, &Win32Form::onMouse,
+                        &Win32Form::onControl, &Win32Form::onTimer}) {
+        if (auto r = (this->*family)(msg, wp, lp)) return *r;
+    }
+    return DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+std::optional<LRESULT> Win32Form::onSession(UINT msg, WPARAM wp, LPARAM) {
     // Replied to before the handler runs: the asking program must not wait
     // on a message box of ours.
     if (msg == endRequestMessage() && def_.topLevelHidden && onEndRequest) {
@@ -486,28 +508,6 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CLOSE:
             if (onCloseRequest) onCloseRequest();
             return 0;
-        case WM_ACTIVATE:
-            if (LOWORD(wp) == WA_INACTIVE) {
-                HWND focus = GetFocus();
-                if (focus && IsChild(hwnd, focus)) lastFocus_ = focus;
-            }
-            break;  // the default handling gives the window the focus, and WM_SETFOCUS passes it on
-        case WM_SETFOCUS:
-            if (!controls_.empty()) {
-                restoreFocus();
-                return 0;
-            }
-            break;
-        case DM_GETDEFID:
-            if (defaultLook_) return MAKELRESULT(GetDlgCtrlID(defaultLook_), DC_HASDEFID);
-            return 0;
-        case WM_SYSCOLORCHANGE:
-            // High contrast on or off: the common controls hear of it from
-            // their window, and everything is painted again in the new colours.
-            for (auto& c : controls_)
-                if (c->hwnd()) SendMessageW(c->hwnd(), WM_SYSCOLORCHANGE, wp, lp);
-            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-            return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
@@ -516,10 +516,44 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
                 handler();
             }
             return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> Win32Form::onFocus(UINT msg, WPARAM wp, LPARAM) {
+    switch (msg) {
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+            }
+            return std::nullopt;  // the default handling gives the window the focus, and WM_SETFOCUS passes it on
+        case WM_SETFOCUS:
+            if (controls_.empty()) return std::nullopt;
+            restoreFocus();
+            return 0;
+        case DM_GETDEFID:
+            if (defaultLook_) return MAKELRESULT(GetDlgCtrlID(defaultLook_), DC_HASDEFID);
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> Win32Form::onLook(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_SYSCOLORCHANGE:
+            // High contrast on or off: the common controls hear of it from
+            // their window, and everything is painted again in the new colours.
+            for (auto& c : controls_)
+                if (c->hwnd()) SendMessageW(c->hwnd(), WM_SYSCOLORCHANGE, wp, lp);
+            RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            return 0;
         case WM_MEASUREITEM: {
             // Sent while a list without item storage is created; its fit() sets the height again.
             auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-            if (mis->CtlType != ODT_LISTBOX) break;
+            if (mis->CtlType != ODT_LISTBOX) return std::nullopt;
             mis->itemHeight = static_cast<UINT>(lineHeight(FontDef{}));
             return TRUE;
         }
@@ -528,70 +562,9 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
-            BeginPaint(hwnd, &ps);
-            EndPaint(hwnd, &ps);
+            BeginPaint(hwnd_, &ps);
+            EndPaint(hwnd_, &ps);
             return 0;
-        }
-        case WM_LBUTTONUP:
-            if (onClick) onClick();
-            return 0;
-        case WM_MOUSEACTIVATE:
-            // Clicking a notice leaves the focus where it was.
-            if (def_.border == BorderStyle::None && !def_.taskbarButton) return MA_NOACTIVATE;
-            break;
-        case WM_MOUSEMOVE:
-            if (onMouseMove) {
-                int buttons = ((wp & MK_LBUTTON) ? LeftButton : 0) | ((wp & MK_RBUTTON) ? RightButton : 0) |
-                              ((wp & MK_MBUTTON) ? MiddleButton : 0);
-                int x = MulDiv(GET_X_LPARAM(lp), 1440, static_cast<int>(dpi_));
-                int y = MulDiv(GET_Y_LPARAM(lp), 1440, static_cast<int>(dpi_));
-                onMouseMove(buttons, x, y);
-            }
-            return 0;
-        case WM_TIMER:
-            for (auto& t : timers_) {
-                if (t->id() == wp) {
-                    t->tick();
-                    return 0;
-                }
-            }
-            break;
-        case WM_COMMAND:
-            if (auto* c = coreOf(lp)) {
-                c->onCommand(HIWORD(wp));
-                return 0;
-            }
-            // Escape, from the dialog manager; Enter without a default button comes as IDOK and does nothing.
-            if (lp == 0 && LOWORD(wp) == IDCANCEL) {
-                if (def_.escapeCloses && onCloseRequest) {
-                    auto handler = onCloseRequest;
-                    handler();
-                }
-                return 0;
-            }
-            break;
-        case WM_HSCROLL:
-        case WM_VSCROLL:
-            if (auto* c = coreOf(lp)) {
-                c->onScroll(LOWORD(wp));
-                return 0;
-            }
-            break;
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-            if (auto* c = coreOf(lp)) {
-                if (auto r = c->onColour(msg, reinterpret_cast<HDC>(wp))) return *r;
-            }
-            break;
-        case WM_DRAWITEM: {
-            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
-            if (auto* c = coreOf(reinterpret_cast<LPARAM>(dis->hwndItem))) {
-                c->onDraw(*dis);
-                return TRUE;
-            }
-            break;
         }
         case WM_DPICHANGED: {
             dpi_ = HIWORD(wp);
@@ -605,13 +578,88 @@ LRESULT Win32Form::handle(UINT msg, WPARAM wp, LPARAM lp) {
             oldFonts.clear();
             if (tips_) SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, MulDiv(400, static_cast<int>(dpi_), 96));
             applyIcon();
-            InvalidateRect(hwnd, nullptr, TRUE);
+            InvalidateRect(hwnd_, nullptr, TRUE);
             return 0;
         }
         default:
-            break;
+            return std::nullopt;
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+std::optional<LRESULT> Win32Form::onMouse(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_LBUTTONUP:
+            if (onClick) onClick();
+            return 0;
+        case WM_MOUSEACTIVATE:
+            // Clicking a notice leaves the focus where it was.
+            if (def_.border == BorderStyle::None && !def_.taskbarButton) return MA_NOACTIVATE;
+            return std::nullopt;
+        case WM_MOUSEMOVE:
+            if (onMouseMove) {
+                int buttons = ((wp & MK_LBUTTON) ? LeftButton : 0) | ((wp & MK_RBUTTON) ? RightButton : 0) |
+                              ((wp & MK_MBUTTON) ? MiddleButton : 0);
+                int x = MulDiv(GET_X_LPARAM(lp), 1440, static_cast<int>(dpi_));
+                int y = MulDiv(GET_Y_LPARAM(lp), 1440, static_cast<int>(dpi_));
+                onMouseMove(buttons, x, y);
+            }
+            return 0;
+        default:
+            return std::nullopt;
+    }
+}
+
+// What a control reports to its window, handed back to the control.
+std::optional<LRESULT> Win32Form::onControl(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_COMMAND:
+            if (auto* c = coreOf(lp)) {
+                c->onCommand(HIWORD(wp));
+                return 0;
+            }
+            // Escape, from the dialog manager; Enter without a default button comes as IDOK and does nothing.
+            if (lp == 0 && LOWORD(wp) == IDCANCEL) {
+                if (def_.escapeCloses && onCloseRequest) {
+                    auto handler = onCloseRequest;
+                    handler();
+                }
+                return 0;
+            }
+            return std::nullopt;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (auto* c = coreOf(lp)) {
+                c->onScroll(LOWORD(wp));
+                return 0;
+            }
+            return std::nullopt;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+            if (auto* c = coreOf(lp)) return c->onColour(msg, reinterpret_cast<HDC>(wp));
+            return std::nullopt;
+        case WM_DRAWITEM: {
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            auto* c = coreOf(reinterpret_cast<LPARAM>(dis->hwndItem));
+            if (!c) return std::nullopt;
+            c->onDraw(*dis);
+            return TRUE;
+        }
+        default:
+            return std::nullopt;
+    }
+}
+
+std::optional<LRESULT> Win32Form::onTimer(UINT msg, WPARAM wp, LPARAM) {
+    if (msg != WM_TIMER) return std::nullopt;
+    for (auto& t : timers_) {
+        if (t->id() == wp) {
+            t->tick();
+            return 0;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace platform::win32

@@ -56,7 +56,10 @@ public:
     int addHook(Hook hook);
     void removeHook(int id);
 
-    bool hasControls() const { return !controls_.empty(); }
+    // For the event loop, before it dispatches a message: a key for one of
+    // our forms with controls moves between them as in a dialog. Whether the
+    // form took the message.
+    static bool preTranslate(MSG& msg);
     // The control declared just before this one, if any.
     const ControlCore* controlBefore(const ControlCore& control) const;
     void destroyWindow();
@@ -83,10 +86,20 @@ public:
     void dialogKey(WPARAM key);
     void focusNextFrom(HWND control);
 
+    // The window class's procedure.
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 
 private:
+    static Win32Form* fromWindow(HWND hwnd);
+    // The hooks, then each family of messages in turn; the first that
+    // answers ends it, else the default handling.
     LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+    std::optional<LRESULT> onSession(UINT msg, WPARAM wp, LPARAM lp);
+    std::optional<LRESULT> onFocus(UINT msg, WPARAM wp, LPARAM lp);
+    std::optional<LRESULT> onLook(UINT msg, WPARAM wp, LPARAM lp);
+    std::optional<LRESULT> onMouse(UINT msg, WPARAM wp, LPARAM lp);
+    std::optional<LRESULT> onControl(UINT msg, WPARAM wp, LPARAM lp);
+    std::optional<LRESULT> onTimer(UINT msg, WPARAM wp, LPARAM lp);
     void layout(const POINT* at = nullptr);
     SIZE outerSize() const;
     void paintBackground(HDC dc);

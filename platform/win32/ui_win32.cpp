@@ -320,13 +320,7 @@ void Win32Ui::dispatch(MSG& msg) {
     // A message of no window (a background job's report) is for the
     // thread's message filters, which the system's modal loops call too.
     if (!msg.hwnd && msg.message != WM_TIMER && CallMsgFilterW(&msg, kMsgfEventLoop)) return;
-    // Tab and arrow keys move between the controls of our forms.
-    HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (root && msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST &&
-        GetWindowLongPtrW(root, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Win32Form::windowProc)) {
-        auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(root, GWLP_USERDATA));
-        if (form && form->hasControls() && IsDialogMessageW(root, &msg)) return;
-    }
+    if (Win32Form::preTranslate(msg)) return;
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
 }

@@ -131,10 +131,10 @@ TEST(Tray, TheTogglesNoticeOutlivesTheRestOfItsGesture) {
     ASSERT_TRUE(r.fake.advance(2000));
     EXPECT_EQ(r.notice(), "startivella\rest déactivé !");
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight() - 960);
-    EXPECT_EQ(r.app.info.compteur, 105);
+    EXPECT_EQ(r.app.info.compteur(), 105);
 
     r.fake.shell().trayEvent(kTrayLeftDown);
-    EXPECT_EQ(r.app.info.compteur, 4);
+    EXPECT_EQ(r.app.info.compteur(), 4);
     ASSERT_TRUE(r.fake.advance(200));
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
 }
@@ -170,10 +170,10 @@ TEST(Tray, OtherNoticesAfterAGestureStillGiveWayToTheMouse) {
         ASSERT_TRUE(r.demarrer({{"C:\\Outils\\agenda.exe", 10}}));
         c.geste(r);
         ASSERT_EQ(r.notice(), "Lancement automatique :\ragenda.exe");
-        ASSERT_NE(r.app.info.compteur, 4);
+        ASSERT_NE(r.app.info.compteur(), 4);
 
         r.fake.shell().trayEvent(kTrayMouseMove);
-        EXPECT_EQ(r.app.info.compteur, 4);
+        EXPECT_EQ(r.app.info.compteur(), 4);
         ASSERT_TRUE(r.fake.advance(150));
         EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight());
     }
@@ -202,12 +202,11 @@ TEST(Tray, AnyNotificationCancelsTheAboutWindowStillToCome) {
         Lancement r;
         ASSERT_TRUE(r.demarrer());
         ASSERT_LT(r.fake.now(), 3.0);
-        r.app.info.compteur = 255;
 
         if (survol) r.fake.shell().trayEvent(kTrayMouseMove);
         ASSERT_TRUE(r.fake.advance(3500 - r.fake.nowMs()));
         EXPECT_EQ(r.app.splash.loaded(), !survol);
-        EXPECT_EQ(r.app.info.compteur, survol ? 4 : 255);
+        EXPECT_EQ(r.app.info.compteur(), survol ? 4 : 0);
     }
 }
 
@@ -319,6 +318,63 @@ TEST(Tray, QuitYesRemovesTheIconAndEndsFiveSecondsLater) {
     EXPECT_EQ(r.fake.ui().exitCode(), 0);
     EXPECT_FALSE(r.fake.shell().tray().present);
     EXPECT_EQ(r.fake.shell().tray().removes, 1);
+}
+
+// Every way of stopping and resuming leaves the check mark, the icon's image
+// and its tip saying what the sequencer does: deactivated only while the
+// user's stop holds, the timer ticking only while the sequence runs.
+TEST(Tray, CheckMarkAndIconFollowTheSequence) {
+    using Geste = std::function<void(Lancement&)>;
+    const Geste notice = [](Lancement& r) { r.fake.ui().click(*r.app.info.Label1); };
+    const Geste doubleClic = [](Lancement& r) { r.fake.shell().trayEvent(kTrayLeftDoubleClick); };
+    const Geste menu = [](Lancement& r) {
+        r.fake.ui().chooseNext(kActiver);
+        r.fake.shell().trayEvent(kTrayRightDown);
+    };
+    const auto editeur = [](bool test) {
+        return [test](Lancement& r) {
+            r.app.lancer.show();
+            r.fake.ui().answerNext(MsgAnswer::Yes);
+            r.fake.ui().click(test ? *r.app.lancer.cmdTest : *r.app.lancer.cmdCont);
+        };
+    };
+    const Geste reprise = editeur(false), tester = editeur(true);
+    const Geste fin = [](Lancement& r) { ASSERT_TRUE(r.fake.advance(3000)); };
+    struct Cas {
+        const char* nom;
+        std::vector<Geste> gestes;
+        bool enMarche;
+        bool active;
+    };
+    const std::vector<Cas> cas{
+        {"clic sur la notice", {notice}, false, false},
+        {"notice puis Reprise", {notice, reprise}, true, true},
+        {"notice puis double clic", {notice, doubleClic}, true, true},
+        {"menu", {menu}, false, false},
+        {"menu puis Reprise", {menu, reprise}, true, true},
+        {"double clic puis Tester", {doubleClic, tester}, true, true},
+        {"double clic deux fois", {doubleClic, doubleClic}, true, true},
+        {"menu, Reprise, puis la fin", {menu, reprise, fin}, false, true},
+        {"la fin", {fin}, false, true},
+    };
+    const std::string version = "Startivella V1.2.25";
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.nom);
+        Lancement r;
+        ASSERT_TRUE(r.demarrer({{"C:\\a.exe", 1}}));
+        for (const Geste& g : c.gestes) {
+            g(r);
+            ASSERT_TRUE(r.fake.advance(300));
+        }
+        EXPECT_EQ(r.app.main.TimerLancer->enabled(), c.enMarche);
+        EXPECT_EQ(r.app.main.menuActiverChecked, c.active);
+        const fake::TrayState& tray = r.fake.shell().tray();
+        EXPECT_EQ(tray.image, c.active ? 1 : 2);
+        if (c.active)
+            EXPECT_TRUE(tray.tip == version || tray.tip == version + "\rActivé") << tray.tip;
+        else
+            EXPECT_EQ(tray.tip, version + "\rDésactivé");
+    }
 }
 
 }  // namespace

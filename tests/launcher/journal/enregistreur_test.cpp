@@ -152,7 +152,7 @@ TEST(Journal, SamplesAloneAreWrittenEveryTenSeconds) {
     EXPECT_GE(r.relu().processeur.size(), lignes + 20);
 }
 
-// Stopped from the notice, stopped and resumed with the tray's toggle, then
+// Stopped from the notice, resumed and stopped with the tray's toggle, then
 // a test from the editor: each is a mark, and the
 // test's openings come on new rows after the run's own.
 TEST(Journal, StopsResumesAndATestAreMarked) {
@@ -169,8 +169,8 @@ TEST(Journal, StopsResumesAndATestAreMarked) {
     EXPECT_EQ(r.marques(), (std::vector<std::pair<Genre, std::string>>{
                                {Genre::Icone, ""},
                                {Genre::Arret, "Clic sur la notice"},
-                               {Genre::Arret, "Activer Startivella"},
                                {Genre::Reprise, "Activer Startivella"},
+                               {Genre::Arret, "Activer Startivella"},
                                {Genre::Test, "Tester"},
                                {Genre::Fin, "Tous les programmes ont été lancés."},
                            }));

@@ -86,9 +86,9 @@ TEST(Info, ClickStopsTheSequenceOnceAndKeepsWhatIsLeftToOpen) {
     EXPECT_EQ(r.app.info.form()->top(), r.fake.ui().screenHeight() - 960);
 
     ASSERT_TRUE(r.fake.advance(1000));
-    EXPECT_EQ(r.app.info.compteur, 205);
+    EXPECT_EQ(r.app.info.compteur(), 205);
     r.fake.ui().click(*r.app.info.Image1);
-    EXPECT_EQ(r.app.info.compteur, 205);
+    EXPECT_EQ(r.app.info.compteur(), 205);
     EXPECT_FALSE(r.app.main.TimerLancer->enabled());
 
     ASSERT_TRUE(r.fake.advance(4100));

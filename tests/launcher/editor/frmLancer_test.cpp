@@ -1,5 +1,5 @@
 // The editor window's design, its load and its Ajouter, over the program's list.
-#include "launcher/launchlist/frmLancer.h"
+#include "launcher/editor/frmLancer.h"
 
 #include <gtest/gtest.h>
 

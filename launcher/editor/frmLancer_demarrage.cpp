@@ -9,10 +9,9 @@
 
 #include "launcher/Programme.h"
 #include "launcher/launchlist/Commande.h"
-#include "launcher/launchlist/frmLancer.h"
+#include "launcher/editor/frmLancer.h"
 #include "launcher/startupsources/RegEdit.h"
 #include "launcher/startupsources/Restitution.h"
-#include "launcher/startupsources/fileManip.h"
 
 namespace startivella {
 
@@ -21,7 +20,6 @@ namespace {
 constexpr platform::Rgb kCouleurRegistre{255, 224, 192};
 constexpr platform::Rgb kCouleurDossier{192, 255, 192};
 constexpr int kHautTransfRegistre = 4680, kHautTransfDossier = 5400;
-constexpr int kMaxValeursRun = 257;
 const char* const kHklm = "HKEY_LOCAL_MACHINE";
 const char* const kCleDernierRegedit =
     "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Applets\\Regedit\\lastkey";
@@ -49,15 +47,11 @@ void frmLancer::wireSources() {
     listProgReg->onClick = [this] { listProgReg_Click(); };
     listProgDem->onClick = [this] { listProgDem_Click(); };
     cmdTransf->onClick = [this] { cmdTransf_Click(); };
+    txtChemin->onChange = [this] { txtChemin_Change(); };
     chkInscrip->onClick = [this] { chkInscrip_Click(); };
 }
 
 std::string frmLancer::cheminRun() const { return app_.racineRegistre + cleRun; }
-
-// The item's own name: a row may carry the mark of an item Windows skips.
-std::string frmLancer::nomDossier(int row) const {
-    return row >= 0 && static_cast<std::size_t>(row) < nomsDossier_.size() ? nomsDossier_[row] : std::string();
-}
 
 // --- the two lists ---
 
@@ -66,32 +60,18 @@ void frmLancer::actualiserListes() {
     lireMenuDemarr();
 }
 
-// The all-users Run values of 32-bit programs live in the 32-bit view, which
-// Windows runs at log-on too: they follow the native ones, within one cap.
 void frmLancer::lireRegDemarr() {
-    const std::string cle = cheminRun();
-    listProgReg->setToolTip(cle);
-    valeursRun.clear();
-    for (const std::string& nom : RegEdit::EnumValues(app_.p.registry, cle))
-        valeursRun.push_back({nom, platform::RegView::Native, app_.racineRegistre});
-    if (RegEdit::GetRootKey(cle) == platform::kHkeyLocalMachine)
-        for (const std::string& nom : RegEdit::EnumValues(app_.p.registry, cle, platform::RegView::Wow32))
-            valeursRun.push_back({nom, platform::RegView::Wow32, app_.racineRegistre});
-    if (valeursRun.size() > kMaxValeursRun) valeursRun.resize(kMaxValeursRun);
+    listProgReg->setToolTip(cheminRun());
+    valeursRun = SourcesDemarrage::lireRun(app_.p, app_.racineRegistre, cleRun);
     while (listProgReg->count() > 0) listProgReg->removeItem(0);
-    for (const ValeurRun& valeur : valeursRun) {
-        // Windows' own page may have disabled it: the value stays, Windows skips it.
-        const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(
-            app_.p.registry, valeur.racine, Restitution::Trace::Sorte::Registre, valeur.vue, valeur.nom));
-        // Twins that differ by a blank or a control character must not look alike.
-        const std::string ligne = Restitution::visible(valeur.nom);
-        listProgReg->addItem(desactive ? ligne + Restitution::kMarqueDesactive : ligne);
-    }
+    // Twins that differ by a blank or a control character must not look alike.
+    for (const SourcesDemarrage::Element& e : valeursRun)
+        listProgReg->addItem(Restitution::visible(e.nom) + (e.desactive ? Restitution::kMarqueDesactive : ""));
     STARTIVELLA_ASSERT(static_cast<std::size_t>(listProgReg->count()) == valeursRun.size());
 }
 
 // The Run value of a row of listProgReg; none for a row it does not show.
-const frmLancer::ValeurRun* frmLancer::valeurRun(int ligne) const {
+const SourcesDemarrage::Element* frmLancer::valeurRun(int ligne) const {
     if (ligne < 0 || static_cast<std::size_t>(ligne) >= valeursRun.size()) return nullptr;
     return &valeursRun[static_cast<std::size_t>(ligne)];
 }
@@ -101,23 +81,17 @@ bool frmLancer::lireMenuDemarr() {
     const auto dossier = Restitution::dossierDeDemarrage(app_.p, app_.racineRegistre, cleShellFolders);
     if (!dossier) return false;
     dossierDemarrage = *dossier;
-    std::vector<std::string> noms;
-    const int n = fileManip::ListFiles(app_.p.files, dossierDemarrage, true, true, noms);
+    raccourcis_ = SourcesDemarrage::lireDossier(app_.p, app_.racineRegistre, dossierDemarrage);
     while (listProgDem->count() > 0) listProgDem->removeItem(0);
-    nomsDossier_.assign(noms.begin(), noms.begin() + n);
-    for (const std::string& nom : nomsDossier_) {
-        const bool desactive = Restitution::estDesactive(Restitution::lireDrapeau(app_.p.registry, app_.racineRegistre,
-                                                                                  Restitution::Trace::Sorte::Raccourci,
-                                                                                  platform::RegView::Native, nom));
-        const std::string ligne = Restitution::visible(nom);
-        listProgDem->addItem(desactive ? ligne + Restitution::kMarqueDesactive : ligne);
-    }
+    for (const SourcesDemarrage::Element& e : raccourcis_)
+        listProgDem->addItem(Restitution::visible(e.nom) + (e.desactive ? Restitution::kMarqueDesactive : ""));
     listProgDem->setToolTip(dossierDemarrage);
     return true;
 }
 
 void frmLancer::Option1_Click(int index) {
     cmdTransf->setVisible(false);
+    choix_.reset();
     if (index != 0) {
         app_.racineRegistre = "HKEY_CURRENT_USER";
         valeurDossier = "Startup";
@@ -141,53 +115,39 @@ void frmLancer::cmdRegEdit_Click() {
 }
 
 // The transfer button beside the list an item was chosen in; the other
-// list's selection goes, and the path box takes that list's colour.
-void frmLancer::offrirTransfert(int haut, platform::ListBox& autre, platform::Rgb couleur) {
+// list's selection goes, and the path box takes that list's colour and
+// shows what the item starts, for the user to edit.
+void frmLancer::offrirTransfert(int haut, platform::ListBox& autre, platform::Rgb couleur,
+                                SourcesDemarrage::Choix choix) {
+    choix_.reset();  // the box's own change below is no edit of the user's
     cmdTransf->move(cmdTransf->left(), haut, cmdTransf->width(), cmdTransf->height());
-    cmdTransf->setVisible(true);
+    cmdTransf->setVisible(choix.commande.has_value());
     autre.setListIndex(-1);
     txtChemin->setBackColor(couleur);
+    txtChemin->setCaption(choix.commande.value_or(kIntrouvable));
+    choix_ = std::move(choix);
 }
 
+// Only a string is a command. Anything else (a number, bytes, a value gone
+// or unreadable) must not leave the last item's command in the box, where
+// the transfer would take it for this value's.
 void frmLancer::listProgReg_Click() {
-    const ValeurRun* valeur = valeurRun(listProgReg->listIndex());
+    const SourcesDemarrage::Element* valeur = valeurRun(listProgReg->listIndex());
     if (!valeur) return;
-    offrirTransfert(kHautTransfRegistre, *listProgDem, kCouleurRegistre);
-    // Only a string is a command. Anything else (a number, bytes, a value
-    // gone or unreadable) must not leave the last item's command in the box,
-    // where the transfer would take it for this value's. The name goes apart
-    // from the key: it may hold backslashes.
-    const auto brute = app_.p.registry.regReadRawIn(valeur->racine + cleRun, valeur->nom, valeur->vue);
-    if (const auto commande = brute.ok() ? Restitution::commandeDe(app_.p, brute.value) : std::nullopt) {
-        txtChemin->setCaption(*commande);
-    } else {
-        cmdTransf->setVisible(false);
-        txtChemin->setCaption(kIntrouvable);
-    }
+    offrirTransfert(kHautTransfRegistre, *listProgDem, kCouleurRegistre,
+                    {*valeur, SourcesDemarrage::commandeRun(app_.p, *valeur, cleRun)});
 }
 
 void frmLancer::listProgDem_Click() {
     const int i = listProgDem->listIndex();
-    if (i < 0) return;
-    offrirTransfert(kHautTransfDossier, *listProgReg, kCouleurDossier);
-    txtChemin->setCaption(trouverExe(dossierDemarrage + nomDossier(i)));
+    if (i < 0 || static_cast<std::size_t>(i) >= raccourcis_.size()) return;
+    const SourcesDemarrage::Element& e = raccourcis_[static_cast<std::size_t>(i)];
+    offrirTransfert(kHautTransfDossier, *listProgReg, kCouleurDossier,
+                    {e, SourcesDemarrage::commandeRaccourci(app_.p, dossierDemarrage, e)});
 }
 
-// The command the shortcut starts, as the launch list reads it back: its
-// target alone, or quoted and followed by its arguments. The target may be
-// a program, a script or a document: the launch list opens any of them, as
-// the shortcut did. Only a file the shell cannot read as a shortcut has its
-// bytes searched for a program.
-std::string frmLancer::trouverExe(const std::string& shortcutPath) {
-    if (const auto lien = app_.p.shell.readShortcut(shortcutPath); lien && !lien->target.empty())
-        return lien->arguments.empty() ? lien->target : "\"" + lien->target + "\" " + lien->arguments;
-    const auto octets = app_.p.files.read(shortcutPath);
-    const auto chemin = octets ? fileManip::cheminProgramme(*octets) : std::nullopt;
-    if (!chemin) {
-        cmdTransf->setVisible(false);
-        return kIntrouvable;
-    }
-    return app_.p.files.fromAnsi(*chemin);
+void frmLancer::txtChemin_Change() {
+    if (choix_) choix_->commande = txtChemin->caption();
 }
 
 // --- the transfer ---
@@ -199,62 +159,21 @@ void frmLancer::echecTransfert(const std::string& description) {
 
 void frmLancer::cmdTransf_Click() {
     const int reg = listProgReg->listIndex(), dem = listProgDem->listIndex();
-    if (reg < 0 && dem < 0) return;
+    if ((reg < 0 && dem < 0) || !choix_ || !choix_->commande) return;
     platform::Ui& ui = app_.p.ui;
-    const std::string commande = txtChemin->caption();
+    // Copies: the boxes below may refill the lists and change the choice.
+    const SourcesDemarrage::Element element = choix_->element;
+    const std::string commande = *choix_->commande;
     const std::string valeurAAjouter =
         std::string("Valeur à ajouter dans la liste de démarrage de Startivella : ") + "\n" + commande;
 
-    if (commande == kIntrouvable) return;
-    // Checked once the user has said yes, right before the deletion: an item
-    // taken out of Windows' start-up must find its place in the list.
-    const auto refus = [&]() -> std::optional<std::string> {
-        if (!ListeLancement::placeLibre(liste)) return "La liste de démarrage est pleine.";
-        if (!ListeLancement::cheminValide(commande))
-            return "Le chemin contient un caractère de contrôle (un saut de ligne, par exemple).";
-        return std::nullopt;
-    };
-
-    std::uint32_t numero = 0;  // the record's, once kept
-    if (reg < 0) {
-        const std::string fichier = nomDossier(dem);
+    if (element.sorte == Restitution::Trace::Sorte::Raccourci) {
         if (ui.messageBox("Transférer le fichier ci-dessous et supprimer le raccourci ?\n" +
-                              Restitution::visible(fichier) + "\n\n" + valeurAAjouter,
+                              Restitution::visible(element.nom) + "\n\n" + valeurAAjouter,
                           "Startivella : Transférer", platform::MsgButtons::YesNo, platform::MsgIcon::None,
                           form()) != platform::MsgAnswer::Yes)
             return;
-        if (const auto raison = refus()) {
-            echecTransfert(*raison);
-            return;
-        }
-        Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Raccourci,
-                                 .commande = commande,
-                                 .racine = app_.racineRegistre,
-                                 .nom = fichier,
-                                 .dossier = dossierDemarrage};
-        const auto octets = app_.p.files.read(dossierDemarrage + fichier);
-        if (!octets) {
-            echecTransfert(app_.p.files.lastError().text);
-            return;
-        }
-        trace.octets = *octets;
-        trace.drapeau = Restitution::lireDrapeau(app_.p.registry, trace.racine, trace.sorte, trace.vue, fichier);
-        if (const auto raison = garderTrace(trace)) {
-            echecTransfert(*raison);
-            return;
-        }
-        numero = trace.numero;
-        if (!app_.p.files.remove(dossierDemarrage + fichier)) {
-            oublierTrace(trace.numero);
-            echecTransfert(app_.p.files.lastError().text);
-            return;
-        }
     } else {
-        const ValeurRun* valeur = valeurRun(reg);
-        if (!valeur) return;
-        // Copies: the boxes below may refill the list.
-        const std::string nom = valeur->nom, racine = valeur->racine, cle = racine + cleRun;
-        const platform::RegView vue = valeur->vue;
         // Warned about: a command with arguments that does not name an
         // existing program, which the launcher cannot open as Windows would.
         const std::string bas = enMinuscules(commande);
@@ -267,76 +186,33 @@ void frmLancer::cmdTransf_Click() {
                           platform::MsgIcon::Warning, form()) != platform::MsgAnswer::Yes)
             return;
         if (ui.messageBox("Transférer la clé ci-dessous et supprimer la clé de la base de registre ?\n" +
-                              Restitution::visible(nom) + "\n\n" + valeurAAjouter,
+                              Restitution::visible(element.nom) + "\n\n" + valeurAAjouter,
                           "Startivella : Transférer (Registre)", platform::MsgButtons::YesNo, platform::MsgIcon::None,
                           form()) != platform::MsgAnswer::Yes)
             return;
-        if (const auto raison = refus()) {
-            echecTransfert(*raison);
-            return;
-        }
-        const auto brute = app_.p.registry.regReadRawIn(cle, nom, vue);
-        if (!brute.ok()) {
-            echecTransfert(app_.p.registry.describe(brute.code));
-            return;
-        }
-        Restitution::Trace trace{.sorte = Restitution::Trace::Sorte::Registre,
-                                 .commande = commande,
-                                 .racine = racine,
-                                 .nom = nom,
-                                 .cle = cle,
-                                 .vue = vue,
-                                 .valeur = brute.value,
-                                 .drapeau = Restitution::lireDrapeau(app_.p.registry, racine,
-                                                                     Restitution::Trace::Sorte::Registre, vue, nom)};
-        if (const auto raison = garderTrace(trace)) {
-            echecTransfert(*raison);
-            return;
-        }
-        numero = trace.numero;
-        const std::int32_t resultat = RegEdit::DeleteValue(app_.p.registry, cle, nom, vue);
-        // A value that stays (no right to change the all-users key) would
-        // start the program twice at every log-on: once by Windows, once here.
-        // Its twin with a blank more at the end is another value.
-        if (RegEdit::ValueExists(app_.p.registry, cle, nom, vue)) {
-            oublierTrace(trace.numero);
-            echecTransfert(
-                app_.p.registry.describe(resultat == platform::kRegSuccess ? platform::kRegAccessDenied : resultat));
-            return;
-        }
+    }
+    // Checked once the user has said yes, right before the deletion: an item
+    // taken out of Windows' start-up must find its place in the list.
+    if (!ListeLancement::placeLibre(liste)) {
+        echecTransfert("La liste de démarrage est pleine.");
+        return;
+    }
+    if (!ListeLancement::cheminValide(commande)) {
+        echecTransfert("Le chemin contient un caractère de contrôle (un saut de ligne, par exemple).");
+        return;
+    }
+    const SourcesDemarrage::Transfert fait = SourcesDemarrage::transferer(app_.p, liste, app_.lancement.cheminDonnees(),
+                                                                          element, commande, cleRun, dossierDemarrage);
+    if (fait.erreur) {
+        echecTransfert(*fait.erreur);
+        return;
     }
     const std::size_t avant = liste.entrees.size();
     Ajouter(commande);
     // The entry the transfer made, and no other of the same text, is the record's.
-    if (liste.entrees.size() > avant) liste.entrees.back().transfert = numero;
+    if (liste.entrees.size() > avant) liste.entrees.back().transfert = fait.numero;
     lireRegDemarr();
     if (!lireMenuDemarr()) echecTransfert(app_.p.registry.describe(platform::kRegFileNotFound));
-}
-
-// The record goes first: once the item is gone, only the record can bring
-// it back. A record that cannot be kept stops the transfer.
-std::optional<std::string> frmLancer::garderTrace(Restitution::Trace& trace) {
-    const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
-    auto traces = Restitution::lire(app_.p.files, chemin);
-    if (!traces) return "Le fichier des transferts n'a pas pu être lu :\n" + chemin;
-    // The entry will come last: its rank among those of its text is their number now.
-    trace.numero = Restitution::numeroLibre(*traces);
-    trace.rang = static_cast<std::int32_t>(std::count_if(liste.entrees.begin(), liste.entrees.end(),
-                                                         [&](const auto& e) { return e.chemin == trace.commande; }));
-    traces->push_back(trace);
-    if (Restitution::ecrire(app_.p.files, chemin, *traces)) return std::nullopt;
-    const platform::FileError e = app_.p.files.lastError();
-    return "Le fichier des transferts n'a pas pu être écrit :\n" + chemin + "\n" +
-           (e.code == platform::kErrorAccessDenied ? "Il faut les droits d'administrateur pour modifier ce fichier."
-                                                   : e.text);
-}
-
-// The record of a transfer that did not take place goes (an item that stayed where it was).
-void frmLancer::oublierTrace(std::uint32_t numero) {
-    const std::string chemin = Restitution::cheminTraces(app_.lancement.cheminDonnees());
-    auto traces = Restitution::lire(app_.p.files, chemin);
-    if (!traces || std::erase_if(*traces, [&](const Restitution::Trace& t) { return t.numero == numero; }) == 0) return;
-    Restitution::ecrire(app_.p.files, chemin, *traces);
 }
 
 // --- the give-back ---

@@ -11,6 +11,7 @@
 
 #include "launcher/launchlist/ListeLancement.h"
 #include "launcher/startupsources/Restitution.h"
+#include "launcher/startupsources/SourcesDemarrage.h"
 #include "platform/form_host.h"
 #include "platform/platform.h"
 
@@ -39,8 +40,7 @@ public:
     void lireRegDemarr();
     void lireInscription();
     void inscrireDemarrage(bool inscrire);
-    // The program a Startup-folder shortcut starts, or kIntrouvable.
-    std::string trouverExe(const std::string& shortcutPath);
+    // What the path box shows for an item whose program cannot be found.
     static constexpr const char* kIntrouvable = "Impossible de trouver le .exe";
     std::string cheminRun() const;          // the Run key of the scope shown
     std::string cheminInscription() const;  // the launcher's own Run value
@@ -84,17 +84,9 @@ public:
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
     std::string dossierDemarrage;  // the Startup folder of the last listing, with a final backslash
-    // A Run value of the last listing: its name, the registry view and the
-    // root it was read in. listProgReg shows them, row for row.
-    struct ValeurRun {
-        std::string nom;
-        platform::RegView vue = platform::RegView::Native;
-        std::string racine;
-    };
-    std::vector<ValeurRun> valeursRun;
-    const ValeurRun* valeurRun(int ligne) const;
-    // The Startup folder's items' names, row by row, as the folder holds them.
-    std::string nomDossier(int row) const;
+    // The Run values of the last listing; listProgReg shows them, row for row.
+    std::vector<SourcesDemarrage::Element> valeursRun;
+    const SourcesDemarrage::Element* valeurRun(int ligne) const;
 
     // Event handlers.
     void Form_Load() override;
@@ -137,7 +129,8 @@ private:
     void appliquerDelai();
     void wireSources();
     void echecTransfert(const std::string& description);
-    void offrirTransfert(int haut, platform::ListBox& autre, platform::Rgb couleur);
+    void offrirTransfert(int haut, platform::ListBox& autre, platform::Rgb couleur, SourcesDemarrage::Choix choix);
+    void txtChemin_Change();
     // The save with administrator rights, by an elevated copy of the
     // launcher; true once the list is written.
     bool enregistrerEnAdministrateur();
@@ -145,14 +138,14 @@ private:
     bool enregistrerOuSignaler();
     bool enregistrerSinonDire();
     bool enregistrementEnCours_ = false;
-    std::vector<std::string> nomsDossier_;
+    // The Startup folder's items, row by row as listProgDem shows them.
+    std::vector<SourcesDemarrage::Element> raccourcis_;
+    // The start-up item offered for transfer, with its command as the path box holds it.
+    std::optional<SourcesDemarrage::Choix> choix_;
     // The give-back, from the launch list's context menu.
     void ListSimple_ContextMenu();
     void rendreAWindows(std::size_t index);
     void echecRestitution(const std::string& description);
-    // What the transfer keeps of the item it removes, before it removes it.
-    std::optional<std::string> garderTrace(Restitution::Trace& trace);
-    void oublierTrace(std::uint32_t numero);
     void avertirDoublons();
     // The selected entry's index in the list, if any.
     std::optional<std::size_t> selection() const;

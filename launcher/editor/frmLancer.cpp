@@ -1,5 +1,5 @@
 // The launch-list editor: its design, its load, and its views of the launch list.
-#include "launcher/launchlist/frmLancer.h"
+#include "launcher/editor/frmLancer.h"
 
 #include <algorithm>
 #include <array>
@@ -490,6 +490,7 @@ std::optional<std::size_t> frmLancer::selection() const {
 
 void frmLancer::ListSimple_Click() {
     cmdTransf->setVisible(false);
+    choix_.reset();  // the path box shows the entry's text from here
     const auto i = selection();
     if (!i) return;
     const ListeLancement::Entree& e = liste.entrees[*i];
@@ -633,8 +634,7 @@ void frmLancer::cmdTest_Click() {
     ListeLancement::toutAOuvrir(liste);
     remplirAOuvrir();
     app_.journal().test();
-    app_.timerLancer()->setInterval(5000);
-    app_.timerLancer()->setEnabled(true);
+    app_.sequence.tester();
 }
 
 // The resume only lets the sequence go on: the entries' flags stay as the
@@ -646,7 +646,7 @@ void frmLancer::cmdCont_Click() {
         "Startivella : Test de Lancement", platform::MsgButtons::YesNo, platform::MsgIcon::None, form());
     if (reponse != platform::MsgAnswer::Yes) return;
     app_.journal().marque(journal::Genre::Reprise, "Reprise");
-    app_.timerLancer()->setEnabled(true);
+    app_.sequence.reprendre();
 }
 
 // --- the layouts ---
