@@ -15,6 +15,7 @@ black, the editor's labels take the system's text colour. The checks print
 PASS/FAIL lines; the last line is the tally.
 """
 
+import re
 import shutil
 import sys
 
@@ -183,8 +184,8 @@ def test_launcher_windows(ctx):
     check_window("journal", journal_controls, [("Démarrages :", LIST)])
     rows = timeline(journal_controls).items if journal_controls and timeline(journal_controls) else []
     check("journal: the timeline's rows read as list items, the entry opened with its delay and time",
-          rows and all(r == LISTITEM for r, _ in rows) and any(n.startswith("un.exe : délai 6 s, ouvert à ")
-                                                               for _, n in rows), f"{rows}")
+          rows and all(r == LISTITEM for r, _ in rows) and
+          any(re.search(r"\\un\.exe : délai 6 s, ouvert à ", n) for _, n in rows), f"{rows}")
     runs = named(journal_controls or [], "Démarrages :", LIST)
     check("journal: the runs' list reads its rows as list items", runs and runs.items and
           all(r == LISTITEM and n for r, n in runs.items),
