@@ -173,8 +173,22 @@ int main(int argc, char** argv) {
         // The fake keeps the file written in memory: that is the disk's.
         const std::string premier = banc.fp.files().get(e->fichier()).value_or(std::string());
         banc.fp.files().remove(e->fichier());
-        const std::size_t tenu = g_octetsVivants - vide - premier.capacity() - 1;
+        // So is the list's own file beside it.
+        const std::string dossier = startivella::JournalFichier::dossier(banc.fp.platform());
+        std::vector<std::pair<std::string, std::string>> aPart;
+        for (const auto& f : banc.fp.files().list(dossier, 0))
+            if (startivella::JournalFichier::estNomListe(f.name))
+                aPart.emplace_back(dossier + "\\" + f.name, banc.fp.files().get(dossier + "\\" + f.name).value());
+        std::size_t disque = premier.capacity() + 1;
+        for (const auto& [chemin, octets] : aPart) {
+            banc.fp.files().remove(chemin);
+            disque += chemin.capacity() + 1 + octets.capacity() + 1;
+        }
+        const std::size_t tenu = g_octetsVivants - vide - disque;
         banc.fp.files().put(e->fichier(), premier);
+        for (const auto& [chemin, octets] : aPart) banc.fp.files().put(chemin, octets);
+        aPart.clear();
+        aPart.shrink_to_fit();
         std::printf("the recorder holds %zu bytes of heap over the list's %zu (%.2fx; aim <= 1.1x)\n", tenu, liste0,
                     static_cast<double>(liste0 + tenu) / static_cast<double>(liste0));
         double t = t0 + 2;
@@ -187,11 +201,17 @@ int main(int argc, char** argv) {
         e->marque(J::Genre::Fin, "Tous les programmes ont été lancés.");
         const std::size_t run = banc.fp.files().get(e->fichier()).value_or(std::string()).size();
         const std::size_t dat = banc.fp.files().get(kFichier).value_or(std::string()).size();
+        // The runs of that same list share the list's own file beside them.
+        std::size_t listes = 0;
+        for (const auto& f : banc.fp.files().list(dossier, 0))
+            if (startivella::JournalFichier::estNomListe(f.name))
+                listes += banc.fp.files().get(dossier + "\\" + f.name).value_or(std::string()).size();
+        const std::size_t gardes = startivella::JournalFichier::kPassagesGardes;
+        const double ratio = static_cast<double>(run * gardes + listes) / static_cast<double>(dat);
         std::printf(
-            "a run's journal file of the %zu entries: %zu bytes; the %zu runs kept: %.2fx the list's file "
-            "of %zu bytes (aim <= 2x)\n",
-            liste.entrees.size(), run, startivella::JournalFichier::kPassagesGardes,
-            static_cast<double>(run * startivella::JournalFichier::kPassagesGardes) / static_cast<double>(dat), dat);
+            "a run's journal file of the %zu entries: %zu bytes, and its list's file %zu bytes; the %zu runs kept: "
+            "%.2fx the list's file of %zu bytes (aim <= 2x: %s)\n",
+            liste.entrees.size(), run, listes, gardes, ratio, dat, ratio <= 2 ? "held" : "NOT held");
     }
 
     auto ours = rapport.times.find("BM_chargerEnregistrer");

@@ -55,6 +55,10 @@ public:
     // those it could not.
     void garde(const std::vector<std::string>& desactives, const std::vector<std::string>& echecs);
 
+    // The openings and samples a big list's run packs go to the file now
+    // (the journal window calls it before it reads the run).
+    void vider();
+
     bool commence() const { return origine_.has_value(); }
     const std::string& fichier() const { return fichier_; }
 
@@ -77,6 +81,7 @@ private:
     struct Rang {
         std::int32_t delai = 0;
         bool annonce = false;
+        std::uint32_t empreinte = 0;  // of the text the file lists for it
     };
     std::vector<Rang> rangs_;
     // The openings handed to the shell and not yet answered (the shell may
@@ -101,6 +106,28 @@ private:
     double dernierEchantillon_ = 0;
     std::optional<platform::BusyTimes> processeur_, disque_;  // the last readings
     bool echecSignale_ = false;
+    // A big list's run writes its list once in a file of its own and packs
+    // the openings that went as planned, and the samples, into a line each
+    // a minute at most; a small list's run writes a line per event.
+    bool compact_ = false;
+    struct Paquet {
+        std::int32_t premier = -1, dernier = -1;
+        Instant t = 0, precedent = 0;
+        std::int64_t resultat = 0;
+        bool entier = false;  // the program is the whole text
+        JournalFichier::Suite pas;
+    };
+    std::optional<Paquet> paquet_;
+    struct Serie {
+        Instant t = 0;
+        std::int64_t seconde = 0;
+        JournalFichier::Suite charges, pas;
+    };
+    std::optional<Serie> processeurs_, disques_;
+    std::optional<Instant> paquetDepuis_;  // the oldest opening or sample not yet in a line
+    void empaqueter();                     // the packs into lines
+    void echantillon(const char* evenement, std::optional<Serie>& serie, Instant t, std::uint8_t c);
+    void lignesListe(std::size_t premier, Instant t, std::string& out);
 };
 
 }  // namespace startivella::journal
