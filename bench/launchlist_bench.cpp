@@ -194,6 +194,7 @@ int main(int argc, char** argv) {
         double t = t0 + 2;
         for (const LL::AOuvrir& a : std::vector<LL::AOuvrir>(liste.aOuvrir)) {
             const std::string& texte = LL::chemin(liste, a);
+            e->annonce(a.journal, t - 1);
             const std::int32_t rang = e->ouvrir(a.journal, t);
             e->resultat(rang, texte, startivella::Commande::resoudre(banc.fp.platform(), texte), 42);
             e->tic(t += 1);

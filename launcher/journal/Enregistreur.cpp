@@ -70,6 +70,7 @@ std::size_t Enregistreur::numeroter() {
         a.journal = static_cast<std::int32_t>(rangs_.size());
         rangs_.push_back({.delai = a.delai});
     }
+    compact_ = compact_ || rangs_.size() >= kRangsCompacts;
     return premier;
 }
 
@@ -105,8 +106,7 @@ void Enregistreur::lignesListe(std::size_t premier, Instant t, std::string& out)
 // for all the runs of that same list: the run's file refers to it, and the
 // list's file notes each run, so that it stays while a kept run refers to it.
 void Enregistreur::lister(std::size_t premier, Instant t) {
-    compact_ = compact_ || (premier == 0 && rangs_.size() >= kRangsCompacts && !fichier_.empty());
-    if (!compact_ || premier != 0) {
+    if (!compact_ || premier != 0 || fichier_.empty()) {
         if (!attendDepuis_) attendDepuis_ = t < 0 ? 0 : t;
         lignesListe(premier, t, enAttente_);
         return;
@@ -124,7 +124,6 @@ void Enregistreur::lister(std::size_t premier, Instant t) {
         ecrite && p_.files.append(chemin, JournalFichier::ligne({.t = t, .evenement = ev::kPassage, .texte = passage}));
     if (!ecrite) {
         // The run's own file holds them, then.
-        compact_ = false;
         p_.trace.line("journal", "liste non écrite : " + chemin + " (" + p_.files.lastError().text + ")");
         if (!attendDepuis_) attendDepuis_ = t < 0 ? 0 : t;
         enAttente_.append(lignes, JournalFichier::entete().size());
@@ -193,7 +192,21 @@ void Enregistreur::annonce(std::int32_t rang, double heure) {
     Rang& r = rangs_[static_cast<std::size_t>(rang)];
     if (r.annonce) return;
     r.annonce = true;
-    ajouter({.t = instant(heure), .evenement = ev::kAnnonce, .entree = rang});
+    const Instant t = instant(heure);
+    if (!compact_) {
+        ajouter({.t = t, .evenement = ev::kAnnonce, .entree = rang});
+        return;
+    }
+    // A tick announces the rows that come due together: a run of rows.
+    if (annonces_ && rang == annonces_->dernier + 1) {
+        annonces_->pas.ajouter(t - annonces_->precedent);
+        annonces_->dernier = rang;
+        annonces_->precedent = t;
+        return;
+    }
+    if (annonces_) ajouter(ligne(*annonces_, ev::kAnnonces));
+    annonces_ = Paquet{.premier = rang, .dernier = rang, .t = t, .precedent = t};
+    if (!paquetDepuis_) paquetDepuis_ = t;
 }
 
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
@@ -222,7 +235,7 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
     const bool prevue =
         resultat > 32 && (!pret_ || r.empreinte == empreinte(texte)) &&
         (entier || JournalFichier::repartir(texte) == JournalFichier::Repartition{programme, ouverture.arguments});
-    if (compact_ || !pret_) {
+    if (compact_) {
         if (prevue && paquet_ && rang == paquet_->dernier + 1 && resultat == paquet_->resultat &&
             entier == paquet_->entier) {
             paquet_->pas.ajouter(quand - paquet_->precedent);
@@ -233,7 +246,7 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
         }
         if (paquet_) empaqueter();
     }
-    if (prevue && (compact_ || (!pret_ && rangs_.size() >= kRangsCompacts))) {
+    if (prevue && compact_) {
         paquet_ = Paquet{
             .premier = rang, .dernier = rang, .t = quand, .precedent = quand, .resultat = resultat, .entier = entier};
         if (!paquetDepuis_) paquetDepuis_ = quand;
@@ -307,18 +320,24 @@ void Enregistreur::echantillon(const char* evenement, std::optional<Serie>& seri
     if (!paquetDepuis_) paquetDepuis_ = t;
 }
 
-void Enregistreur::empaqueter() {
-    if (paquet_) {
-        const Paquet& q = *paquet_;
-        const std::string pas = q.pas.texte();
-        ajouter({.t = q.t,
-                 .evenement = ev::kOuvertures,
-                 .texte = std::to_string(q.premier) + "-" + std::to_string(q.dernier) + " :" +
-                          (pas.empty() ? "" : " " + pas),
-                 .programme = q.entier ? std::string(JournalFichier::kTexteEntier) : std::string(),
-                 .resultat = q.resultat});
-        paquet_.reset();
+JournalFichier::Ligne Enregistreur::ligne(const Paquet& q, const char* evenement) {
+    const std::string pas = q.pas.texte();
+    JournalFichier::Ligne l{
+        .t = q.t,
+        .evenement = evenement,
+        .texte = std::to_string(q.premier) + "-" + std::to_string(q.dernier) + " :" + (pas.empty() ? "" : " " + pas)};
+    if (evenement == ev::kOuvertures) {
+        if (q.entier) l.programme = JournalFichier::kTexteEntier;
+        l.resultat = q.resultat;
     }
+    return l;
+}
+
+void Enregistreur::empaqueter() {
+    if (annonces_) ajouter(ligne(*annonces_, ev::kAnnonces));
+    annonces_.reset();
+    if (paquet_) ajouter(ligne(*paquet_, ev::kOuvertures));
+    paquet_.reset();
     for (auto [serie, nom] : {std::pair{&processeurs_, ev::kProcesseurs}, std::pair{&disques_, ev::kDisques}}) {
         if (!*serie) continue;
         // The loads go in the load's column, which a reader that knows only

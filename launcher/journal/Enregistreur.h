@@ -117,7 +117,8 @@ private:
         bool entier = false;  // the program is the whole text
         JournalFichier::Suite pas;
     };
-    std::optional<Paquet> paquet_;
+    std::optional<Paquet> paquet_, annonces_;
+    static JournalFichier::Ligne ligne(const Paquet& q, const char* evenement);
     struct Serie {
         Instant t = 0;
         std::int64_t seconde = 0;

@@ -187,11 +187,11 @@ void charges(std::vector<std::uint8_t>& serie, std::int64_t t, const std::vector
     }
 }
 
-// Openings packed: rows P to D, each opened at the time of the one before
-// plus its step, the first at t, all with the result; their program is
-// their whole text (kTexteEntier in programme) or, with the arguments, what
-// repartir reads in it.
-void ouvertures(Lecture& l, std::int64_t t, const std::vector<std::string>& c) {
+// Rows packed: P to D, each at the time of the one before plus its step,
+// the first at t. Openings all have the result; their program is their
+// whole text (kTexteEntier in programme) or, with the arguments, what
+// repartir reads in it. Notices are their rows' first.
+void paquet(Lecture& l, std::int64_t t, const std::vector<std::string>& c, bool ouvertures) {
     const std::string_view rangs = c[4];
     const auto tiret = rangs.find('-');
     const auto deux = rangs.find(" :");
@@ -199,7 +199,9 @@ void ouvertures(Lecture& l, std::int64_t t, const std::vector<std::string>& c) {
     const auto premier = entier(rangs.substr(0, tiret));
     const auto dernier = entier(rangs.substr(tiret + 1, deux - tiret - 1));
     const auto resultat = entier(c[7]);
-    if (!premier || !dernier || !resultat || *premier < 0 || *dernier < *premier || *dernier >= kRangsMax) return;
+    if (!premier || !dernier || (ouvertures && !resultat) || *premier < 0 || *dernier < *premier ||
+        *dernier >= kRangsMax)
+        return;
     const auto n = static_cast<std::size_t>(*dernier - *premier + 1);
     const bool entiers = c[5] == kTexteEntier;
     const std::string_view suite = rangs.substr(deux + 2);
@@ -212,6 +214,10 @@ void ouvertures(Lecture& l, std::int64_t t, const std::vector<std::string>& c) {
             if (t < -kInstantMax || t > kInstantMax) return;
         }
         journal::Ouverture& o = l.rangee(*premier + static_cast<std::int64_t>(i));
+        if (!ouvertures) {
+            if (!o.annonce) o.annonce = t;
+            continue;
+        }
         o.ouverture = t;
         o.resultat = *resultat;
         o.programme.clear();
@@ -265,8 +271,8 @@ void appliquer(Lecture& l, std::vector<std::string>& c) {
         o->arguments = c[6];
         o->resultat = entier(c[7]);
         o->raison = c[8];
-    } else if (nom == evenement::kOuvertures) {
-        ouvertures(l, *t, c);
+    } else if (nom == evenement::kOuvertures || nom == evenement::kAnnonces) {
+        paquet(l, *t, c, nom == evenement::kOuvertures);
     } else if (nom == evenement::kProcesseurs || nom == evenement::kDisques) {
         charges(nom == evenement::kProcesseurs ? p.processeur : p.disque, *t, c);
     } else if (nom == evenement::kListe) {

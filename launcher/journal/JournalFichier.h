@@ -32,6 +32,7 @@ inline constexpr const char* kDisque = "disque";
 // know them passes over them, and still has the run's marks.
 inline constexpr const char* kListe = "liste";              // texte: the list's own file, beside the runs
 inline constexpr const char* kOuvertures = "ouvertures";    // rows texte "P-D :" opened, as planned
+inline constexpr const char* kAnnonces = "annonces";        // rows texte "P-D :" first announced
 inline constexpr const char* kProcesseurs = "processeurs";  // samples: charge the loads, texte the steps
 inline constexpr const char* kDisques = "disques";
 inline constexpr const char* kPassage = "passage";  // in a list's file: texte a run that refers to it
