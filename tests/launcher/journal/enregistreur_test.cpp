@@ -313,11 +313,12 @@ TEST(Journal, EveryEntryHasItsLineInTimeOrder) {
 TEST(Journal, ABigListsRunsShareOneFileOfTheList) {
     Journal r;
     r.fake.files().put("C:\\Outils\\app.exe", "MZ");
-    r.fake.shell().setResult("C:\\p7.exe", 2);
+    r.fake.shell().setResult("C:\\Mes programmes\\p7.exe", 2);
     std::vector<Entree> entrees;
     for (int i = 0; i < 1200; ++i)
-        entrees.push_back(
-            {i == 3 ? std::string("C:\\Outils\\app.exe /min") : "C:\\p" + std::to_string(i) + ".exe", 2 + i / 400});
+        entrees.push_back({i == 3 ? std::string("C:\\Outils\\app.exe /min")
+                                  : std::string(i % 2 ? "C:\\Mes programmes\\p" : "C:\\p") + std::to_string(i) + ".exe",
+                           2 + i / 400});
     ASSERT_TRUE(r.demarrer(entrees));
     // One opening a second.
     r.fake.advance(1300000);
