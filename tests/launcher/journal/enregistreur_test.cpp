@@ -315,6 +315,7 @@ TEST(Journal, ABigListsRunsShareOneFileOfTheList) {
     r.fake.files().put("C:\\Outils\\app.exe", "MZ");
     r.fake.shell().setResult("C:\\Mes programmes\\p7.exe", 2);
     std::vector<Entree> entrees;
+    entrees.reserve(1200);
     for (int i = 0; i < 1200; ++i)
         entrees.push_back({i == 3 ? std::string("C:\\Outils\\app.exe /min")
                                   : std::string(i % 2 ? "C:\\Mes programmes\\p" : "C:\\p") + std::to_string(i) + ".exe",

@@ -430,6 +430,7 @@ TEST(JournalWindow, ABigListsRunShowsItsOpeningsSoFar) {
     testing::LauncherFixture r;
     r.ecrireTempo("1");
     std::vector<testing::Entree> entrees;
+    entrees.reserve(1000);
     for (int i = 0; i < 1000; ++i) entrees.push_back({"C:\\p" + std::to_string(i) + ".exe", 2});
     r.ecrireListe(entrees);
     ASSERT_TRUE(r.demarrer());
