@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/Launcher.h"
 #include "launcher/journal/Enregistreur.h"
 #include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/ListeLancement.h"
@@ -213,6 +214,26 @@ int main(int argc, char** argv) {
             "a run's journal file of the %zu entries: %zu bytes, and its list's file %zu bytes; the %zu runs kept: "
             "%.2fx the list's file of %zu bytes (aim <= 2x: %s)\n",
             liste.entrees.size(), run, listes, gardes, ratio, dat, ratio <= 2 ? "held" : "NOT held");
+
+        // The journal window over twenty such runs, opened from an editing
+        // run and closed: the heap it leaves behind.
+        const std::string f = banc.fp.files().get(e->fichier()).value();
+        e.reset();
+        for (int jour = 1; jour <= 20; ++jour)
+            banc.fp.files().put(dossier + "\\2026-02-" + (jour < 10 ? "0" : "") + std::to_string(jour) + "_08-00-00.csv",
+                                f);
+        banc.fp.ui().setCommandLine("/edit");
+        startivella::Launcher app{banc.fp.platform()};
+        banc.fp.run([&] { app.main.load(); });
+        const std::size_t ouvert = g_octetsVivants;
+        app.vueJournal.show();
+        const std::size_t montre = g_octetsVivants;
+        banc.fp.ui().key(*app.vueJournal.picFrise, platform::kKeyEscape);
+        const std::size_t ferme = g_octetsVivants;
+        std::printf(
+            "the journal window over 20 runs of the list: %zu bytes of heap once shown, %zu bytes more once closed "
+            "than before (%s)\n",
+            montre - ouvert, ferme - ouvert, app.vueJournal.loaded() ? "NOT closed" : "closed");
     }
 
     auto ours = rapport.times.find("BM_chargerEnregistrer");
