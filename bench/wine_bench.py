@@ -454,8 +454,8 @@ def journal_window(ctx, args):
             opened = before = after = None
             try:
                 # The run's own file is made a second after the icon: the tray is settled then.
-                if harness.wait_for(lambda: any(not f.name.startswith(SYNTHETIC) for f in folder.glob("*.csv")),
-                                    30, 0.05):
+                if harness.wait_for(lambda: any(not f.name.startswith((SYNTHETIC, "liste_"))
+                                                for f in folder.glob("*.csv")), 30, 0.05):
                     before = pss_kb(p.pid)
                     wid = None
                     # A second try when the first click came before the menu could take it.
