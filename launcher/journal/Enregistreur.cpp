@@ -117,8 +117,7 @@ void Enregistreur::lister(std::size_t premier, Instant t) {
     const std::string chemin = JournalFichier::dossier(p_) + "\\" + nom;
     const std::string passage = fichier_.substr(fichier_.rfind('\\') + 1);
     // A list's file cut short is written again.
-    const auto tenue = p_.files.read(chemin);
-    bool ecrite = tenue && tenue->starts_with(lignes);
+    bool ecrite = p_.files.read(chemin).value_or(std::string()).starts_with(lignes);
     if (!ecrite) ecrite = p_.files.writeReplace(chemin, lignes);
     ecrite =
         ecrite && p_.files.append(chemin, JournalFichier::ligne({.t = t, .evenement = ev::kPassage, .texte = passage}));
