@@ -5,7 +5,8 @@
 // memory than a few bytes per entry: a long list costs it little. Cheap by design: a tick costs one reading
 // of the processor's counters at most, an entry's notice a test and a few
 // bytes in memory; the file is written at each opening and mark, and the
-// load samples with them or every ten seconds. A write that fails is never
+// load samples with them or every ten seconds (a big list's packed lines a
+// minute apart at most). A write that fails is never
 // the run's failure: nothing is shown, the lines wait for the next write.
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 #pragma once
 // The journal's files: one per run, in the user's own folder, as text a
 // person reads and a spreadsheet opens (UTF-8 with its byte order mark,
-// fields separated by ";", one header line, then one line per event).
+// fields separated by ";", one header line, then one line per event; a big
+// list's run refers to its list's own file and packs what went as planned).
 // Appended event by event, never rewritten; the last 20 runs are kept.
 // Stateless.
 
