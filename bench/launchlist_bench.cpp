@@ -220,8 +220,8 @@ int main(int argc, char** argv) {
         const std::string f = banc.fp.files().get(e->fichier()).value();
         e.reset();
         for (int jour = 1; jour <= 20; ++jour)
-            banc.fp.files().put(dossier + "\\2026-02-" + (jour < 10 ? "0" : "") + std::to_string(jour) + "_08-00-00.csv",
-                                f);
+            banc.fp.files().put(
+                dossier + "\\2026-02-" + (jour < 10 ? "0" : "") + std::to_string(jour) + "_08-00-00.csv", f);
         banc.fp.ui().setCommandLine("/edit");
         startivella::Launcher app{banc.fp.platform()};
         banc.fp.run([&] { app.main.load(); });
