@@ -256,11 +256,27 @@ std::optional<std::pair<std::string, std::uint16_t>> hoteEtPort(std::string_view
     return std::pair{std::string(t.substr(0, deux)), static_cast<std::uint16_t>(port)};
 }
 
+void cocherSiRempli(const platform::TextBox& texte, platform::CheckBox& coche) {
+    if (!sansBlancs(texte.caption()).empty()) coche.setValue(1);
+}
+
 }  // namespace
 
 frmConditions::frmConditions(platform::Ui& ui) : FormHost(ui, kForm, kControls) {}
 
 void frmConditions::wire() {
+    // What the user fills in for a condition sets it; unchecking it again
+    // keeps the text but no longer waits for it.
+    lstAutre->onClick = [this] {
+        if (lstAutre->listIndex() >= 0) chkApres->setValue(1);
+    };
+    txtInactivite->onChange = [this] { cocherSiRempli(*txtInactivite, *chkInactivite); };
+    txtChemin->onChange = [this] { cocherSiRempli(*txtChemin, *chkChemin); };
+    txtHote->onChange = [this] {
+        if (sansBlancs(txtHote->caption()).empty()) return;
+        chkReseau->setValue(1);
+        optReseau_1->setValue(1);
+    };
     cmdOk->onClick = [this] { cmdOk_Click(); };
     cmdAnnuler->onClick = [this] { cmdAnnuler_Click(); };
     // Escape and the close box cancel, as Annuler does.

@@ -130,18 +130,17 @@ TEST(FrmConditions, ShowsTheEntrysConditions) {
 TEST(FrmConditions, EnterHandsBackWhatWasSet) {
     Fenetre f;
     f.montrer(2);
-    f.ui().click(*f.w.chkApres);
+    // Choosing the program, or filling in a box, checks its condition.
     f.ui().select(*f.w.lstAutre, 1);  // sync.exe, entry 1
     f.ui().click(*f.w.optApres_1);
-    f.ui().click(*f.w.chkReseau);
-    f.ui().click(*f.w.optReseau_1);
     f.ui().type(*f.w.txtHote, " 192.168.1.2:8080 ");
-    f.ui().click(*f.w.chkInactivite);
     f.ui().type(*f.w.txtInactivite, "45");
     f.ui().type(*f.w.txtAttente, "600");
     f.ui().click(*f.w.optAuBout_1);
-    // A path typed without its box checked is no condition.
+    // A path whose box the user unchecked again is no condition.
     f.ui().type(*f.w.txtChemin, "E:\\");
+    EXPECT_EQ(f.w.chkChemin->value(), 1);
+    f.ui().click(*f.w.chkChemin);
     f.ui().key(*f.w.txtAttente, platform::kKeyReturn);
     ASSERT_EQ(f.valides.size(), 1u);
     C::Entree attendu;
