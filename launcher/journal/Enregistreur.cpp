@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "launcher/launchlist/Commande.h"
+#include "launcher/politique/Evenements.h"
 
 namespace startivella::journal {
 
@@ -49,7 +50,12 @@ std::string raisonEchec(std::int64_t resultat) {
     return "Ouverture impossible (code " + std::to_string(resultat) + ").";
 }
 
-Enregistreur::Enregistreur(platform::Platform& p, ListeLancement::Liste& liste) : p_(p), liste_(liste) {}
+Enregistreur::Enregistreur(platform::Platform& p, ListeLancement::Liste& liste, const politique::Politiques& politiques)
+    : p_(p),
+      liste_(liste),
+      garde_(politiques.journal.value_or(true)),
+      gardes_(politiques.passagesGardes.value_or(JournalFichier::kPassagesGardes)),
+      evenements_(politiques.journalEvenements) {}
 
 Instant Enregistreur::instant(double heure) const { return arrondi((heure - origine_.value_or(heure)) * 1000); }
 Instant Enregistreur::maintenant() const { return instant(p_.clock.now()); }
@@ -97,7 +103,8 @@ void Enregistreur::lister(std::size_t premier, Instant t) {
 void Enregistreur::preparer() {
     if (pret_ || !origine_) return;
     pret_ = true;
-    fichier_ = JournalFichier::nouveau(p_, debutLocal_);
+    if (!garde_) return;
+    fichier_ = JournalFichier::nouveau(p_, debutLocal_, gardes_);
     disque_ = p_.machine.diskTimes();
     // The run's first lines go before those that waited meanwhile, all in
     // time order: the log-on, the start, the list as the start took it.
@@ -168,7 +175,20 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
             break;
         }
     // Its own line comes with the list's, once the file is made.
-    if (!pret_) ouvertesAvant_.push_back({rang, r.delai, texte});
+    if (!pret_ && garde_) ouvertesAvant_.push_back({rang, r.delai, texte});
+    // The run lasts until its last opening, failed or not, as the journal's
+    // summary counts it.
+    derniere_ = std::max(derniere_.value_or(quand), quand);
+    if (resultat > 32) {
+        ++ouvertes_;
+    } else {
+        echecs_.push_back({.rang = rang,
+                           .texte = texte,
+                           .programme = Commande::chemin(ouverture, texte),
+                           .arguments = ouverture.arguments,
+                           .resultat = resultat,
+                           .raison = raisonEchec(resultat)});
+    }
     ajouter({.t = quand,
              .evenement = ev::kOuverture,
              .entree = rang,
@@ -184,9 +204,11 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
 void Enregistreur::marque(Genre genre, const std::string& texte) {
     const bool relance = genre == Genre::Reprise || genre == Genre::Test;
     if (!origine_) {
-        if (!relance) return;
+        // A journal turned off starts no run either.
+        if (!relance || !garde_) return;
         // The user's own gesture: no start-up to keep clear of.
         commencer();
+        edition_ = true;
         preparer();
     }
     // The end is kept once, unless openings came again since.
@@ -201,6 +223,20 @@ void Enregistreur::marque(Genre genre, const std::string& texte) {
     const Instant t = maintenant();
     ajouter({.t = t, .evenement = JournalFichier::nomDe(genre), .texte = texte});
     ecrire();
+    if (genre == Genre::Fin) signaler();
+}
+
+// Once per log-on run, at its first end: what an editing run did is the
+// user's own business.
+void Enregistreur::signaler() {
+    if (edition_ || signale_ || !origine_) return;
+    signale_ = true;
+    evenements::Resume r{.debut = heureLocale(debutLocal_), .dureeMs = derniere_, .ouvertures = ouvertes_};
+    Passage echecs;
+    echecs.entrees = std::move(echecs_);
+    const std::vector<std::string> noms = libelles(echecs);
+    for (std::size_t i = 0; i < noms.size(); ++i) r.echecs.push_back({noms[i], echecs.entrees[i].raison});
+    evenements::ecrire(p_.events, r, evenements_);
 }
 
 void Enregistreur::test() {
@@ -219,6 +255,7 @@ void Enregistreur::garde(const std::vector<std::string>& desactives, const std::
 }
 
 void Enregistreur::ajouter(const JournalFichier::Ligne& l) {
+    if (!garde_) return;
     if (!attendDepuis_) attendDepuis_ = l.t < 0 ? 0 : l.t;
     enAttente_ += JournalFichier::ligne(l);
 }

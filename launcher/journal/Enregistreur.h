@@ -7,6 +7,9 @@
 // bytes in memory; the file is written at each opening and mark, and the
 // load samples with them or every ten seconds. A write that fails is never
 // the run's failure: nothing is shown, the lines wait for the next write.
+// The organisation may turn the journal off (no file at all, whatever the
+// run) and say how many runs are kept; a log-on run's end also goes to the
+// Application log, unless its policy turns that off.
 
 #include <cstdint>
 #include <optional>
@@ -18,6 +21,7 @@
 #include "launcher/journal/JournalFichier.h"
 #include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/ListeLancement.h"
+#include "launcher/politique/Politique.h"
 #include "platform/platform.h"
 
 namespace startivella::journal {
@@ -28,7 +32,8 @@ std::string raisonEchec(std::int64_t resultat);
 
 class Enregistreur {
 public:
-    Enregistreur(platform::Platform& p, ListeLancement::Liste& liste);
+    // No policy: the journal kept, its runs and events as by default.
+    Enregistreur(platform::Platform& p, ListeLancement::Liste& liste, const politique::Politiques& politiques = {});
     Enregistreur(const Enregistreur&) = delete;
     Enregistreur& operator=(const Enregistreur&) = delete;
 
@@ -66,6 +71,7 @@ private:
     void preparer();
     void ajouter(const JournalFichier::Ligne& l);
     void ecrire();
+    void signaler();  // the log-on run's events
     std::optional<std::uint8_t> charge(const std::optional<platform::BusyTimes>& lecture,
                                        std::optional<platform::BusyTimes>& precedente);
 
@@ -101,6 +107,16 @@ private:
     double dernierEchantillon_ = 0;
     std::optional<platform::BusyTimes> processeur_, disque_;  // the last readings
     bool echecSignale_ = false;
+    const bool garde_;          // the journal is kept
+    const std::size_t gardes_;  // runs kept
+    const std::optional<bool> evenements_;
+    bool edition_ = false;  // started by the user's gesture, not by the log-on
+    bool signale_ = false;  // the run's events are written
+    // What the run's events tell: the openings, the failed ones' own
+    // lines (few), and when the last one opened.
+    std::uint32_t ouvertes_ = 0;
+    std::vector<Ouverture> echecs_;
+    std::optional<Instant> derniere_;
 };
 
 }  // namespace startivella::journal

@@ -2,7 +2,8 @@
 // The journal's files: one per run, in the user's own folder, as text a
 // person reads and a spreadsheet opens (UTF-8 with its byte order mark,
 // fields separated by ";", one header line, then one line per event).
-// Appended event by event, never rewritten; the last 20 runs are kept.
+// Appended event by event, never rewritten; the last 20 runs are kept (or
+// as many as a policy says).
 // Stateless.
 
 #include <cstdint>
@@ -53,10 +54,10 @@ std::optional<journal::Genre> genreDe(std::string_view nom);
 std::string dossier(platform::Platform& p);
 // The file of a run started then, AAAA-MM-JJ_HH-MM-SS.csv in the folder.
 std::string chemin(platform::Platform& p, const platform::LocalDateTime& debut);
-// A new run's file: the folder made, the oldest runs deleted so that 20
-// remain with this one, a free name taken (a second run in the same second
-// gets _2, ...). The path; empty when the folder cannot be made.
-std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut);
+// A new run's file: the folder made, the oldest runs deleted so that
+// `gardes` remain with this one, a free name taken (a second run in the
+// same second gets _2, ...). The path; empty when the folder cannot be made.
+std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut, std::size_t gardes = kPassagesGardes);
 
 // The runs' files, newest first.
 std::vector<std::string> passages(platform::Platform& p);
