@@ -4,7 +4,7 @@ namespace startivella {
 
 Launcher::Launcher(platform::Platform& platform)
     : Programme(platform),
-      enregistreur(platform, lancement.liste),
+      enregistreur(platform, lancement.liste, politiques),
       main(*this),
       lancer(*this),
       tempo(*this),

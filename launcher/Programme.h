@@ -7,6 +7,7 @@
 
 #include "launcher/EtatLancement.h"
 #include "launcher/ListeProgramme.h"
+#include "launcher/politique/Politique.h"
 #include "platform/platform.h"
 
 namespace startivella {
@@ -16,14 +17,16 @@ class Enregistreur;
 }
 
 struct Programme {
-    explicit Programme(platform::Platform& platform) : p(platform), lancement(platform) {}
+    explicit Programme(platform::Platform& platform)
+        : p(platform), politiques(politique::lire(platform.registry, platform.trace)), lancement(platform) {}
     Programme(const Programme&) = delete;
     Programme& operator=(const Programme&) = delete;
     virtual ~Programme() = default;
 
     platform::Platform& p;
-    ListeProgramme lancement;  // the launch list of the run
-    EtatLancement sequence;    // whether the launches run
+    politique::Politiques politiques;  // the organisation's, read once at the start
+    ListeProgramme lancement;          // the launch list of the run
+    EtatLancement sequence;            // whether the launches run
 
     // Launcher-wide variables.
     std::string baseRegistre;     // "HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\", set at start-up

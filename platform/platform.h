@@ -2,6 +2,7 @@
 // Everything the logic reaches of the system, one reference per area.
 
 #include "platform/clock.h"
+#include "platform/eventlog.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
@@ -23,6 +24,7 @@ struct Platform {
     Processes& processes;
     Trace& trace;
     Machine& machine;
+    EventLog& events;
 };
 
 }  // namespace platform

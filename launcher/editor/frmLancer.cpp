@@ -8,6 +8,7 @@
 #include "launcher/journal/Enregistreur.h"
 #include "launcher/Programme.h"
 #include "launcher/launchlist/Commande.h"
+#include "launcher/politique/Politique.h"
 
 namespace startivella {
 
@@ -377,6 +378,28 @@ void frmLancer::Form_Load() {
     formPret = false;
     lireInscription();
     formPret = true;
+    appliquerPolitiques();
+}
+
+bool frmLancer::lectureSeule() const { return app_.politiques.editeurLectureSeule.value_or(false); }
+bool frmLancer::transfertPermis() const { return !lectureSeule() && app_.politiques.transfertDemarrage.value_or(true); }
+
+void frmLancer::appliquerPolitiques() {
+    const std::string gere = politique::kGere;
+    if (lectureSeule()) {
+        // A screen reader names the list by this label.
+        Label3->setCaption("Liste de démarrage : " + gere);
+        for (platform::Control* c : std::initializer_list<platform::Control*>{
+                 cmdAdd.get(), cmdDel.get(), cmdDesactiv.get(), TxtTempo.get(), cmdOk.get()}) {
+            c->setEnabled(false);
+            c->setToolTip(gere);
+        }
+    }
+    if (!transfertPermis()) {
+        Label4->setCaption("Programmes au démarrage (registre) : " + gere);
+        cmdTransf->setEnabled(false);
+        cmdTransf->setToolTip(gere);
+    }
 }
 
 // --- the close ---
@@ -409,6 +432,8 @@ bool frmLancer::enregistrerOuSignaler() {
 }
 
 bool frmLancer::enregistrerSinonDire() {
+    // Nothing could change: the file stays as the organisation left it.
+    if (lectureSeule()) return true;
     // The old file first: without its copy, the save would lose what the load could not read.
     if (!app_.lancement.garderAncienFichier()) {
         app_.p.ui.messageBox(std::string("L'ancien fichier de la liste de démarrage n'a pas pu être conservé sous "
@@ -472,7 +497,7 @@ bool frmLancer::enregistrerEnAdministrateur() {
 // Windows ends the session: the process will not live to see the editor
 // closed, so its edits are kept now, as a close keeps them.
 void frmLancer::Form_EndSession() {
-    if (app_.editeurAffiche) app_.lancement.enregistrer();
+    if (app_.editeurAffiche && !lectureSeule()) app_.lancement.enregistrer();
 }
 
 // A drag with the left button alone, on the window's own surface, moves it.
@@ -504,12 +529,13 @@ void frmLancer::ListSimple_Click() {
 }
 
 bool frmLancer::ListSimple_KeyDown(int key) {
-    if (key != platform::kKeyDelete) return false;
+    if (key != platform::kKeyDelete || lectureSeule()) return false;
     cmdDel_Click();
     return true;
 }
 
 void frmLancer::cmdAdd_Click() {
+    if (lectureSeule()) return;
     // A full list says so before the user looks for a file in vain.
     if (!ListeLancement::placeLibre(liste)) {
         app_.p.ui.messageBox("La liste de démarrage est pleine : elle ne peut pas contenir plus de " +
@@ -544,7 +570,7 @@ void frmLancer::cmdAdd_Click() {
 
 void frmLancer::cmdDel_Click() {
     const auto i = selection();
-    if (!i) return;
+    if (!i || lectureSeule()) return;
     const std::string ligne = ListeLancement::ligne(liste.entrees[*i]);
     const std::string nom = ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string();
     const std::string chemin = liste.entrees[*i].chemin;
@@ -572,7 +598,7 @@ void frmLancer::cmdDel_Click() {
 
 void frmLancer::cmdDesactiv_Click() {
     const auto i = selection();
-    if (!i) return;
+    if (!i || lectureSeule()) return;
     ListeLancement::Entree& e = liste.entrees[*i];
     if (e.actif == 1) {
         e.actif = 0;
@@ -597,7 +623,7 @@ bool frmLancer::TxtTempo_KeyDown(int key) {
 // Text that is no delay leaves the entry as it was, without a word.
 void frmLancer::appliquerDelai() {
     const auto i = selection();
-    if (!i) return;
+    if (!i || lectureSeule()) return;
     const std::string texte = TxtTempo->caption();
     // A decimal comma reads as the point, whichever separator the user's settings give.
     std::string lu = texte;
@@ -729,7 +755,7 @@ void frmLancer::remplirAOuvrir() {
 }
 
 void frmLancer::Ajouter(const std::string& path) {
-    if (!ListeLancement::Ajouter(path, liste)) return;
+    if (lectureSeule() || !ListeLancement::Ajouter(path, liste)) return;
     remplirVues();
     // Selecting the row shows the entry; the delay box is then ready for typing.
     ListSimple->setListIndex(ListSimple->count() - 1);

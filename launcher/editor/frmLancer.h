@@ -80,6 +80,7 @@ public:
     platform::Bound<platform::Button> cmdRegEdit{*this, "cmdRegEdit"};
     platform::Bound<platform::Button> cmdExplore{*this, "cmdExplore"};
     platform::Bound<platform::Label> Label4{*this, "Label4"};
+    platform::Bound<platform::Label> Label3{*this, "Label3"};
 
     bool formPret = false;
     std::string cleRun, cleShellFolders, valeurDossier;
@@ -124,6 +125,12 @@ protected:
 
 private:
     bool affiche() const;
+    // The organisation's policies: the list shown and never changed, the
+    // transfer from Windows' start-up refused; the controls that would go
+    // against them greyed, and the labels that name the lists say why.
+    bool lectureSeule() const;
+    bool transfertPermis() const;
+    void appliquerPolitiques();
     void remplirVues();
     void remplirAOuvrir();
     void appliquerDelai();

@@ -159,7 +159,7 @@ void frmLancer::echecTransfert(const std::string& description) {
 
 void frmLancer::cmdTransf_Click() {
     const int reg = listProgReg->listIndex(), dem = listProgDem->listIndex();
-    if ((reg < 0 && dem < 0) || !choix_ || !choix_->commande) return;
+    if ((reg < 0 && dem < 0) || !choix_ || !choix_->commande || !transfertPermis()) return;
     platform::Ui& ui = app_.p.ui;
     // Copies: the boxes below may refill the lists and change the choice.
     const SourcesDemarrage::Element element = choix_->element;
@@ -231,8 +231,9 @@ void frmLancer::ListSimple_ContextMenu() {
     const std::uint32_t numero = liste.entrees[*i].transfert;
     const bool transfere = numero != 0 && (!traces || Restitution::trouver(*traces, numero));
     const std::string chemin = liste.entrees[*i].chemin;
-    const int choix = app_.p.ui.popupMenuFor(
-        *ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere}, {.caption = "Journal de démarrage"}});
+    const int choix =
+        app_.p.ui.popupMenuFor(*ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere && !lectureSeule()},
+                                             {.caption = "Journal de démarrage"}});
     if (choix == 1) app_.afficheJournal();
     if (choix != 0) return;
     // The menu let other events run: the entry the user chose it for, still there.

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "launcher/launchlist/Commande.h"
+#include "launcher/politique/Evenements.h"
 
 namespace startivella::journal {
 
@@ -58,7 +59,12 @@ std::string raisonEchec(std::int64_t resultat) {
     return "Ouverture impossible (code " + std::to_string(resultat) + ").";
 }
 
-Enregistreur::Enregistreur(platform::Platform& p, ListeLancement::Liste& liste) : p_(p), liste_(liste) {}
+Enregistreur::Enregistreur(platform::Platform& p, ListeLancement::Liste& liste, const politique::Politiques& politiques)
+    : p_(p),
+      liste_(liste),
+      garde_(politiques.journal.value_or(true)),
+      gardes_(politiques.passagesGardes.value_or(JournalFichier::kPassagesGardes)),
+      evenements_(politiques.journalEvenements) {}
 
 Instant Enregistreur::instant(double heure) const { return arrondi((heure - origine_.value_or(heure)) * 1000); }
 Instant Enregistreur::maintenant() const { return instant(p_.clock.now()); }
@@ -141,7 +147,8 @@ void Enregistreur::vider() {
 void Enregistreur::preparer() {
     if (pret_ || !origine_) return;
     pret_ = true;
-    fichier_ = JournalFichier::nouveau(p_, debutLocal_);
+    if (!garde_) return;
+    fichier_ = JournalFichier::nouveau(p_, debutLocal_, gardes_);
     disque_ = p_.machine.diskTimes();
     // The run's first lines go before those that waited meanwhile, all in
     // time order: the log-on, the start, the list as the start took it.
@@ -226,7 +233,21 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
             break;
         }
     // Its own line comes with the list's, once the file is made.
-    if (!pret_) ouvertesAvant_.push_back({rang, r.delai, texte});
+    if (!pret_ && garde_) ouvertesAvant_.push_back({rang, r.delai, texte});
+    // The run lasts until its last opening, failed or not, as the journal's
+    // summary counts it.
+    derniere_ = std::max(derniere_.value_or(quand), quand);
+    if (resultat > 32) {
+        ++ouvertes_;
+    } else {
+        echecs_.push_back({.rang = rang,
+                           .texte = texte,
+                           .programme = Commande::chemin(ouverture, texte),
+                           .arguments = ouverture.arguments,
+                           .resultat = resultat,
+                           .raison = raisonEchec(resultat)});
+    }
+    if (!garde_) return;
     // Opened as planned: the list's text, which gives the program and
     // arguments it resolved to, and a success.
     const std::string programme = Commande::chemin(ouverture, texte);
@@ -267,9 +288,11 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
 void Enregistreur::marque(Genre genre, const std::string& texte) {
     const bool relance = genre == Genre::Reprise || genre == Genre::Test;
     if (!origine_) {
-        if (!relance) return;
+        // A journal turned off starts no run either.
+        if (!relance || !garde_) return;
         // The user's own gesture: no start-up to keep clear of.
         commencer();
+        edition_ = true;
         preparer();
     }
     // The end is kept once, unless openings came again since.
@@ -286,6 +309,20 @@ void Enregistreur::marque(Genre genre, const std::string& texte) {
     const Instant t = maintenant();
     ajouter({.t = t, .evenement = JournalFichier::nomDe(genre), .texte = texte});
     ecrire();
+    if (genre == Genre::Fin) signaler();
+}
+
+// Once per log-on run, at its first end: what an editing run did is the
+// user's own business.
+void Enregistreur::signaler() {
+    if (edition_ || signale_ || !origine_) return;
+    signale_ = true;
+    evenements::Resume r{.debut = heureLocale(debutLocal_), .dureeMs = derniere_, .ouvertures = ouvertes_};
+    Passage echecs;
+    echecs.entrees = std::move(echecs_);
+    const std::vector<std::string> noms = libelles(echecs);
+    for (std::size_t i = 0; i < noms.size(); ++i) r.echecs.push_back({noms[i], echecs.entrees[i].raison});
+    evenements::ecrire(p_.events, r, evenements_);
 }
 
 void Enregistreur::test() {
@@ -304,6 +341,7 @@ void Enregistreur::garde(const std::vector<std::string>& desactives, const std::
 }
 
 void Enregistreur::echantillon(const char* evenement, std::optional<Serie>& serie, Instant t, std::uint8_t c) {
+    if (!garde_) return;
     if (!compact_) {
         ajouter({.t = t, .evenement = evenement, .charge = c});
         return;
@@ -333,6 +371,7 @@ JournalFichier::Ligne Enregistreur::ligne(const Paquet& q, const char* evenement
 }
 
 void Enregistreur::empaqueter() {
+    if (!garde_) return;
     if (annonces_) ajouter(ligne(*annonces_, ev::kAnnonces));
     annonces_.reset();
     if (paquet_) ajouter(ligne(*paquet_, ev::kOuvertures));
@@ -353,6 +392,7 @@ void Enregistreur::empaqueter() {
 }
 
 void Enregistreur::ajouter(const JournalFichier::Ligne& l) {
+    if (!garde_) return;
     if (!attendDepuis_) attendDepuis_ = l.t < 0 ? 0 : l.t;
     enAttente_ += JournalFichier::ligne(l);
 }

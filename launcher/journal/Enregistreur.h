@@ -8,6 +8,9 @@
 // load samples with them or every ten seconds (a big list's packed lines a
 // minute apart at most). A write that fails is never
 // the run's failure: nothing is shown, the lines wait for the next write.
+// The organisation may turn the journal off (no file at all, whatever the
+// run) and say how many runs are kept; a log-on run's end also goes to the
+// Application log, unless its policy turns that off.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +22,7 @@
 #include "launcher/journal/JournalFichier.h"
 #include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/ListeLancement.h"
+#include "launcher/politique/Politique.h"
 #include "platform/platform.h"
 
 namespace startivella::journal {
@@ -29,7 +33,8 @@ std::string raisonEchec(std::int64_t resultat);
 
 class Enregistreur {
 public:
-    Enregistreur(platform::Platform& p, ListeLancement::Liste& liste);
+    // No policy: the journal kept, its runs and events as by default.
+    Enregistreur(platform::Platform& p, ListeLancement::Liste& liste, const politique::Politiques& politiques = {});
     Enregistreur(const Enregistreur&) = delete;
     Enregistreur& operator=(const Enregistreur&) = delete;
 
@@ -71,6 +76,7 @@ private:
     void preparer();
     void ajouter(const JournalFichier::Ligne& l);
     void ecrire();
+    void signaler();  // the log-on run's events
     std::optional<std::uint8_t> charge(const std::optional<platform::BusyTimes>& lecture,
                                        std::optional<platform::BusyTimes>& precedente);
 
@@ -130,6 +136,16 @@ private:
     void empaqueter();                     // the packs into lines
     void echantillon(const char* evenement, std::optional<Serie>& serie, Instant t, std::uint8_t c);
     void lignesListe(std::size_t premier, Instant t, std::string& out);
+    const bool garde_;          // the journal is kept
+    const std::size_t gardes_;  // runs kept
+    const std::optional<bool> evenements_;
+    bool edition_ = false;  // started by the user's gesture, not by the log-on
+    bool signale_ = false;  // the run's events are written
+    // What the run's events tell: the openings, the failed ones' own
+    // lines (few), and when the last one opened.
+    std::uint32_t ouvertes_ = 0;
+    std::vector<Ouverture> echecs_;
+    std::optional<Instant> derniere_;
 };
 
 }  // namespace startivella::journal

@@ -426,12 +426,12 @@ std::string chemin(platform::Platform& p, const platform::LocalDateTime& d) {
     return dossier(p) + "\\" + platform::dateTimeText(d, '-', '_', '-') + ".csv";
 }
 
-std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut) {
+std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut, std::size_t gardes) {
     const std::string d = dossier(p);
     if (!p.files.createFolder(d)) return {};
     const std::vector<std::string> noms = nomsDePassages(p, d);
     // A file that cannot be deleted stays, and the next run tries again.
-    for (std::size_t i = 0; i + kPassagesGardes <= noms.size(); ++i) p.files.remove(d + "\\" + noms[i]);
+    for (std::size_t i = 0; i + gardes <= noms.size(); ++i) p.files.remove(d + "\\" + noms[i]);
     const std::string base = chemin(p, debut);
     std::string c = base;
     for (char n = '2'; p.files.exists(c) && n <= '9'; ++n) c = base.substr(0, base.size() - 4) + "_" + n + ".csv";

@@ -3,7 +3,8 @@
 // person reads and a spreadsheet opens (UTF-8 with its byte order mark,
 // fields separated by ";", one header line, then one line per event; a big
 // list's run refers to its list's own file and packs what went as planned).
-// Appended event by event, never rewritten; the last 20 runs are kept.
+// Appended event by event, never rewritten; the last 20 runs are kept (or
+// as many as a policy says).
 // Stateless.
 
 #include <cstdint>
@@ -100,10 +101,10 @@ void rangerListes(platform::Platform& p, std::string_view enCours);
 std::string dossier(platform::Platform& p);
 // The file of a run started then, AAAA-MM-JJ_HH-MM-SS.csv in the folder.
 std::string chemin(platform::Platform& p, const platform::LocalDateTime& debut);
-// A new run's file: the folder made, the oldest runs deleted so that 20
-// remain with this one, a free name taken (a second run in the same second
-// gets _2, ...). The path; empty when the folder cannot be made.
-std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut);
+// A new run's file: the folder made, the oldest runs deleted so that
+// `gardes` remain with this one, a free name taken (a second run in the
+// same second gets _2, ...). The path; empty when the folder cannot be made.
+std::string nouveau(platform::Platform& p, const platform::LocalDateTime& debut, std::size_t gardes = kPassagesGardes);
 
 // The runs' files, newest first.
 std::vector<std::string> passages(platform::Platform& p);

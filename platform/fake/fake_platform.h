@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_eventlog.h"
 #include "platform/fake/fake_processes.h"
 #include "platform/fake/fake_readiness.h"
 #include "platform/fake/fake_web.h"
@@ -636,6 +637,7 @@ public:
     FakeProcesses& processes() { return processes_; }
     FakeTrace& trace() { return trace_; }
     FakeMachine& machine() { return machine_; }
+    FakeEventLog& events() { return events_; }
     FakeReadiness& readiness() { return readiness_; }
 
     // Virtual time in seconds and in whole milliseconds.
@@ -693,6 +695,7 @@ private:
     FakeProcesses processes_;
     FakeTrace trace_{*this};
     FakeMachine machine_{*this};
+    FakeEventLog events_;
     platform::Platform platform_;
     FakeReadiness readiness_{clock_};
 };

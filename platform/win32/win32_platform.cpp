@@ -6,6 +6,7 @@
 
 #include "platform/win32/clock_win32.h"
 #include "platform/win32/controls_win32.h"
+#include "platform/win32/eventlog_win32.h"
 #include "platform/win32/files_win32.h"
 #include "platform/win32/machine_win32.h"
 #include "platform/win32/registry_win32.h"
@@ -69,6 +70,7 @@ struct Win32Platform::Parts {
     std::unique_ptr<platform::Machine> machine;
     std::unique_ptr<platform::Web> web;
     std::unique_ptr<platform::Processes> processes;
+    Win32EventLog events;
 };
 
 Win32Platform::Win32Platform(WithoutNetwork)
@@ -87,7 +89,7 @@ Win32Platform::Win32Platform(const wchar_t* copyMarker, ControlMakers makers,
     parts_->processes = std::move(processes);
     platform_ = std::make_unique<platform::Platform>(
         platform::Platform{parts_->ui, parts_->clock, parts_->shell, *parts_->registry, parts_->files, *parts_->web,
-                           *parts_->processes, parts_->trace, *parts_->machine});
+                           *parts_->processes, parts_->trace, *parts_->machine, parts_->events});
 }
 
 Win32Platform::~Win32Platform() = default;

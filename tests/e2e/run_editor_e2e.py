@@ -647,8 +647,55 @@ def test_end_request_flood(ctx):
     check_bytes("flood: the file holds the edit made before the requests", s.data_file, expected)
 
 
+POLICY_KEY = r"HKLM\SOFTWARE\Policies\Startivella"
+RUN_KEY = r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Run"
+LIST_PROG_REG = (120, 4200, 4575, 1035)
+
+
+def test_managed(ctx):
+    """With the policies written as Group Policy writes them: the list shown
+    read-only (Delete asks nothing, the close writes nothing), the transfer
+    greyed, and both marked as managed by the organisation."""
+    s = Session(ctx, "managed", ctx.prefix100)
+    entries = [(1, r"C:\windows\notepad.exe", 20), (1, r"C:\windows\regedit.exe", 5)]
+    s.write_list(entries)
+    prefix = ctx.prefix100
+    prefix.reg_add(POLICY_KEY, "EditeurLectureSeule", "1", "REG_DWORD")
+    prefix.reg_add(POLICY_KEY, "TransfertDemarrage", "0", "REG_DWORD")
+    prefix.reg_add(RUN_KEY, "Agenda", r"C:\windows\notepad.exe")
+    try:
+        p = s.start("edit")
+        wid = s.wait_window(TITLE)
+        if not check("managed: an argument shows the editor", wid):
+            return
+        s.wait_drawn(wid)
+        s.click_row(wid, 0)
+        s.key("Delete")
+        check("managed: Delete on a read-only list asks nothing", not s.wait_window(DELETE_TITLE, 3))
+        s.pointer_away()
+        s.window_shot(wid, "read-only")
+        s.click_control(wid, CMD_PLUS)
+        check("managed: 'Avancé' shows its warning", s.wait_window(WARNING_TITLE, 10))
+        s.answer(WARNING_TITLE, "Return")
+        ox, oy = s.client_origin(wid, FULL_H)
+        left, top, _, _ = LIST_PROG_REG
+        s.xdotool("mousemove", "--window", wid, str(ox + s.px(left) + 40),
+                  str(oy + s.px(top) + 2 + s.row_height() // 2))
+        s.xdotool("click", "1")
+        s.pointer_away()
+        s.window_shot(wid, "transfer-refused")
+        s.activate(wid)
+        s.key("alt+F4")
+        s.closed(p, TITLE, "managed: the close hides the window", "managed: and ends the program")
+        check_bytes("managed: the close wrote nothing", s.data_file, crlf_list(entries))
+        check("managed: nor kept an old file", not (s.prog / "datakeys_launch.dat.bak").exists())
+    finally:
+        prefix.run("wine", "reg", "delete", POLICY_KEY, "/f")
+        prefix.run("wine", "reg", "delete", RUN_KEY, "/v", "Agenda", "/f")
+
+
 TESTS = [test_edit_and_reload, test_list_not_read_whole, test_line_feed_in_a_path, test_scaled, test_keyboard,
-         test_scaled_200, test_end_request_flood]
+         test_scaled_200, test_end_request_flood, test_managed]
 
 
 def build_holdopen(work):

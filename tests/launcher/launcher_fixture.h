@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "launcher/Launcher.h"
@@ -37,7 +38,13 @@ inline std::vector<std::string> fichiersOuverts(const fake::FakePlatform& fake) 
     return out;
 }
 
+// The machine's policies by name and number, as Group Policy writes them.
+using PolitiquesMachine = std::vector<std::pair<std::string, std::string>>;
+
 struct LauncherFixture {
+    LauncherFixture() = default;
+    // Written before the launcher reads them, at its start.
+    explicit LauncherFixture(const PolitiquesMachine& politiques) : app{avec(politiques)} {}
     void ecrireListe(const std::vector<Entree>& entrees) { fake.files().put(kDonnees, fichierDonnees(entrees)); }
     void ecrireTempo(const std::string& valeur) { fake.registry().set(kTempoSv, valeur); }
     // The start-up; false when the program ended inside it.
@@ -47,6 +54,13 @@ struct LauncherFixture {
 
     fake::FakePlatform fake;
     Launcher app{fake.platform()};
+
+private:
+    platform::Platform& avec(const PolitiquesMachine& politiques) {
+        for (const auto& [nom, valeur] : politiques)
+            fake.registry().set(std::string(politique::kCleMachine) + "\\" + nom, valeur, "REG_DWORD");
+        return fake.platform();
+    }
 };
 
 }  // namespace startivella::testing

@@ -116,7 +116,7 @@ private:
 struct Clic : UpdaterFixture {
     ShellTemoin temoin{fake.shell(), fake.files()};
     platform::Platform plateforme{fake.ui(),  fake.clock(),     temoin,       fake.registry(), fake.files(),
-                                  fake.web(), fake.processes(), fake.trace(), fake.machine()};
+                                  fake.web(), fake.processes(), fake.trace(), fake.machine(),  fake.events()};
     bool jusquAuClic() {
         if (!demarrer(testing::kLigneLanceur, &plateforme) || !jusquALaNotice()) return false;
         fake.ui().answerNext(platform::MsgAnswer::Ok, 1000);

@@ -248,7 +248,7 @@ struct Installation : Notice {
     void clic() { fake.ui().click(*form1->labMess); }
     ShellTemoin temoin{fake.shell(), fake.processes()};
     platform::Platform plateforme{fake.ui(),  fake.clock(),     temoin,       fake.registry(), fake.files(),
-                                  fake.web(), fake.processes(), fake.trace(), fake.machine()};
+                                  fake.web(), fake.processes(), fake.trace(), fake.machine(),  fake.events()};
     std::vector<fake::ShellCall> setups() {
         std::vector<fake::ShellCall> out;
         for (const auto& c : fake.shell().calls())
