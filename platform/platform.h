@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
+#include "platform/readiness.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/trace.h"
@@ -23,6 +24,9 @@ struct Platform {
     Processes& processes;
     Trace& trace;
     Machine& machine;
+    // The probes of the launcher's waits; nullptr in a program that has none
+    // (its entries then open by their delays alone).
+    Readiness* readiness = nullptr;
 };
 
 }  // namespace platform

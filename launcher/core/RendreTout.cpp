@@ -47,7 +47,7 @@ int toutRendre(platform::Platform& p, ListeProgramme& lancement) {
         const auto e = std::find_if(entrees.begin(), entrees.end(),
                                     [&](const auto& x) { return numero != 0 && x.transfert == numero; });
         if (e != entrees.end())
-            ListeLancement::Supprimer(lancement.liste, static_cast<std::size_t>(e - entrees.begin()));
+            lancement.supprimer(static_cast<std::size_t>(e - entrees.begin()));
     }
     if (!lancement.enregistrer()) return kEnPartie;
     return restent.empty() ? kFait : kEnPartie;

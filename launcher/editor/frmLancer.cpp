@@ -359,6 +359,15 @@ void frmLancer::show() {
                                  "\n" + app_.lancement.cheminCopie(),
                              kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
     }
+    if (app_.lancement.avertirConditions) {
+        app_.lancement.avertirConditions = false;
+        app_.p.ui.messageBox(std::string("Les conditions de lancement n'ont pas pu être lues dans le fichier :") +
+                                 "\n" + app_.lancement.cheminConditions() + "\n\n" +
+                                 "Les programmes sont lancés selon leur seul délai. A la fermeture de la fenêtre, "
+                                 "l'ancien fichier sera conservé tel quel sous le nom :" +
+                                 "\n" + app_.lancement.cheminCopieConditions(),
+                             kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+    }
     avertirDoublons();
 }
 
@@ -555,7 +564,7 @@ void frmLancer::cmdDel_Click() {
     // The box let other events run: remove the entry the user was asked about.
     if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
 
-    ListeLancement::Supprimer(liste, *i);
+    app_.lancement.supprimer(*i);
     remplirVues();
     const int n = static_cast<int>(liste.entrees.size());
     const int suivante = static_cast<int>(*i) < n ? static_cast<int>(*i) : n - 1;
@@ -729,7 +738,7 @@ void frmLancer::remplirAOuvrir() {
 }
 
 void frmLancer::Ajouter(const std::string& path) {
-    if (!ListeLancement::Ajouter(path, liste)) return;
+    if (!app_.lancement.ajouter(path)) return;
     remplirVues();
     // Selecting the row shows the entry; the delay box is then ready for typing.
     ListSimple->setListIndex(ListSimple->count() - 1);

@@ -337,7 +337,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
         echecRestitution("Le fichier des transferts n'a pas pu être écrit :\n" + chemin);
         return;
     }
-    ListeLancement::Supprimer(liste, index);
+    app_.lancement.supprimer(index);
     remplirVues();
     ListSimple->setListIndex(-1);
     cmdDel->setVisible(false);
