@@ -78,6 +78,8 @@ void frmMain::TimerLancer_Timer() {
     bool vide = true;
     bool annonce = false;
     std::int32_t plusPetit = INT32_MAX;
+    // A wait's notice comes after the tick's others, so that it is the one seen.
+    std::string attente;
     std::size_t n = aOuvrir.size();
     for (std::size_t k = 0; k < n && k < aOuvrir.size(); ++k) {
         vide = false;
@@ -93,17 +95,15 @@ void frmMain::TimerLancer_Timer() {
                 ListeLancement::Simple(Commande::chemin(Commande::resoudre(app_.p, texte), texte), "", 0);
             const std::string nom = ligne.size() > kDebutNom ? ligne.substr(kDebutNom) : std::string();
             // A wait is told once, when it starts; its end once, when it ran out.
-            std::string titre = "Lancement automatique :";
             if (choix.expirees.contains(cle)) {
                 const Conditions::Entree* c = conditionsDe(aOuvrir[k]);
-                titre = Attente::texteExpiree(c ? c->auBout : Conditions::AuBout::Prevenir);
+                attente = Attente::texteExpiree(c ? c->auBout : Conditions::AuBout::Prevenir) + "\r" + nom;
             } else if (const auto quoi = choix.commencent.find(cle); quoi != choix.commencent.end()) {
-                titre = Attente::texteAttente(quoi->second);
+                attente = Attente::texteAttente(quoi->second) + "\r" + nom;
                 attendent_.insert(cle);
-            } else if (attendent_.contains(cle)) {
-                titre.clear();
+            } else if (!attendent_.contains(cle) || (choix.ouvrir == cle && ecoule > delai)) {
+                afficheInfo("Lancement automatique :\r" + nom);
             }
-            if (!titre.empty()) afficheInfo(titre + "\r" + nom);
         }
         if (ecoule > delai && choix.passees.contains(cle) && k < aOuvrir.size() && aOuvrir[k].entree == cle) {
             // Its wait ran out and the user chose to skip it: off the list, unopened.
@@ -123,6 +123,7 @@ void frmMain::TimerLancer_Timer() {
             attendent_.erase(cle);
             // Off the list before the shell call: the shell may dispatch
             // messages while it opens the entry, this very tick among them.
+            if (!attente.empty()) afficheInfo(attente);
             const std::int32_t rang = app_.enregistreur.ouvrir(aOuvrir[k].journal, *heureDepart + ecoule);
             std::string chemin = ListeLancement::sortir(liste, k);
             app_.lancement.signaler(ListeProgramme::Partie::AOuvrir);
@@ -132,6 +133,7 @@ void frmMain::TimerLancer_Timer() {
             return;
         }
     }
+    if (!attente.empty()) afficheInfo(attente);
     // Only a scan that called nothing out saw the list as it is now.
     if (!annonce && !vide) liste.delaiMin = plusPetit;
     if (vide) {
