@@ -222,34 +222,34 @@ TEST(Attentes, AStopHoldsTheWaitsAndReprisePicksThemUpWhereTheyWere) {
     EXPECT_TRUE(r.vu("Attente dépassée, lancement :\rw.exe"));
 }
 
-// The editor's test opens every entry five seconds apart, the conditions applied anew.
+// The editor's test opens every entry five seconds apart, the conditions
+// applied anew: a wait of the log-on run starts again from the test.
 TEST(Attentes, TesterAppliesTheConditionsFiveSecondsApart) {
     Attentes r({{"C:\\w.exe", 0}, {"C:\\x.exe", 0}, {"C:\\z.exe", 600}},
-               ligne("C:\\w.exe", "chemin=" + hex("E:\\cle.txt")));
-    r.fake.readiness().setPath("E:\\cle.txt", true);
+               ligne("C:\\w.exe", "chemin=" + hex("E:\\cle.txt") + "\tattente=20\tau-bout=prevenir"));
     ASSERT_TRUE(r.demarrer());
-    r.avancer(5000);
-    ASSERT_EQ(ouvertures(r.fake).size(), 2u);
-    r.fake.readiness().setPath("E:\\cle.txt", false);
+    r.avancer(12000);
+    ASSERT_EQ(ouvertures(r.fake).size(), 1u);  // x; w waits for its file
     r.fake.shell().trayEvent(platform::kTrayLeftDown);
     r.avancer(1000);
     ASSERT_TRUE(r.app.lancer.loaded() && r.app.lancer.form()->visible());
     r.fake.ui().answerNext(MsgAnswer::Yes);
     const double test = r.fake.now();
     r.fake.ui().click(*r.app.lancer.cmdTest);
-    r.avancer(20000);
+    r.avancer(14000);
     auto faites = ouvertures(r.fake);
-    ASSERT_EQ(faites.size(), 3u);
-    // w waits for its file; x does not wait for it (z is far from due).
-    EXPECT_EQ(faites[2].first, "C:\\x.exe");
-    EXPECT_LE(faites[2].second, test + 5.5);
+    ASSERT_EQ(faites.size(), 2u);
+    // x does not wait for w (z is far from due).
+    EXPECT_EQ(faites[1].first, "C:\\x.exe");
+    EXPECT_LE(faites[1].second, test + 5.5);
     r.fake.readiness().setPath("E:\\cle.txt", true);
-    r.avancer(15000);
+    r.avancer(10000);
     faites = ouvertures(r.fake);
-    ASSERT_EQ(faites.size(), 4u);
-    EXPECT_EQ(faites[3].first, "C:\\w.exe");
+    ASSERT_EQ(faites.size(), 3u);
+    EXPECT_EQ(faites[2].first, "C:\\w.exe");
+    EXPECT_FALSE(r.vu("Attente dépassée, lancement :\rw.exe"));
     // At a tick of the test's pace: a multiple of five seconds after x's.
-    const double ecart = faites[3].second - faites[2].second;
+    const double ecart = faites[2].second - faites[1].second;
     EXPECT_NEAR(ecart, 5.0 * std::round(ecart / 5.0), 0.01);
 }
 
