@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "launcher/Launcher.h"
 #include "launcher/journal/Enregistreur.h"
 #include "launcher/launchlist/Commande.h"
 #include "launcher/launchlist/ListeLancement.h"
@@ -173,13 +174,28 @@ int main(int argc, char** argv) {
         // The fake keeps the file written in memory: that is the disk's.
         const std::string premier = banc.fp.files().get(e->fichier()).value_or(std::string());
         banc.fp.files().remove(e->fichier());
-        const std::size_t tenu = g_octetsVivants - vide - premier.capacity() - 1;
+        // So is the list's own file beside it.
+        const std::string dossier = startivella::JournalFichier::dossier(banc.fp.platform());
+        std::vector<std::pair<std::string, std::string>> aPart;
+        for (const auto& f : banc.fp.files().list(dossier, 0))
+            if (startivella::JournalFichier::estNomListe(f.name))
+                aPart.emplace_back(dossier + "\\" + f.name, banc.fp.files().get(dossier + "\\" + f.name).value());
+        std::size_t disque = premier.capacity() + 1;
+        for (const auto& [chemin, octets] : aPart) {
+            banc.fp.files().remove(chemin);
+            disque += chemin.capacity() + 1 + octets.capacity() + 1;
+        }
+        const std::size_t tenu = g_octetsVivants - vide - disque;
         banc.fp.files().put(e->fichier(), premier);
+        for (const auto& [chemin, octets] : aPart) banc.fp.files().put(chemin, octets);
+        aPart.clear();
+        aPart.shrink_to_fit();
         std::printf("the recorder holds %zu bytes of heap over the list's %zu (%.2fx; aim <= 1.1x)\n", tenu, liste0,
                     static_cast<double>(liste0 + tenu) / static_cast<double>(liste0));
         double t = t0 + 2;
         for (const LL::AOuvrir& a : std::vector<LL::AOuvrir>(liste.aOuvrir)) {
             const std::string& texte = LL::chemin(liste, a);
+            e->annonce(a.journal, t - 1);
             const std::int32_t rang = e->ouvrir(a.journal, t);
             e->resultat(rang, texte, startivella::Commande::resoudre(banc.fp.platform(), texte), 42);
             e->tic(t += 1);
@@ -187,11 +203,37 @@ int main(int argc, char** argv) {
         e->marque(J::Genre::Fin, "Tous les programmes ont été lancés.");
         const std::size_t run = banc.fp.files().get(e->fichier()).value_or(std::string()).size();
         const std::size_t dat = banc.fp.files().get(kFichier).value_or(std::string()).size();
+        // The runs of that same list share the list's own file beside them.
+        std::size_t listes = 0;
+        for (const auto& f : banc.fp.files().list(dossier, 0))
+            if (startivella::JournalFichier::estNomListe(f.name))
+                listes += banc.fp.files().get(dossier + "\\" + f.name).value_or(std::string()).size();
+        const std::size_t gardes = startivella::JournalFichier::kPassagesGardes;
+        const double ratio = static_cast<double>(run * gardes + listes) / static_cast<double>(dat);
         std::printf(
-            "a run's journal file of the %zu entries: %zu bytes; the %zu runs kept: %.2fx the list's file "
-            "of %zu bytes (aim <= 2x)\n",
-            liste.entrees.size(), run, startivella::JournalFichier::kPassagesGardes,
-            static_cast<double>(run * startivella::JournalFichier::kPassagesGardes) / static_cast<double>(dat), dat);
+            "a run's journal file of the %zu entries: %zu bytes, and its list's file %zu bytes; the %zu runs kept: "
+            "%.2fx the list's file of %zu bytes (aim <= 2x: %s)\n",
+            liste.entrees.size(), run, listes, gardes, ratio, dat, ratio <= 2 ? "held" : "NOT held");
+
+        // The journal window over twenty such runs, opened from an editing
+        // run and closed: the heap it leaves behind.
+        const std::string f = banc.fp.files().get(e->fichier()).value();
+        e.reset();
+        for (int jour = 1; jour <= 20; ++jour)
+            banc.fp.files().put(
+                dossier + "\\2026-02-" + (jour < 10 ? "0" : "") + std::to_string(jour) + "_08-00-00.csv", f);
+        banc.fp.ui().setCommandLine("/edit");
+        startivella::Launcher app{banc.fp.platform()};
+        banc.fp.run([&] { app.main.load(); });
+        const std::size_t ouvert = g_octetsVivants;
+        app.vueJournal.show();
+        const std::size_t montre = g_octetsVivants;
+        banc.fp.ui().key(*app.vueJournal.picFrise, platform::kKeyEscape);
+        const std::size_t ferme = g_octetsVivants;
+        std::printf(
+            "the journal window over 20 runs of the list: %zu bytes of heap once shown, %zu bytes more once closed "
+            "than before (%s)\n",
+            montre - ouvert, ferme - ouvert, app.vueJournal.loaded() ? "NOT closed" : "closed");
     }
 
     auto ours = rapport.times.find("BM_chargerEnregistrer");

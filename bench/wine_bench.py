@@ -392,23 +392,32 @@ def journal_cost(ctx, args):
 
 def write_runs(r, runs=20):
     """The journal's folder of the prefix's user holding that many runs of a
-    BIG-entry list, as the recorder writes a run whose every entry opened:
-    the list's lines, then an opening and a load sample a second."""
+    BIG-entry list, as the recorder writes a run whose every entry opened,
+    one a second: the list's lines once in the list's own file, which each
+    run refers to, then the notices, openings and load samples packed a
+    minute to a line. The size of one run's file."""
     users = [u for u in (r.wine.prefix / "drive_c" / "users").iterdir() if u.name != "Public"]
     folder = users[0] / "AppData" / "Local" / "Startivella" / "journal"
     folder.mkdir(parents=True, exist_ok=True)
     for old in folder.glob("*.csv"):
         old.unlink()
     far = r.winpath(r.prog / "far")
-    lines = ["\ufefftemps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)",
-             "-20000;session;;;;;;;;", "0;debut;;;2026-12-18 08:00:00;;;;;"]
-    lines += [f"0;entree;{i};{600 + i % 60};{far}{i}.exe;;;;;" for i in range(BIG)]
-    for i in range(BIG):
-        t = 601000 + 1000 * i
-        lines += [f"{t};ouverture;{i};{600 + i % 60};{far}{i}.exe;{far}{i}.exe;;42;;", f"{t};processeur;;;;;;;;37"]
+    header = "\ufefftemps (ms);événement;entrée;délai (s);texte;programme;arguments;résultat;raison;charge (%)"
+    listed = [header] + [f"0;entree;{i};{600 + i % 60};{far}{i}.exe;;;;;" for i in range(BIG)]
+    name = "liste_00000000000000b1.csv"
+    names = [f"{SYNTHETIC}{k + 1:02d}_08-00-00.csv" for k in range(runs)]
+    listed += [f"0;passage;;;{n};;;;;" for n in names]
+    (folder / name).write_bytes(("\r\n".join(listed) + "\r\n").encode("utf-8"))
+    lines = [header, "-20000;session;;;;;;;;", "0;debut;;;2026-12-18 08:00:00;;;;;", f"0;liste;;;{name};;;;;"]
+    for first in range(0, BIG, 60):
+        last = min(first + 60, BIG) - 1
+        t = 601000 + 1000 * first
+        steps = f" 1000*{last - first}" if last > first else ""
+        lines += [f"{t - 1};annonces;;;{first}-{last} :{steps};;;;;", f"{t};ouvertures;;;{first}-{last} :{steps};texte;;42;;",
+                  f"{t};processeurs;;;{'1*' + str(last - first) if last > first else ''};;;;;37*{last - first + 1}"]
     body = ("\r\n".join(lines) + "\r\n").encode("utf-8")
-    for k in range(runs):
-        (folder / f"{SYNTHETIC}{k + 1:02d}_08-00-00.csv").write_bytes(body)
+    for n in names:
+        (folder / n).write_bytes(body)
     return folder, len(body)
 
 
@@ -438,14 +447,15 @@ def journal_window(ctx, args):
             # The same twenty runs each time: a run's start deletes the oldest.
             folder, size = write_runs(r)
             if kind != "count" or i == 0:
-                print(f"journal window: 20 runs of {size:,} bytes each in the journal's folder", flush=True)
+                print(f"journal window: 20 runs of {size:,} bytes each and their list's file in the journal's folder",
+                      flush=True)
             editor = window_run(ctx, r, f"journal-editor-{kind}-{i}", exe, ["edit"], EDITOR_TITLE, BIG)
             p, _ = r.launch(exe)
             opened = before = after = None
             try:
                 # The run's own file is made a second after the icon: the tray is settled then.
-                if harness.wait_for(lambda: any(not f.name.startswith(SYNTHETIC) for f in folder.glob("*.csv")),
-                                    30, 0.05):
+                if harness.wait_for(lambda: any(not f.name.startswith((SYNTHETIC, "liste_"))
+                                                for f in folder.glob("*.csv")), 30, 0.05):
                     before = pss_kb(p.pid)
                     wid = None
                     # A second try when the first click came before the menu could take it.

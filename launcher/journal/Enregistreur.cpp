@@ -38,6 +38,15 @@ constexpr std::array kRaisons{
     Raison{32, "Une bibliothèque nécessaire est introuvable."},
 };
 
+constexpr Instant kAttentePaquet = 60000;     // ms an opening or sample waits at most in a pack
+constexpr std::size_t kRangsCompacts = 1000;  // a list this long gets the compact file
+
+std::uint32_t empreinte(std::string_view texte) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : texte) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
 std::string heureLocale(const platform::LocalDateTime& d) { return platform::dateTimeText(d); }
 
 }  // namespace
@@ -61,37 +70,72 @@ std::size_t Enregistreur::numeroter() {
         a.journal = static_cast<std::int32_t>(rangs_.size());
         rangs_.push_back({.delai = a.delai});
     }
+    compact_ = compact_ || rangs_.size() >= kRangsCompacts;
     return premier;
 }
 
 // Each row's own line, in the rows' order: those still to open from the
 // list itself, those that opened before the file was made from what their
 // opening kept.
-void Enregistreur::lister(std::size_t premier, Instant t) {
+void Enregistreur::lignesListe(std::size_t premier, Instant t, std::string& out) {
+    const auto entree = [&](std::int32_t rang, std::int32_t delai, const std::string& texte) {
+        if (static_cast<std::size_t>(rang) < rangs_.size())
+            rangs_[static_cast<std::size_t>(rang)].empreinte = empreinte(texte);
+        out +=
+            JournalFichier::ligne({.t = t, .evenement = ev::kEntree, .entree = rang, .delai = delai, .texte = texte});
+    };
     // They opened in time order, not their rows'.
     std::sort(ouvertesAvant_.begin(), ouvertesAvant_.end(),
               [](const Avant& a, const Avant& b) { return a.rang < b.rang; });
     auto avant = ouvertesAvant_.begin();
     const auto jusqua = [&](std::int64_t rang) {
         for (; avant != ouvertesAvant_.end() && avant->rang < rang; ++avant)
-            ajouter({.t = t,
-                     .evenement = ev::kEntree,
-                     .entree = avant->rang,
-                     .delai = avant->delai,
-                     .texte = avant->texte});
+            entree(avant->rang, avant->delai, avant->texte);
     };
     for (const ListeLancement::AOuvrir& a : liste_.aOuvrir)
         if (a.journal >= 0 && static_cast<std::size_t>(a.journal) >= premier) {
             jusqua(a.journal);
-            ajouter({.t = t,
-                     .evenement = ev::kEntree,
-                     .entree = a.journal,
-                     .delai = a.delai,
-                     .texte = ListeLancement::chemin(liste_, a)});
+            entree(a.journal, a.delai, ListeLancement::chemin(liste_, a));
         }
     jusqua(INT64_MAX);
     ouvertesAvant_.clear();
     ouvertesAvant_.shrink_to_fit();
+}
+
+// A big list's lines go in a file of their own beside the runs, written once
+// for all the runs of that same list: the run's file refers to it, and the
+// list's file notes each run, so that it stays while a kept run refers to it.
+void Enregistreur::lister(std::size_t premier, Instant t) {
+    if (!compact_ || premier != 0 || fichier_.empty()) {
+        if (!attendDepuis_) attendDepuis_ = t < 0 ? 0 : t;
+        lignesListe(premier, t, enAttente_);
+        return;
+    }
+    std::string lignes = JournalFichier::entete();
+    lignesListe(premier, t, lignes);
+    const std::string nom = JournalFichier::nomListe(p_, lignes);
+    const std::string chemin = JournalFichier::dossier(p_) + "\\" + nom;
+    const std::string passage = fichier_.substr(fichier_.rfind('\\') + 1);
+    // A list's file cut short is written again.
+    bool ecrite = p_.files.read(chemin).value_or(std::string()).starts_with(lignes);
+    if (!ecrite) ecrite = p_.files.writeReplace(chemin, lignes);
+    ecrite =
+        ecrite && p_.files.append(chemin, JournalFichier::ligne({.t = t, .evenement = ev::kPassage, .texte = passage}));
+    if (!ecrite) {
+        // The run's own file holds them, then.
+        p_.trace.line("journal", "liste non écrite : " + chemin + " (" + p_.files.lastError().text + ")");
+        if (!attendDepuis_) attendDepuis_ = t < 0 ? 0 : t;
+        enAttente_.append(lignes, JournalFichier::entete().size());
+        return;
+    }
+    std::string().swap(lignes);
+    ajouter({.t = t, .evenement = ev::kListe, .texte = nom});
+    JournalFichier::rangerListes(p_, passage);
+}
+
+void Enregistreur::vider() {
+    empaqueter();
+    ecrire();
 }
 
 void Enregistreur::preparer() {
@@ -129,10 +173,10 @@ void Enregistreur::tic(double heure) {
     const Instant t = instant(heure);
     // Each sample is the load of the time since the one before.
     if (const auto c = charge(p_.machine.processorTimes(), processeur_))
-        ajouter({.t = t, .evenement = ev::kProcesseur, .charge = *c});
+        echantillon(ev::kProcesseur, processeurs_, t, *c);
     if (disque_)
-        if (const auto c = charge(p_.machine.diskTimes(), disque_))
-            ajouter({.t = t, .evenement = ev::kDisque, .charge = *c});
+        if (const auto c = charge(p_.machine.diskTimes(), disque_)) echantillon(ev::kDisque, disques_, t, *c);
+    if (paquetDepuis_ && t - *paquetDepuis_ >= kAttentePaquet) empaqueter();
     // The first tick after the tray icon (or ten seconds in) makes the file.
     if (!pret_ && (icone_ || t >= kAttenteMax)) {
         preparer();
@@ -147,7 +191,21 @@ void Enregistreur::annonce(std::int32_t rang, double heure) {
     Rang& r = rangs_[static_cast<std::size_t>(rang)];
     if (r.annonce) return;
     r.annonce = true;
-    ajouter({.t = instant(heure), .evenement = ev::kAnnonce, .entree = rang});
+    const Instant t = instant(heure);
+    if (!compact_) {
+        ajouter({.t = t, .evenement = ev::kAnnonce, .entree = rang});
+        return;
+    }
+    // A tick announces the rows that come due together: a run of rows.
+    if (annonces_ && rang == annonces_->dernier + 1) {
+        annonces_->pas.ajouter(t - annonces_->precedent);
+        annonces_->dernier = rang;
+        annonces_->precedent = t;
+        return;
+    }
+    if (annonces_) ajouter(ligne(*annonces_, ev::kAnnonces));
+    annonces_ = Paquet{.premier = rang, .dernier = rang, .t = t, .precedent = t};
+    if (!paquetDepuis_) paquetDepuis_ = t;
 }
 
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
@@ -169,12 +227,37 @@ void Enregistreur::resultat(std::int32_t rang, const std::string& texte, const C
         }
     // Its own line comes with the list's, once the file is made.
     if (!pret_) ouvertesAvant_.push_back({rang, r.delai, texte});
+    // Opened as planned: the list's text, which gives the program and
+    // arguments it resolved to, and a success.
+    const std::string programme = Commande::chemin(ouverture, texte);
+    const bool entier = programme == texte && ouverture.arguments.empty();
+    const bool prevue =
+        resultat > 32 && (!pret_ || r.empreinte == empreinte(texte)) &&
+        (entier || JournalFichier::repartir(texte) == JournalFichier::Repartition{programme, ouverture.arguments});
+    if (compact_) {
+        if (prevue && paquet_ && rang == paquet_->dernier + 1 && resultat == paquet_->resultat &&
+            entier == paquet_->entier) {
+            paquet_->pas.ajouter(quand - paquet_->precedent);
+            paquet_->dernier = rang;
+            paquet_->precedent = quand;
+            ecrire();
+            return;
+        }
+        if (paquet_) empaqueter();
+    }
+    if (prevue && compact_) {
+        paquet_ = Paquet{
+            .premier = rang, .dernier = rang, .t = quand, .precedent = quand, .resultat = resultat, .entier = entier};
+        if (!paquetDepuis_) paquetDepuis_ = quand;
+        ecrire();
+        return;
+    }
     ajouter({.t = quand,
              .evenement = ev::kOuverture,
              .entree = rang,
              .delai = r.delai,
              .texte = texte,
-             .programme = Commande::chemin(ouverture, texte),
+             .programme = programme,
              .arguments = ouverture.arguments,
              .resultat = resultat,
              .raison = raisonEchec(resultat)});
@@ -197,6 +280,8 @@ void Enregistreur::marque(Genre genre, const std::string& texte) {
     }
     if (genre == Genre::Icone) icone_ = true;
     if (relance) fin_ = false;
+    // What waits in packs goes before the mark.
+    empaqueter();
     echantillonne_ = genre == Genre::Fin ? false : echantillonne_ || relance;
     const Instant t = maintenant();
     ajouter({.t = t, .evenement = JournalFichier::nomDe(genre), .texte = texte});
@@ -216,6 +301,55 @@ void Enregistreur::test() {
 void Enregistreur::garde(const std::vector<std::string>& desactives, const std::vector<std::string>& echecs) {
     for (const std::string& nom : desactives) marque(Genre::Garde, nom + " : réinscrit au démarrage, désactivé");
     for (const std::string& nom : echecs) marque(Genre::Garde, nom + " : réinscrit au démarrage, non désactivé");
+}
+
+void Enregistreur::echantillon(const char* evenement, std::optional<Serie>& serie, Instant t, std::uint8_t c) {
+    if (!compact_) {
+        ajouter({.t = t, .evenement = evenement, .charge = c});
+        return;
+    }
+    const std::int64_t seconde = (t + 500) / 1000;
+    if (!serie) {
+        serie = Serie{.t = t, .seconde = seconde};
+    } else {
+        serie->pas.ajouter(seconde - serie->seconde);
+        serie->seconde = seconde;
+    }
+    serie->charges.ajouter(c);
+    if (!paquetDepuis_) paquetDepuis_ = t;
+}
+
+JournalFichier::Ligne Enregistreur::ligne(const Paquet& q, const char* evenement) {
+    const std::string pas = q.pas.texte();
+    JournalFichier::Ligne l{
+        .t = q.t,
+        .evenement = evenement,
+        .texte = std::to_string(q.premier) + "-" + std::to_string(q.dernier) + " :" + (pas.empty() ? "" : " " + pas)};
+    if (evenement == ev::kOuvertures) {
+        if (q.entier) l.programme = JournalFichier::kTexteEntier;
+        l.resultat = q.resultat;
+    }
+    return l;
+}
+
+void Enregistreur::empaqueter() {
+    if (annonces_) ajouter(ligne(*annonces_, ev::kAnnonces));
+    annonces_.reset();
+    if (paquet_) ajouter(ligne(*paquet_, ev::kOuvertures));
+    paquet_.reset();
+    for (auto [serie, nom] : {std::pair{&processeurs_, ev::kProcesseurs}, std::pair{&disques_, ev::kDisques}}) {
+        if (!*serie) continue;
+        // The loads go in the load's column, which a reader that knows only
+        // single samples finds no number in.
+        JournalFichier::Ligne l{.t = (*serie)->t, .evenement = nom, .texte = (*serie)->pas.texte()};
+        const std::string charges = (*serie)->charges.texte();
+        serie->reset();
+        std::string ligne = JournalFichier::ligne(l);
+        ligne.insert(ligne.size() - 2, charges);
+        if (!attendDepuis_) attendDepuis_ = l.t < 0 ? 0 : l.t;
+        enAttente_ += ligne;
+    }
+    paquetDepuis_.reset();
 }
 
 void Enregistreur::ajouter(const JournalFichier::Ligne& l) {

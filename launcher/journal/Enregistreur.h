@@ -5,7 +5,8 @@
 // memory than a few bytes per entry: a long list costs it little. Cheap by design: a tick costs one reading
 // of the processor's counters at most, an entry's notice a test and a few
 // bytes in memory; the file is written at each opening and mark, and the
-// load samples with them or every ten seconds. A write that fails is never
+// load samples with them or every ten seconds (a big list's packed lines a
+// minute apart at most). A write that fails is never
 // the run's failure: nothing is shown, the lines wait for the next write.
 
 #include <cstdint>
@@ -55,6 +56,10 @@ public:
     // those it could not.
     void garde(const std::vector<std::string>& desactives, const std::vector<std::string>& echecs);
 
+    // The openings and samples a big list's run packs go to the file now
+    // (the journal window calls it before it reads the run).
+    void vider();
+
     bool commence() const { return origine_.has_value(); }
     const std::string& fichier() const { return fichier_; }
 
@@ -77,6 +82,7 @@ private:
     struct Rang {
         std::int32_t delai = 0;
         bool annonce = false;
+        std::uint32_t empreinte = 0;  // of the text the file lists for it
     };
     std::vector<Rang> rangs_;
     // The openings handed to the shell and not yet answered (the shell may
@@ -101,6 +107,29 @@ private:
     double dernierEchantillon_ = 0;
     std::optional<platform::BusyTimes> processeur_, disque_;  // the last readings
     bool echecSignale_ = false;
+    // A big list's run writes its list once in a file of its own and packs
+    // the openings that went as planned, and the samples, into a line each
+    // a minute at most; a small list's run writes a line per event.
+    bool compact_ = false;
+    struct Paquet {
+        std::int32_t premier = -1, dernier = -1;
+        Instant t = 0, precedent = 0;
+        std::int64_t resultat = 0;
+        bool entier = false;  // the program is the whole text
+        JournalFichier::Suite pas;
+    };
+    std::optional<Paquet> paquet_, annonces_;
+    static JournalFichier::Ligne ligne(const Paquet& q, const char* evenement);
+    struct Serie {
+        Instant t = 0;
+        std::int64_t seconde = 0;
+        JournalFichier::Suite charges, pas;
+    };
+    std::optional<Serie> processeurs_, disques_;
+    std::optional<Instant> paquetDepuis_;  // the oldest opening or sample not yet in a line
+    void empaqueter();                     // the packs into lines
+    void echantillon(const char* evenement, std::optional<Serie>& serie, Instant t, std::uint8_t c);
+    void lignesListe(std::size_t premier, Instant t, std::string& out);
 };
 
 }  // namespace startivella::journal

@@ -140,6 +140,11 @@ std::vector<std::string> nomsDePassages(platform::Platform& p, const std::string
 struct Lecture {
     journal::Passage p;
     bool epars = false;
+    LireListe liste;
+    bool listeLue = false;
+    // Rows whose program and arguments their text gives: the whole text, or
+    // as repartir reads it.
+    std::vector<std::pair<std::int32_t, bool>> derivees;
     std::map<std::int64_t, std::size_t> rangs;  // once epars: a row's place in p.entrees
 
     journal::Ouverture& rangee(std::int64_t rang) {
@@ -156,6 +161,82 @@ struct Lecture {
         return e[it->second];
     }
 };
+
+void appliquer(Lecture& l, std::vector<std::string>& c);
+
+// A sample covers the seconds since the one before.
+void echantillon(std::vector<std::uint8_t>& serie, std::int64_t seconde, std::int64_t charge) {
+    if (charge < 0 || charge > 100 || seconde < 0) return;
+    const auto jusqua = std::min(static_cast<std::size_t>(seconde), kSecondesChargeMax);
+    if (serie.size() < jusqua) serie.resize(jusqua, static_cast<std::uint8_t>(charge));
+}
+
+// Samples packed: the loads in charge, each one's distance in seconds from
+// the one before in texte, the first at t.
+void charges(std::vector<std::uint8_t>& serie, std::int64_t t, const std::vector<std::string>& c) {
+    const auto loads = valeurs(c[9], kSecondesChargeMax + 1);
+    const auto pas = valeurs(c[4], kSecondesChargeMax + 1);
+    if (!loads || !pas || t < 0) return;
+    std::int64_t seconde = (t + 500) / 1000;
+    for (std::size_t i = 0; i < loads->size() && seconde <= std::int64_t{kSecondesChargeMax}; ++i) {
+        if (i > 0) {
+            if (i - 1 >= pas->size() || (*pas)[i - 1] < 0) return;
+            seconde += (*pas)[i - 1];
+        }
+        echantillon(serie, seconde, (*loads)[i]);
+    }
+}
+
+// Rows packed: P to D, each at the time of the one before plus its step,
+// the first at t. Openings all have the result; their program is their
+// whole text (kTexteEntier in programme) or, with the arguments, what
+// repartir reads in it. Notices are their rows' first.
+void paquet(Lecture& l, std::int64_t t, const std::vector<std::string>& c, bool ouvertures) {
+    const std::string_view rangs = c[4];
+    const auto tiret = rangs.find('-');
+    const auto deux = rangs.find(" :");
+    if (tiret == std::string_view::npos || deux == std::string_view::npos || deux < tiret) return;
+    const auto premier = entier(rangs.substr(0, tiret));
+    const auto dernier = entier(rangs.substr(tiret + 1, deux - tiret - 1));
+    const auto resultat = entier(c[7]);
+    if (!premier || !dernier || (ouvertures && !resultat) || *premier < 0 || *dernier < *premier ||
+        *dernier >= kRangsMax)
+        return;
+    const auto n = static_cast<std::size_t>(*dernier - *premier + 1);
+    const bool entiers = c[5] == kTexteEntier;
+    const std::string_view suite = rangs.substr(deux + 2);
+    const auto pas = valeurs(suite.starts_with(' ') ? suite.substr(1) : suite, n);
+    if (!pas) return;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) {
+            if (i - 1 >= pas->size()) return;
+            t += (*pas)[i - 1];
+            if (t < -kInstantMax || t > kInstantMax) return;
+        }
+        journal::Ouverture& o = l.rangee(*premier + static_cast<std::int64_t>(i));
+        if (!ouvertures) {
+            if (!o.annonce) o.annonce = t;
+            continue;
+        }
+        o.ouverture = t;
+        o.resultat = *resultat;
+        o.programme.clear();
+        o.arguments.clear();
+        o.raison.clear();
+        l.derivees.emplace_back(o.rang, entiers);
+    }
+}
+
+// The list's own file: its entree lines alone.
+void lireListe(Lecture& l, std::string_view octets) {
+    if (octets.starts_with(kBom)) octets.remove_prefix(kBom.size());
+    if (!octets.starts_with(kEntete) || octets.size() > kOctetsLus) return;
+    bool entete = true;
+    enregistrements(octets, [&](std::vector<std::string>& champs) {
+        if (!entete && champs.size() == kColonnes && champs[1] == evenement::kEntree) appliquer(l, champs);
+        entete = false;
+    });
+}
 
 // What one record adds to the run. Records that do not fit are passed over.
 void appliquer(Lecture& l, std::vector<std::string>& c) {
@@ -190,6 +271,15 @@ void appliquer(Lecture& l, std::vector<std::string>& c) {
         o->arguments = c[6];
         o->resultat = entier(c[7]);
         o->raison = c[8];
+    } else if (nom == evenement::kOuvertures || nom == evenement::kAnnonces) {
+        paquet(l, *t, c, nom == evenement::kOuvertures);
+    } else if (nom == evenement::kProcesseurs || nom == evenement::kDisques) {
+        charges(nom == evenement::kProcesseurs ? p.processeur : p.disque, *t, c);
+    } else if (nom == evenement::kListe) {
+        // Read once, and only a list's own file beside the runs.
+        if (!l.liste || l.listeLue || !estNomListe(c[4])) return;
+        l.listeLue = true;
+        if (const auto octets = l.liste(c[4])) lireListe(l, *octets);
     } else if (nom == evenement::kProcesseur || nom == evenement::kDisque) {
         auto& serie = nom == evenement::kProcesseur ? p.processeur : p.disque;
         const auto charge = entier(c[9]);
@@ -205,6 +295,92 @@ void appliquer(Lecture& l, std::vector<std::string>& c) {
 }
 
 }  // namespace
+
+void Suite::jeton(std::string& s) const {
+    if (n_ == 0) return;
+    if (!s.empty()) s += ' ';
+    s += std::to_string(v_);
+    if (n_ > 1) s += '*' + std::to_string(n_);
+}
+
+void Suite::ajouter(std::int64_t v) {
+    ++taille_;
+    if (n_ > 0 && v == v_) {
+        ++n_;
+        return;
+    }
+    jeton(fait_);
+    v_ = v;
+    n_ = 1;
+}
+
+std::string Suite::texte() const {
+    std::string s = fait_;
+    jeton(s);
+    return s;
+}
+
+std::optional<std::vector<std::int64_t>> valeurs(std::string_view texte, std::size_t max) {
+    std::vector<std::int64_t> out;
+    while (!texte.empty()) {
+        const auto blanc = texte.find(' ');
+        std::string_view jeton = texte.substr(0, blanc);
+        texte = blanc == std::string_view::npos ? std::string_view() : texte.substr(blanc + 1);
+        std::int64_t n = 1;
+        if (const auto etoile = jeton.find('*'); etoile != std::string_view::npos) {
+            const auto fois = entier(jeton.substr(etoile + 1));
+            if (!fois || *fois < 1) return std::nullopt;
+            n = *fois;
+            jeton = jeton.substr(0, etoile);
+        }
+        const auto v = entier(jeton);
+        if (!v || n > static_cast<std::int64_t>(max - out.size())) return std::nullopt;
+        out.insert(out.end(), static_cast<std::size_t>(n), *v);
+    }
+    return out;
+}
+
+Repartition repartir(std::string_view texte) {
+    if (texte.starts_with('"')) {
+        const auto fin = texte.find('"', 1);
+        if (fin != std::string_view::npos && (fin + 1 == texte.size() || texte[fin + 1] == ' '))
+            return {std::string(texte.substr(1, fin - 1)),
+                    std::string(fin + 1 == texte.size() ? std::string_view() : texte.substr(fin + 2))};
+        return {std::string(texte), {}};
+    }
+    const auto blanc = texte.find(' ');
+    if (blanc == std::string_view::npos) return {std::string(texte), {}};
+    return {std::string(texte.substr(0, blanc)), std::string(texte.substr(blanc + 1))};
+}
+
+std::string nomListe(platform::Platform& p, std::string_view octets) {
+    return "liste_" + p.files.sha256(octets).substr(0, 16) + ".csv";
+}
+
+bool estNomListe(std::string_view nom) {
+    constexpr std::string_view kDebut = "liste_";
+    if (nom.size() != kDebut.size() + 16 + 4 || !nom.starts_with(kDebut) || !nom.ends_with(".csv")) return false;
+    const std::string_view hex = nom.substr(kDebut.size(), 16);
+    return hex.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+void rangerListes(platform::Platform& p, std::string_view enCours) {
+    const std::string d = dossier(p);
+    const std::vector<std::string> runs = nomsDePassages(p, d);
+    for (const platform::DirEntry& e : p.files.list(d, 0)) {
+        if ((e.attributes & platform::kAttrDirectory) || !estNomListe(e.name)) continue;
+        const auto octets = p.files.read(d + "\\" + e.name);
+        if (!octets) continue;
+        bool tenue = false;
+        enregistrements(*octets, [&](const std::vector<std::string>& c) {
+            if (c.size() == kColonnes && c[1] == evenement::kPassage &&
+                (c[4] == enCours || std::binary_search(runs.begin(), runs.end(), c[4])))
+                tenue = true;
+        });
+        // A file that cannot be deleted stays, and the next run tries again.
+        if (!tenue) p.files.remove(d + "\\" + e.name);
+    }
+}
 
 std::string entete() { return std::string(kBom) + std::string(kEntete) + "\r\n"; }
 
@@ -271,10 +447,11 @@ std::vector<std::string> passages(platform::Platform& p) {
     return out;
 }
 
-std::optional<journal::Passage> decoder(std::string_view octets) {
+std::optional<journal::Passage> decoder(std::string_view octets, const LireListe& liste) {
     if (octets.starts_with(kBom)) octets.remove_prefix(kBom.size());
     if (!octets.starts_with(kEntete)) return std::nullopt;
     Lecture l;
+    l.liste = liste;
     // A file longer than any run writes is read as far as that.
     if (octets.size() > kOctetsLus) {
         octets = octets.substr(0, octets.rfind('\n', kOctetsLus) + 1);
@@ -286,15 +463,25 @@ std::optional<journal::Passage> decoder(std::string_view octets) {
         entete = false;
     });
     // In the rows' order, as the run had them.
-    std::sort(l.p.entrees.begin(), l.p.entrees.end(),
-              [](const journal::Ouverture& a, const journal::Ouverture& b) { return a.rang < b.rang; });
+    const auto parRang = [](const journal::Ouverture& a, const journal::Ouverture& b) { return a.rang < b.rang; };
+    std::sort(l.p.entrees.begin(), l.p.entrees.end(), parRang);
+    for (const auto& [rang, entiers] : l.derivees) {
+        const auto o =
+            std::lower_bound(l.p.entrees.begin(), l.p.entrees.end(), journal::Ouverture{.rang = rang}, parRang);
+        // A long line read after the packed one has its own.
+        if (o == l.p.entrees.end() || o->rang != rang || !o->programme.empty()) continue;
+        auto [programme, arguments] = entiers ? Repartition{o->texte, {}} : repartir(o->texte);
+        o->programme = std::move(programme);
+        o->arguments = std::move(arguments);
+    }
     return std::move(l.p);
 }
 
 std::optional<journal::Passage> lire(platform::Platform& p, const std::string& chemin) {
     const auto octets = p.files.read(chemin);
     if (!octets) return std::nullopt;
-    return decoder(*octets);
+    const std::string d = chemin.substr(0, chemin.rfind('\\') + 1);
+    return decoder(*octets, [&](const std::string& nom) { return p.files.read(d + nom); });
 }
 
 }  // namespace startivella::JournalFichier

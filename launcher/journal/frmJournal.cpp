@@ -6,6 +6,7 @@
 #include <string>
 
 #include "launcher/Programme.h"
+#include "launcher/journal/Enregistreur.h"
 #include "launcher/journal/JournalFichier.h"
 
 namespace startivella {
@@ -212,6 +213,8 @@ void frmJournal::charger(int i) {
         if (static_cast<int>(k) != i && !passages[k].entrees.empty()) passages[k] = Passage{.debut = passages[k].debut};
     Passage& p = passages[static_cast<std::size_t>(i)];
     if (!p.entrees.empty() || !p.marques.empty()) return;
+    // The run under way packs some of its lines a while before writing them.
+    app_.journal().vider();
     if (auto lu = JournalFichier::lire(app_.p, chemins_[static_cast<std::size_t>(i)])) p = std::move(*lu);
 }
 

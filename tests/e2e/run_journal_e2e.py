@@ -6,7 +6,8 @@ ends; its journal file is read. A second log-on run, which stays, opens the
 journal window from the tray menu: the finished run is chosen, the failure
 looked for in red and its reason as the tip of its row, the timeline's row
 moved with the arrow keys, the window closed with Escape. At 100 % and 200 %
-scaling, each in a Wine prefix of its own. The checks print PASS/FAIL lines;
+scaling, each in a Wine prefix of its own. Then, at 100 %, a run of a
+1200-entry list: its list in a file of its own, its openings packed. The checks print PASS/FAIL lines;
 the last line is the tally.
 """
 
@@ -45,8 +46,10 @@ class Session(editor.Session):
     def set_tempo(self, seconds):
         self.prefix.reg_add(r"HKLM\SOFTWARE\Microsoft\set.bak", "tempoSv", str(seconds))
 
-    def journal_files(self):
-        return sorted(self.prefix.path.glob("drive_c/users/*/AppData/Local/Startivella/journal/*.csv"))
+    def journal_files(self, pattern="*.csv"):
+        """The runs' files (or those the pattern names), oldest first."""
+        return sorted(f for f in self.prefix.path.glob(f"drive_c/users/*/AppData/Local/Startivella/journal/{pattern}")
+                      if pattern != "*.csv" or not f.name.startswith("liste_"))
 
     def log(self):
         f = self.prog / "log.txt"
@@ -208,6 +211,45 @@ def entry_rows(path):
             if len(r) == 10 and r[1] == "entree"]
 
 
+def big_list_at(ctx, prefix, label):
+    """A log-on run of 1200 entries, three of which open: the list goes once
+    into its own file, the run's file refers to it, and the window opened
+    from the tray shows the three openings, packed into one line."""
+    s = Session(ctx, label, prefix)
+    shutil.copy(ctx.recorder, s.prog / "un.exe")
+    un = s.winpath(s.prog / "un.exe")
+    far = s.winpath(s.prog / "loin")
+    s.write_list([(1, f"{un} -{c}", 1) for c in "abc"] + [(1, f"{far}{i}.exe", 600) for i in range(1197)])
+    s.set_tempo(1)
+    runs = len(s.journal_files())
+    p = s.start()
+    try:
+        opened = wait_for(lambda: s.log().count("un.exe") == 3 and len(s.journal_files()) > runs, 60, 0.2)
+        check(f"{label}: a 1200-entry run opens its three entries", opened, f"log {s.log()}")
+        wid = s.choose(MENU_JOURNAL, lambda: s.find_window(TITLE))
+        check(f"{label}: the journal opens over a 1200-entry run", wid)
+        if wid:
+            s.wait_drawn(wid)
+            s.pointer_away()
+            s.window_shot(wid, "journal-1200-entries")
+            close_box(s, wid)
+        run = s.journal_files()[-1]
+        lists = s.journal_files("liste_*.csv")
+        text = run.read_text(encoding="utf-8-sig", errors="replace")
+        rows = [r for r in csv.reader(io.StringIO(text, newline=""), delimiter=";") if len(r) == 10]
+        refers = [r[4] for r in rows if r[1] == "liste"]
+        packed = [r[4] for r in rows if r[1] == "ouvertures"]
+        check(f"{label}: the run's file refers to the list's own file, which holds every entry",
+              len(lists) == 1 and refers == [lists[0].name] and entry_rows(lists[0]) == list(range(1200)) and
+              not entry_rows(run), f"lists {[f.name for f in lists]}, refers {refers}, {len(text)} bytes")
+        check(f"{label}: the three openings are one packed line once the window has read the run",
+              [x.split(" :")[0] for x in packed] == ["0-2"], f"{packed}")
+    finally:
+        if p.poll() is None:
+            p.kill()
+            p.wait(10)
+
+
 def test_journal_100(ctx):
     journal_at(ctx, ctx.prefix100, "100")
 
@@ -216,7 +258,11 @@ def test_journal_200(ctx):
     journal_at(ctx, ctx.prefix200, "200")
 
 
-TESTS = [test_journal_100, test_journal_200]
+def test_journal_big(ctx):
+    big_list_at(ctx, ctx.prefix100, "big")
+
+
+TESTS = [test_journal_100, test_journal_200, test_journal_big]
 
 
 def main():
@@ -227,7 +273,8 @@ def main():
     ctx.display = Display(ctx.work)
     ctx.recorder = build_exe(ctx.work / "recorder.exe", HERE / "recorder.c", "-mwindows")
     selected = chosen(TESTS, args.tests)
-    ctx.prefix100 = editor.Prefix(ctx.work / "prefix", ctx.display.name, 96) if test_journal_100 in selected else None
+    ctx.prefix100 = editor.Prefix(ctx.work / "prefix", ctx.display.name, 96) \
+        if test_journal_100 in selected or test_journal_big in selected else None
     ctx.prefix200 = editor.Prefix(ctx.work / "prefix200", ctx.display.name, 192) if test_journal_200 in selected \
         else None
 

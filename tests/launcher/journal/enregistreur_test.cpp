@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "launcher/journal/Enregistreur.h"
 #include "launcher/journal/JournalFichier.h"
+#include "launcher/launchlist/ListeLancement.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace startivella {
@@ -301,6 +303,76 @@ TEST(Journal, EveryEntryHasItsLineInTimeOrder) {
     EXPECT_EQ(p.entrees[1].ouverture, 1000);
     EXPECT_EQ(p.entrees[199].texte, "C:\\p199.exe");
     EXPECT_EQ(p.entrees[199].delai, 300);
+}
+
+// A big list's run writes the list once, in a file of its own beside the
+// runs, and packs its openings that went as planned: its own file stays
+// small, and every row still has its text, opening and result. A second
+// run of the same list refers to the same list's file, which goes once no
+// kept run refers to it.
+TEST(Journal, ABigListsRunsShareOneFileOfTheList) {
+    Journal r;
+    r.fake.files().put("C:\\Outils\\app.exe", "MZ");
+    r.fake.shell().setResult("C:\\Mes programmes\\p7.exe", 2);
+    std::vector<Entree> entrees;
+    entrees.reserve(1200);
+    for (int i = 0; i < 1200; ++i)
+        entrees.push_back({i == 3 ? std::string("C:\\Outils\\app.exe /min")
+                                  : std::string(i % 2 ? "C:\\Mes programmes\\p" : "C:\\p") + std::to_string(i) + ".exe",
+                           2 + i / 400});
+    ASSERT_TRUE(r.demarrer(entrees));
+    // One opening a second.
+    r.fake.advance(1300000);
+    ASSERT_TRUE(r.fake.ui().ended());
+
+    const std::string f = r.fichier();
+    EXPECT_EQ(f.find(";entree;"), std::string::npos);
+    const auto listes = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : r.fake.files().list(kDossier, 0))
+            if (JournalFichier::estNomListe(e.name)) out.push_back(std::string(kDossier) + "\\" + e.name);
+        return out;
+    };
+    ASSERT_EQ(listes().size(), 1u);
+    const std::string liste = r.fake.files().get(listes()[0]).value_or(std::string());
+    EXPECT_LT(f.size() * 10, liste.size()) << f;
+    const journal::Passage p = r.relu();
+    ASSERT_EQ(p.entrees.size(), 1200u);
+    for (std::size_t i = 0; i < p.entrees.size(); ++i) {
+        const journal::Ouverture& o = p.entrees[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(o.texte, entrees[i].chemin);
+        EXPECT_EQ(o.delai, entrees[i].delai);
+        ASSERT_TRUE(o.ouverture);
+        EXPECT_GE(*o.ouverture, 1000 * o.delai);
+        ASSERT_TRUE(o.annonce);
+        EXPECT_LE(*o.annonce, *o.ouverture);
+        EXPECT_EQ(o.resultat, i == 7 ? 2 : 42);
+        EXPECT_EQ(o.programme, i == 3 ? "C:\\Outils\\app.exe" : entrees[i].chemin);
+        EXPECT_EQ(o.arguments, i == 3 ? "/min" : "");
+    }
+    EXPECT_EQ(p.entrees[7].raison, "Fichier introuvable.");
+    EXPECT_EQ(p.marques.back().genre, Genre::Fin);
+    EXPECT_EQ(p.processeur.size(), static_cast<std::size_t>(*p.fin + 500) / 1000);
+
+    // The next run of that list, as the recorder makes it.
+    ListeLancement::Liste memeListe;
+    ListeLancement::chargerListe(r.fake.files(), testing::kDonnees, memeListe);
+    journal::Enregistreur suivant(r.fake.platform(), memeListe);
+    suivant.commencer();
+    suivant.marque(Genre::Icone);
+    suivant.tic(r.fake.platform().clock.now() + 1);
+    ASSERT_NE(suivant.fichier(), kFichier);
+    EXPECT_EQ(listes().size(), 1u);
+    EXPECT_EQ(JournalFichier::lire(r.fake.platform(), suivant.fichier())->entrees.size(), 1200u);
+
+    // Twenty runs later, no kept run refers to it.
+    for (int jour = 1; jour <= 20; ++jour) {
+        const std::string nouveau = JournalFichier::nouveau(r.fake.platform(), {2026, 4, jour, 9, 0, 0});
+        ASSERT_TRUE(r.fake.files().append(nouveau, JournalFichier::entete()));
+        JournalFichier::rangerListes(r.fake.platform(), "");
+        EXPECT_EQ(listes().size(), jour < 20 ? 1u : 0u) << jour;
+    }
 }
 
 }  // namespace

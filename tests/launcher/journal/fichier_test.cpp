@@ -2,9 +2,12 @@
 // file cut while it was written.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "launcher/journal/Enregistreur.h"
 #include "launcher/journal/Journal.h"
 #include "launcher/journal/JournalFichier.h"
 #include "platform/fake/fake_platform.h"
@@ -171,6 +174,14 @@ TEST(JournalFichier, DamagedLinesCostNoMoreThanARunWrites) {
         {"4294967294000;ouverture;0;2147483647;a.exe;a.exe;;42;;\r\n", 1, 0},
         {"0;entree;0;9223372036854775807;a.exe;;;;;\r\n1;annonce;0;;;;;;;\r\n", 1, 0},
         {"-4294967295000;session;;;;;;;;\r\n0;entree;0;-2147483648;a.exe;;;;;\r\n", 1, 0},
+        // Packed lines: their counts bounded as the rows and seconds are.
+        {"0;ouvertures;;;0-1048575 : 1*99999999;;;42;;\r\n", 0, 0},
+        {"0;ouvertures;;;0-1048576 :;;;42;;\r\n3;ouvertures;;;3-1 :;;;42;;\r\n", 0, 0},
+        {"0;ouvertures;;;0-1 : x;;;42;;\r\n0;ouvertures;;;0-1 : 5*0;;;42;;\r\n", 0, 0},
+        {"0;ouvertures;;;0-2 : 4294967294000*2;;;42;;\r\n", 2, 0},
+        {"0;processeurs;;;1*999999;;;;;50 50*999999\r\n", 0, 0},
+        {"1000;processeurs;;;-1;;;;;50 50\r\n0;processeurs;;;1;;;;;101 50\r\n", 0, 1},
+        {"0;processeurs;;;86400 86400;;;;;50 50 50\r\n", 0, 86400},
     };
     for (const Cas& c : cas) {
         SCOPED_TRACE(c.lignes);
@@ -182,6 +193,116 @@ TEST(JournalFichier, DamagedLinesCostNoMoreThanARunWrites) {
         // Rows keep their order, and their own numbers.
         for (std::size_t i = 1; i < p.entrees.size(); ++i) EXPECT_LT(p.entrees[i - 1].rang, p.entrees[i].rang);
     }
+}
+
+// What the window shows of a run, row by row, and its load.
+std::vector<std::string> vu(const journal::Passage& p) {
+    std::vector<std::string> out;
+    for (const journal::Ouverture& o : p.entrees)
+        out.push_back(std::to_string(o.rang) + "|" + o.texte + "|" + std::to_string(o.delai) + "|" +
+                      (o.ouverture ? std::to_string(*o.ouverture) : "-") + "|" + o.programme + "|" + o.arguments + "|" +
+                      (o.resultat ? std::to_string(*o.resultat) : "-") + "|" + o.raison);
+    out.push_back(std::string(p.processeur.begin(), p.processeur.end()));
+    for (const journal::Marque& m : p.marques) out.push_back(std::to_string(m.t) + JournalFichier::nomDe(m.genre));
+    return out;
+}
+
+// A big list's run refers to its list's file and packs its openings and
+// samples: read back, it is the run its long form writes, rows, openings
+// and load alike. The packed and long lines mix (a failure, a program
+// found on the path). A reader that knows nothing of the list's file
+// still has the run's marks and its unpacked rows.
+TEST(JournalFichier, TheCompactFormReadsBackAsTheLongForm) {
+    using JournalFichier::Ligne;
+    namespace ev = JournalFichier::evenement;
+    const auto lignes = [](const std::vector<Ligne>& ls) {
+        std::string out;
+        for (const Ligne& l : ls) out += JournalFichier::ligne(l);
+        return out;
+    };
+    struct Rang {
+        const char* texte;
+        std::int32_t delai;
+        journal::Instant t;
+        const char *programme, *arguments;
+        std::int64_t resultat;
+    };
+    const std::vector<Rang> rangs{
+        {"C:\\Program Files\\Outil\\outil.exe", 2, 2001, "C:\\Program Files\\Outil\\outil.exe", "", 42},
+        {"C:\\Program Files\\Ecrire.exe", 2, 2950, "C:\\Program Files\\Ecrire.exe", "", 42},
+        {"C:\\a.exe -P1 \"b c\"", 3, 3002, "C:\\a.exe", "-P1 \"b c\"", 42},
+        {"\"C:\\Mes outils\\b.exe\" /x", 3, 3002, "C:\\Mes outils\\b.exe", "/x", 42},
+        {"C:\\absent.exe", 4, 4000, "C:\\absent.exe", "", 2},
+        {"notepad x.txt", 4, 4010, "C:\\Windows\\notepad.exe", "x.txt", 42},
+    };
+    std::vector<Ligne> entrees, ouvertures;
+    for (std::size_t i = 0; i < rangs.size(); ++i) {
+        const Rang& r = rangs[i];
+        const auto rang = static_cast<std::int64_t>(i);
+        entrees.push_back({.evenement = ev::kEntree, .entree = rang, .delai = r.delai, .texte = r.texte});
+        ouvertures.push_back({.t = r.t,
+                              .evenement = ev::kOuverture,
+                              .entree = rang,
+                              .delai = r.delai,
+                              .texte = r.texte,
+                              .programme = r.programme,
+                              .arguments = r.arguments,
+                              .resultat = r.resultat,
+                              .raison = journal::raisonEchec(r.resultat)});
+    }
+    const std::string debut = JournalFichier::entete() + "0;debut;;;2026-03-07 09:00:00;;;;;\r\n";
+    const std::string liste = JournalFichier::entete() + lignes(entrees);
+    const std::string longue = debut + lignes(entrees) + "1000;icone;;;;;;;;\r\n" +
+                               lignes({ouvertures[0], ouvertures[1], ouvertures[2], ouvertures[3]}) +
+                               "2001;processeur;;;;;;;;30\r\n2950;processeur;;;;;;;;30\r\n" +
+                               lignes({ouvertures[4], ouvertures[5]}) +
+                               "4000;processeur;;;;;;;;95\r\n6000;processeur;;;;;;;;95\r\n6000;fin;;;;;;;;\r\n";
+    // The failure and the program found on the path keep their long lines.
+    const std::string compacte = debut + "0;liste;;;liste_0123456789abcdef.csv;;;;;\r\n1000;icone;;;;;;;;\r\n" +
+                                 lignes({ouvertures[4], ouvertures[5]}) +
+                                 "2001;ouvertures;;;0-1 : 949;texte;;42;;\r\n"
+                                 "3002;ouvertures;;;2-3 : 0;;;42;;\r\n"
+                                 "2001;processeurs;;;1 1 2;;;;;30*2 95*2\r\n"
+                                 "6000;fin;;;;;;;;\r\n";
+    const auto lu = JournalFichier::decoder(compacte, [&](const std::string& nom) -> std::optional<std::string> {
+        if (nom == "liste_0123456789abcdef.csv") return liste + "0;passage;;;2026-03-07_09-00-00.csv;;;;;\r\n";
+        return std::nullopt;
+    });
+    ASSERT_TRUE(lu.has_value());
+    const journal::Passage attendu = relire(longue);
+    EXPECT_EQ(vu(*lu), vu(attendu));
+    EXPECT_EQ(lu->debut, attendu.debut);
+    EXPECT_EQ(lu->fin, attendu.fin);
+    EXPECT_EQ(journal::lignesBilan(*lu), journal::lignesBilan(attendu));
+
+    // Without the list's file: the marks, and the rows of their own lines.
+    const journal::Passage seul = relire(compacte);
+    EXPECT_EQ(seul.marques.size(), 2u);
+    EXPECT_EQ(seul.fin, 6000);
+    ASSERT_GE(seul.entrees.size(), 2u);
+    EXPECT_EQ(seul.entrees.back().programme, "C:\\Windows\\notepad.exe");
+    EXPECT_EQ(seul.processeur.size(), 6u);
+}
+
+// The packed values, written and read back; a text that is no such list
+// of values is no list.
+TEST(JournalFichier, SuitesOfValuesReadBack) {
+    const std::vector<std::vector<std::int64_t>> cas{
+        {}, {0}, {1000, 1000, 1000}, {-3, 5, 5, -3, -3, 0}, {INT64_MIN, INT64_MAX, INT64_MAX}};
+    for (const auto& valeurs : cas) {
+        JournalFichier::Suite s;
+        for (const std::int64_t v : valeurs) s.ajouter(v);
+        SCOPED_TRACE(s.texte());
+        EXPECT_EQ(s.taille(), valeurs.size());
+        EXPECT_EQ(JournalFichier::valeurs(s.texte(), 100), valeurs);
+    }
+    JournalFichier::Suite mille;
+    for (int i = 0; i < 1000; ++i) mille.ajouter(1000);
+    EXPECT_EQ(mille.texte(), "1000*1000");
+    for (const char* faux : {"1 x", "1*0", "1*", "*2", "1  2", "1*-2", "1.5"})
+        EXPECT_FALSE(JournalFichier::valeurs(faux, 100)) << faux;
+    EXPECT_FALSE(JournalFichier::valeurs("1*101", 100));
+    EXPECT_FALSE(JournalFichier::valeurs("1*50 2*51", 100));
 }
 
 // A file longer than any run writes is read as far as that, to a whole

@@ -424,5 +424,24 @@ TEST(JournalWindow, TheRunsEndWaitsForTheWindowsClose) {
     EXPECT_TRUE(r.fake.ui().ended());
 }
 
+// A big list's run packs its openings a while before writing them: the
+// window opened meanwhile shows each one opened so far.
+TEST(JournalWindow, ABigListsRunShowsItsOpeningsSoFar) {
+    testing::LauncherFixture r;
+    r.ecrireTempo("1");
+    std::vector<testing::Entree> entrees;
+    entrees.reserve(1000);
+    for (int i = 0; i < 1000; ++i) entrees.push_back({"C:\\p" + std::to_string(i) + ".exe", 2});
+    r.ecrireListe(entrees);
+    ASSERT_TRUE(r.demarrer());
+    ASSERT_TRUE(r.fake.advance(30000));
+    const std::size_t ouvertes = testing::fichiersOuverts(r.fake).size();
+    ASSERT_GT(ouvertes, 10u);
+    r.app.afficheJournal();
+    ASSERT_TRUE(r.app.vueJournal.loaded());
+    EXPECT_EQ(r.app.vueJournal.lblBilan->caption(),
+              "Démarrage en cours : " + std::to_string(ouvertes) + " entrées ouvertes sur 1000 ; aucun échec.");
+}
+
 }  // namespace
 }  // namespace startivella
