@@ -308,3 +308,31 @@ TEST(Attentes, TheConditionsFollowTheirEntryThroughTheEditor) {
 
 }  // namespace
 }  // namespace startivella
+
+namespace startivella {
+namespace {
+
+// "Conditions…" in the list's context menu sets the selected entry's: the
+// row is marked, and the save keeps them beside the list.
+TEST(Attentes, TheContextMenuSetsAnEntrysConditionsAndItsRowIsMarked) {
+    Attentes r({{"C:\\a.exe", 1}, {"C:\\b.exe", 2}}, "");
+    r.fake.ui().setCommandLine("/edit");
+    ASSERT_TRUE(r.demarrer());
+    frmLancer& ed = r.app.lancer;
+    EXPECT_EQ(ed.ListSimple->itemText(1), "       2 b.exe");
+    r.fake.ui().chooseNext(2);
+    r.fake.ui().rightClick(*ed.ListSimple, 1);
+    frmConditions& fenetre = ed.fenConditions;
+    ASSERT_TRUE(fenetre.loaded() && fenetre.form()->visible());
+    EXPECT_EQ(fenetre.index, 1u);
+    r.fake.ui().click(*fenetre.chkReseau);
+    r.fake.ui().click(*fenetre.optReseau_0);
+    r.fake.ui().click(*fenetre.cmdOk);
+    EXPECT_EQ(ed.ListSimple->itemText(0), "       1 a.exe");
+    EXPECT_EQ(ed.ListSimple->itemText(1), "       2 b.exe   (sous conditions)");
+    ASSERT_TRUE(r.app.lancement.enregistrer());
+    EXPECT_EQ(r.fake.files().get(kConditions), "startivella-conditions 1\r\n" + ligne("C:\\b.exe", "internet=1"));
+}
+
+}  // namespace
+}  // namespace startivella
