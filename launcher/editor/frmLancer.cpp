@@ -289,6 +289,7 @@ constexpr std::size_t kDebutNom = 9;  // a row's name starts at its 10th charact
 
 const char* const kTitreEnregistrement = "Startivella : Enregistrement de la liste";
 const char* const kTitreLecture = "Startivella : Lecture de la liste";
+const char* const kMarqueConditions = "   (sous conditions)";
 const char* const kTitreAjout = "Startivella : Ajout à la liste";
 
 // Why the list could not be written, as the user can act on it.
@@ -303,7 +304,9 @@ std::string raisonEchec(const platform::FileError& erreur) {
 
 }  // namespace
 
-frmLancer::frmLancer(Programme& app) : FormHost(app.p.ui, kForm, kControls), liste(app.lancement.liste), app_(app) {
+frmLancer::frmLancer(Programme& app)
+    : FormHost(app.p.ui, kForm, kControls), liste(app.lancement.liste), fenConditions(app.p.ui), app_(app) {
+    fenConditions.onValide = [this](std::size_t index, const Conditions::Entree& c) { garderConditions(index, c); };
     app_.lancement.onChange = [this](ListeProgramme::Partie partie) {
         if (partie == ListeProgramme::Partie::AOuvrir)
             actualiserAOuvrir();
@@ -722,9 +725,13 @@ void frmLancer::remplirVues() {
     ListLancer->showRows(n, [this](int i) {
         return i >= 0 && i < static_cast<int>(liste.entrees.size()) ? liste.entrees[i].chemin : std::string();
     });
+    // An entry that waits on conditions is marked after its row's text.
     ListSimple->showRows(n, [this](int i) {
-        return i >= 0 && i < static_cast<int>(liste.entrees.size()) ? ListeLancement::ligne(liste.entrees[i])
-                                                                    : std::string();
+        if (i < 0 || i >= static_cast<int>(liste.entrees.size())) return std::string();
+        const auto& jeu = app_.lancement.conditions.entrees;
+        const auto k = static_cast<std::size_t>(i);
+        const bool marquee = k < jeu.size() && Conditions::aDesConditions(jeu[k]);
+        return ListeLancement::ligne(liste.entrees[k]) + (marquee ? kMarqueConditions : "");
     });
     remplirAOuvrir();
 }
