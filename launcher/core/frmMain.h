@@ -81,7 +81,8 @@ private:
     struct Choix {
         std::optional<std::int64_t> ouvrir;                   // the to-open item's key (AOuvrir::entree)
         std::map<std::int64_t, Attente::Attendu> commencent;  // with what they wait for
-        std::set<std::int64_t> expirees, passees;
+        std::set<std::int64_t> expirees, passees;             // told of their wait's end; skipped
+        std::set<std::int64_t> depassees;                     // every wait that ran out at this tick
     };
     Choix choisir(double ecoule);
     const Conditions::Entree* conditionsDe(const ListeLancement::AOuvrir& item) const;
@@ -91,8 +92,14 @@ private:
     std::string tip_;                        // the icon's tip as last handed to the tray
     Attente::Suivi suivi_;                   // the entries' waits in this run
     std::optional<Attente::Sondes> sondes_;  // none without the system's probes: delays alone
-    std::set<std::int64_t> attendent_;       // the to-open items whose wait was told
-    bool sondesEnService_ = false;           // some entry waited at the last tick
+    struct EnAttente {
+        double depuis = 0;
+        std::string quoi;  // the notice's first line
+    };
+    std::map<std::int64_t, EnAttente> attendent_;  // the to-open items whose wait was told
+    // The journal's line of a wait that ended at this tick.
+    void finAttente(const ListeLancement::AOuvrir& item, const Choix& choix);
+    bool sondesEnService_ = false;  // some entry waited at the last tick
     EtatLancement::Etat etatSuivi_ = EtatLancement::Etat::Attente;
     int noticesAffichees_ = 0;     // notices shown so far
     int noticeDuBasculement_ = 0;  // the number of the notice that the toggle showed in the

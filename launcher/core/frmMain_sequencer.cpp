@@ -53,8 +53,10 @@ frmMain::Choix frmMain::choisir(double ecoule) {
     const Attente::Decision d = suivi_.decider(candidats, *sondes_, app_.p.clock.now());
     if (d.ouvrir) choix.ouvrir = candidats[*d.ouvrir].cle;
     for (const auto& [i, quoi] : d.commencent) choix.commencent[candidats[i].cle] = quoi;
-    for (const auto& [i, suite] : d.expirees)
+    for (const auto& [i, suite] : d.expirees) {
+        choix.depassees.insert(candidats[i].cle);
         if (suite != Conditions::AuBout::Ouvrir) choix.expirees.insert(candidats[i].cle);
+    }
     for (const std::size_t i : d.passees) choix.passees.insert(candidats[i].cle);
     // Nothing waits any more, nothing is about to: the probes let go.
     const bool enService = suivi_.attend() || !bientot.empty();
@@ -100,14 +102,14 @@ void frmMain::TimerLancer_Timer() {
                 attente = Attente::texteExpiree(c ? c->auBout : Conditions::AuBout::Prevenir) + "\r" + nom;
             } else if (const auto quoi = choix.commencent.find(cle); quoi != choix.commencent.end()) {
                 attente = Attente::texteAttente(quoi->second) + "\r" + nom;
-                attendent_.insert(cle);
+                attendent_[cle] = {app_.p.clock.now(), Attente::texteAttente(quoi->second)};
             } else if (!attendent_.contains(cle) || (choix.ouvrir == cle && ecoule > delai)) {
                 afficheInfo("Lancement automatique :\r" + nom);
             }
         }
         if (ecoule > delai && choix.passees.contains(cle) && k < aOuvrir.size() && aOuvrir[k].entree == cle) {
             // Its wait ran out and the user chose to skip it: off the list, unopened.
-            attendent_.erase(cle);
+            finAttente(aOuvrir[k], choix);
             ListeLancement::sortir(liste, k);
             app_.lancement.signaler(ListeProgramme::Partie::AOuvrir);
             --k;
@@ -120,7 +122,7 @@ void frmMain::TimerLancer_Timer() {
             const bool pourRetraitee = (aOuvrir[k].entree & ListeLancement::AOuvrir::kRetiree) != 0;
             const std::size_t entree = aOuvrir[k].entree;
             const bool attendue = sondes_ && !pourRetraitee && Conditions::attendue(app_.lancement.conditions, entree);
-            attendent_.erase(cle);
+            finAttente(aOuvrir[k], choix);
             // Off the list before the shell call: the shell may dispatch
             // messages while it opens the entry, this very tick among them.
             if (!attente.empty()) afficheInfo(attente);
@@ -142,6 +144,15 @@ void frmMain::TimerLancer_Timer() {
         afficheInfo(std::string("Tous les programmes") + "\n" + "ont été lancés.");
         Quitter();
     }
+}
+
+void frmMain::finAttente(const ListeLancement::AOuvrir& item, const Choix& choix) {
+    const auto it = attendent_.find(item.entree);
+    if (it == attendent_.end()) return;
+    const EnAttente fin = it->second;
+    attendent_.erase(it);
+    app_.enregistreur.attente(item.journal, fin.depuis, app_.p.clock.now(), fin.quoi,
+                              !choix.depassees.contains(item.entree));
 }
 
 // The waits follow the run: a stop holds their clocks, a resume lets them

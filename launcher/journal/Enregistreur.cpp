@@ -208,6 +208,16 @@ void Enregistreur::annonce(std::int32_t rang, double heure) {
     if (!paquetDepuis_) paquetDepuis_ = t;
 }
 
+void Enregistreur::attente(std::int32_t rang, double debut, double fin, const std::string& quoi, bool atteinte) {
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
+    ajouter({.t = instant(fin),
+             .evenement = ev::kAttente,
+             .entree = rang,
+             .delai = instant(debut),
+             .texte = quoi,
+             .resultat = atteinte ? 1 : 0});
+}
+
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return -1;
     enCours_.push_back({rang, instant(heure)});

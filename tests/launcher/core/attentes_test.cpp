@@ -146,6 +146,10 @@ TEST(Attentes, AWaitingEntryOpensOnceItsConditionHoldsAndHoldsNoOneBack) {
         ASSERT_TRUE(w);
         EXPECT_GT(*w, pret);
         EXPECT_LE(*w, pret + c.pause + 1.5);
+        const auto journal = r.fake.files().get(r.app.enregistreur.fichier());
+        ASSERT_TRUE(journal);
+        EXPECT_NE(journal->find(";attente;0;"), std::string::npos);
+        EXPECT_NE(journal->find(c.notice + ";;;1;"), std::string::npos);
         // Nothing is probed once nothing waits.
         const int sondes = r.fake.readiness().probes();
         r.avancer(10000);
@@ -199,6 +203,10 @@ TEST(Attentes, AWaitThatRunsOutOpensOrSkipsAsTheUserChose) {
         EXPECT_TRUE(r.vu(c.notice));
         // Gone from what is left to open either way.
         EXPECT_EQ(r.app.lancement.liste.aOuvrir.size(), 1u);
+        const auto journal = r.fake.files().get(r.app.enregistreur.fichier());
+        ASSERT_TRUE(journal);
+        // The journal has the wait, from the delay's tick to its end, not met.
+        EXPECT_NE(journal->find("10000;attente;0;3000;En attente du fichier ou du lecteur :;;;0;"), std::string::npos);
     }
 }
 
