@@ -216,6 +216,8 @@ void Enregistreur::attente(std::int32_t rang, double debut, double fin, const st
              .delai = instant(debut),
              .texte = quoi,
              .resultat = atteinte ? 1 : 0});
+    // Written at once, as an opening is: a skipped entry has no opening to carry it.
+    ecrire();
 }
 
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
