@@ -5,8 +5,8 @@ of _startivella.exe under Wine.
 Each run has a recorder that opens by its delay alone and one that waits:
 for a file that appears some seconds later, for a loopback port that starts
 listening some seconds later, or for another entry's program to end. (The
-user's input is not among them: under Wine, keys that XTEST holds down while
-no window of Wine has the focus do not reach GetLastInputInfo.) The waiting one
+user's input is not among them: under Wine here, a key held down through
+XTEST did not keep GetLastInputInfo's time fresh, so the wait ended early.) The waiting one
 must open after the moment its condition came true, the other at its delay;
 the notice is looked at while the entry waits. The checks print PASS/FAIL
 lines; the last line is the tally.
