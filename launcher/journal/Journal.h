@@ -34,6 +34,10 @@ struct Ouverture {
     std::string arguments;
     std::optional<std::int64_t> resultat;  // the shell's result; above 32 is a success
     std::string raison;                    // on failure, the system's reason, in French
+    // Its wait on its conditions, when it had one: from, until, for what.
+    std::optional<Instant> attente, finAttente;
+    std::string attendu;
+    bool attenteDepassee = false;  // it ran out before they held
 
     bool echec() const { return resultat && *resultat <= 32; }
 };

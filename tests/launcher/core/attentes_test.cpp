@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "launcher/journal/JournalFichier.h"
 #include "tests/launcher/launcher_fixture.h"
 
 namespace startivella {
@@ -207,6 +208,13 @@ TEST(Attentes, AWaitThatRunsOutOpensOrSkipsAsTheUserChose) {
         ASSERT_TRUE(journal);
         // The journal has the wait, from the delay's tick to its end, not met.
         EXPECT_NE(journal->find("10000;attente;0;3000;En attente du fichier ou du lecteur :;;;0;"), std::string::npos);
+        // As the journal's window reads it back.
+        const auto lu = JournalFichier::decoder(*journal);
+        ASSERT_TRUE(lu && !lu->entrees.empty());
+        EXPECT_EQ(lu->entrees[0].attente, 3000);
+        EXPECT_EQ(lu->entrees[0].finAttente, 10000);
+        EXPECT_EQ(lu->entrees[0].attendu, "En attente du fichier ou du lecteur :");
+        EXPECT_TRUE(lu->entrees[0].attenteDepassee);
     }
 }
 
