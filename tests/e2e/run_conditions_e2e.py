@@ -18,6 +18,7 @@ import threading
 import time
 
 import run_editor_e2e as editor
+import run_journal_e2e as journal
 from harness import (HERE, ROOT, Display, arguments, build_exe, check, chosen, context, keep_picture, now_ms,
                      run_tests, summary, wait_for)
 
@@ -29,9 +30,7 @@ def hexa(text):
     return text.encode("utf-8").hex()
 
 
-class Session(editor.Session):
-    def set_tempo(self, seconds):
-        self.prefix.reg_add(r"HKLM\SOFTWARE\Microsoft\set.bak", "tempoSv", str(seconds))
+class Session(journal.Session):
 
     def write_conditions(self, lines):
         (self.prog / CONDITIONS).write_bytes(("startivella-conditions 1\r\n" +
@@ -47,7 +46,8 @@ class Session(editor.Session):
         return out
 
 
-def waiting_run(ctx, label, fields, make_true, during_wait=None, notice=None, extra=(), before_start=None):
+def waiting_run(ctx, label, fields, make_true, during_wait=None, notice=None, extra=(), before_start=None,
+                timeline=False):
     """A log-on run: w.exe waits on fields, x.exe opens at its delay; make_true
     is called LATER seconds in (during_wait meanwhile) and may give the moment,
     in ms, that the condition comes true (now, when it gives none)."""
@@ -81,6 +81,15 @@ def waiting_run(ctx, label, fields, make_true, during_wait=None, notice=None, ex
               opened and s.opened()["w.exe"] >= came_true, f"{s.opened()}, came true at {came_true}")
         if notice:
             print(f"  ({label}: look at {shot} for the notice '{notice}')")
+        if timeline:
+            # The run stays (an entry far from due): its journal's timeline shows the wait.
+            wid = s.choose(journal.MENU_JOURNAL, lambda: s.find_window(journal.TITLE))
+            check(f"{label}: the journal window opens from the tray menu", wid)
+            if wid:
+                s.wait_drawn(wid)
+                s.pointer_away()
+                timeline_shot = s.window_shot(wid, f"{label}-timeline")
+                print(f"  ({label}: look at {timeline_shot} for the wait on the timeline)")
     finally:
         if p.poll() is None:
             p.kill()
@@ -88,8 +97,13 @@ def waiting_run(ctx, label, fields, make_true, during_wait=None, notice=None, ex
 
 
 def test_file_appears(ctx):
+    def stays(s):
+        (s.prog / "z.exe").write_bytes(ctx.recorder.read_bytes())
+        return [(1, s.winpath(s.prog / "z.exe"), 40)]
+
     waiting_run(ctx, "file", lambda s: f"chemin={hexa(s.winpath(s.prog / 'cle.txt'))}",
-                lambda s, t: (s.prog / "cle.txt").write_text("ok") and None, notice="En attente du fichier ou du lecteur :")
+                lambda s, t: (s.prog / "cle.txt").write_text("ok") and None, notice="En attente du fichier ou du lecteur :",
+                extra=stays, timeline=True)
 
 
 def test_port_listens(ctx):
