@@ -20,6 +20,7 @@ void ListeProgramme::charger() {
     platform::Files& files = p_.files;
     const bool entiere = ListeLancement::chargerListe(files, cheminDonnees(), liste, &octets);
     Restitution::lierTraces(files, cheminDonnees(), liste);
+    chargerConditions();
     if (entiere) {
         // A file there that gave no bytes could not be read: the list starts empty.
         if (octets.empty() && files.exists(cheminDonnees()) && !files.read(cheminDonnees()))
@@ -32,6 +33,35 @@ void ListeProgramme::charger() {
     ancienFichier_ = std::move(octets);
     cheminCopie_ = nomDeCopie(p_.ui.programFolder());
     avertirLecture = true;
+}
+
+bool ListeProgramme::ajouter(const std::string& path) {
+    if (!ListeLancement::Ajouter(path, liste)) return false;
+    Conditions::ajuster(conditions, liste.entrees.size());
+    return true;
+}
+
+void ListeProgramme::supprimer(std::size_t index) {
+    Conditions::ajuster(conditions, liste.entrees.size());
+    ListeLancement::Supprimer(liste, index);
+    Conditions::supprimer(conditions, index);
+}
+
+void ListeProgramme::chargerConditions() {
+    std::string octets;
+    if (Conditions::charger(p_.files, cheminConditions(), liste, conditions, &octets) != Conditions::Lecture::Abime)
+        return;
+    p_.trace.line("conditions", "fichier illisible, non utilise : " + cheminConditions());
+    anciennesConditions_ = std::move(octets);
+    const std::string base = cheminConditions() + ".bak";
+    cheminCopieConditions_ = base;
+    if (p_.files.exists(base) && p_.files.read(base) != anciennesConditions_) {
+        const platform::LocalDateTime t = p_.clock.localNow();
+        cheminCopieConditions_ = cheminConditions() + "." + std::to_string(t.year) + "-" + deuxChiffres(t.month) + "-" +
+                                 deuxChiffres(t.day) + "-" + deuxChiffres(t.hour) + deuxChiffres(t.minute) +
+                                 deuxChiffres(t.second) + ".bak";
+    }
+    avertirConditions = true;
 }
 
 // The copy's name in that folder: an older copy holding something else is
@@ -64,10 +94,19 @@ bool ListeProgramme::garderAncienFichier() {
 
 bool ListeProgramme::enregistrer() {
     if (!garderAncienFichier() || !ListeLancement::enregistrerListe(p_.files, cheminDonnees(), liste)) return false;
+    // The damaged conditions' file is kept as it was; the set, as it is now.
+    if (anciennesConditions_) {
+        if (!p_.files.writeReplace(cheminCopieConditions_, *anciennesConditions_)) return false;
+        anciennesConditions_.reset();
+    }
+    Conditions::ajuster(conditions, liste.entrees.size());
+    if (!Conditions::enregistrer(p_.files, cheminConditions(), conditions, liste)) return false;
     // The transfers' records find their entries by rank, as the file now holds them.
     Restitution::placerTraces(p_.files, cheminDonnees(), liste);
     return true;
 }
+
+std::string ListeProgramme::cheminConditions() const { return p_.ui.programFolder() + "\\" + Conditions::kFileName; }
 
 std::string ListeProgramme::cheminDonnees() const { return p_.ui.programFolder() + "\\" + ListeLancement::kFileName; }
 

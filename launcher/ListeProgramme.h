@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "launcher/conditions/Conditions.h"
 #include "launcher/launchlist/ListeLancement.h"
 #include "platform/platform.h"
 
@@ -19,6 +20,9 @@ public:
     ListeProgramme& operator=(const ListeProgramme&) = delete;
 
     ListeLancement::Liste liste;
+    // The entries' conditions, parallel to liste.entrees: whoever inserts or
+    // removes an entry keeps them in step (Conditions::inserer, supprimer).
+    Conditions::Jeu conditions;
 
     // Which part of the list a change touched.
     enum class Partie { Entrees, AOuvrir };
@@ -26,6 +30,10 @@ public:
     // sequencer's, for the editor's views).
     platform::Handler<void(Partie)> onChange;
     void signaler(Partie partie);
+
+    // The list's commands that add or remove entries, their conditions kept in step.
+    bool ajouter(const std::string& path);
+    void supprimer(std::size_t index);
 
     // Reads the data file. A file the load could not read whole is kept: its
     // bytes go beside it (cheminCopie()) at the first save, and the user is
@@ -39,15 +47,23 @@ public:
     bool garderAncienFichier();
     const std::string& cheminCopie() const { return cheminCopie_; }
     bool avertirLecture = false;
+    // The same for the conditions' file: a damaged one is not used (every
+    // entry opens by its delay alone) and is kept aside before the next save.
+    const std::string& cheminCopieConditions() const { return cheminCopieConditions_; }
+    bool avertirConditions = false;
 
     std::string cheminDonnees() const;  // program folder + "\\datakeys_launch.dat"
+    std::string cheminConditions() const;
 
 private:
     std::string nomDeCopie(const std::string& dossier) const;
+    void chargerConditions();
 
     platform::Platform& p_;
     std::optional<std::string> ancienFichier_;
     std::string cheminCopie_;
+    std::optional<std::string> anciennesConditions_;
+    std::string cheminCopieConditions_;
 };
 
 }  // namespace startivella

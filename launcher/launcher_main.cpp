@@ -7,5 +7,6 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The launcher starts the updater but never goes on the network itself.
     platform::win32::Win32Platform platform{platform::win32::Win32Platform::WithoutNetwork{}};
+    platform.get().readiness = &platform.readiness();
     return startivella::runLauncher(platform.get());
 }

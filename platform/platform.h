@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/processes.h"
+#include "platform/readiness.h"
 #include "platform/registry.h"
 #include "platform/shell.h"
 #include "platform/trace.h"
@@ -25,6 +26,9 @@ struct Platform {
     Trace& trace;
     Machine& machine;
     EventLog& events;
+    // The probes of the launcher's waits; nullptr in a program that has none
+    // (its entries then open by their delays alone).
+    Readiness* readiness = nullptr;
 };
 
 }  // namespace platform

@@ -12,6 +12,15 @@
 namespace platform {
 
 inline constexpr int kSwShowNormal = 1;
+inline constexpr int kSwShowNoActivate = 4;  // shown, the window that has the focus keeps it
+
+// What an opening through the shell gave: its result (above 32 is success)
+// and, when asked for, the program it started (a document handed to a
+// program already running starts none).
+struct Opened {
+    std::intptr_t result = 0;
+    std::optional<std::uint32_t> processId;
+};
 
 // Tray notification codes, as the shell reports them.
 inline constexpr int kTrayMouseMove = 512;
@@ -54,6 +63,14 @@ public:
     virtual std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
                                   const std::string& parameters, const std::optional<std::string>& directory,
                                   int showCommand) = 0;
+    // The same without a verb (ShellExecuteEx). With keepProcess, the program
+    // it started is held until the next opening, so that its identifier can
+    // be watched (Readiness::watch) before it can pass to another program.
+    virtual Opened open(WindowHandle owner, const std::string& file, const std::string& parameters,
+                        const std::optional<std::string>& directory, int showCommand, bool keepProcess) {
+        (void)keepProcess;
+        return {execute(owner, std::nullopt, file, parameters, directory, showCommand), std::nullopt};
+    }
     // Starts a program with administrator rights (Windows asks the user) and
     // waits for its end, events dispatched meanwhile and the owner window
     // disabled as under a modal dialog. Its exit code; nullopt when it could

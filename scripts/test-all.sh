@@ -195,6 +195,7 @@ e2e_suite "the start-up sources" "start-up sources" tests/e2e/run_startup_e2e.py
 e2e_suite "the setup" "setup" tests/e2e/run_setup_e2e.py build/e2e-setup yes
 e2e_suite "the log-on journal" "journal" tests/e2e/run_journal_e2e.py build/e2e-journal no
 e2e_suite "what screen readers read" "accessibility" tests/e2e/run_a11y_e2e.py build/e2e-a11y yes
+e2e_suite "the entries' waits on conditions" "conditions" tests/e2e/run_conditions_e2e.py build/e2e-conditions no
 
 # The probes that an entry's conditions wait on, on the real system: their
 # own small program, not the launcher.

@@ -46,8 +46,7 @@ int toutRendre(platform::Platform& p, ListeProgramme& lancement) {
         const std::uint32_t numero = rendue.first.numero;
         const auto e = std::find_if(entrees.begin(), entrees.end(),
                                     [&](const auto& x) { return numero != 0 && x.transfert == numero; });
-        if (e != entrees.end())
-            ListeLancement::Supprimer(lancement.liste, static_cast<std::size_t>(e - entrees.begin()));
+        if (e != entrees.end()) lancement.supprimer(static_cast<std::size_t>(e - entrees.begin()));
     }
     if (!lancement.enregistrer()) return kEnPartie;
     return restent.empty() ? kFait : kEnPartie;

@@ -63,7 +63,9 @@ std::optional<Transmission> argumentEnregistrer(const std::string& ligne) {
 
 }  // namespace
 
-frmMain::frmMain(Launcher& app) : FormHost(app.p.ui, kForm, {}, kTimers), app_(app) {}
+frmMain::frmMain(Launcher& app) : FormHost(app.p.ui, kForm, {}, kTimers), app_(app) {
+    if (app.p.readiness) sondes_.emplace(*app.p.readiness, app.p.machine, app.p.clock);
+}
 frmMain::~frmMain() = default;
 
 void frmMain::wire() {

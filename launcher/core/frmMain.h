@@ -4,10 +4,15 @@
 // operations the other windows call.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "launcher/conditions/Attente.h"
+#include "launcher/EtatLancement.h"
+#include "launcher/conditions/Sondes.h"
 #include "platform/form_host.h"
 #include "platform/platform.h"
 
@@ -30,7 +35,10 @@ public:
     void ApplicIcone(int& state);
     std::string ouvrirFichier();
     void garderTransferts();
-    void autoExecuter(const std::string& path, std::int32_t rang = -1);
+    // Without focus: shown without taking the focus. With garder, the program
+    // it started (when the shell gave one).
+    std::optional<std::uint32_t> autoExecuter(const std::string& path, std::int32_t rang = -1, bool sansFocus = false,
+                                              bool garder = false);
 
     // The tray menu's commands, in display order: a command's id is its row.
     enum CommandeMenu : int { kMenuAbout, kMenuTempo, kMenuLancer, kMenuJournal, kMenuActiver, kMenuQuit };
@@ -56,6 +64,7 @@ public:
     void Form_EndRequest();         // another program asks this one to end
     void trayIcon_Event(int code);  // the tray's callback
     void suivreSequence();          // the run's state changed
+    void suivreAttentes();          // the same, for the entries' waits
     void menuAbout_Click();
     void menuTempo_Click();
     void menuLancer_Click();
@@ -68,10 +77,30 @@ protected:
 private:
     void verifMiseAJour();  // the daily update-check trigger
     void terminer();        // the end of the program, once the editor's work is kept
+    // The waits' rule for this tick, decided before anything is called out.
+    struct Choix {
+        std::optional<std::int64_t> ouvrir;                   // the to-open item's key (AOuvrir::entree)
+        std::map<std::int64_t, Attente::Attendu> commencent;  // with what they wait for
+        std::set<std::int64_t> expirees, passees;             // told of their wait's end; skipped
+        std::set<std::int64_t> depassees;                     // every wait that ran out at this tick
+    };
+    Choix choisir(double ecoule);
+    const Conditions::Entree* conditionsDe(const ListeLancement::AOuvrir& item) const;
 
     Launcher& app_;
     std::unique_ptr<platform::TrayIcon> tray_;
-    std::string tip_;              // the icon's tip as last handed to the tray
+    std::string tip_;                        // the icon's tip as last handed to the tray
+    Attente::Suivi suivi_;                   // the entries' waits in this run
+    std::optional<Attente::Sondes> sondes_;  // none without the system's probes: delays alone
+    struct EnAttente {
+        double depuis = 0;
+        std::string quoi;  // the notice's first line
+    };
+    std::map<std::int64_t, EnAttente> attendent_;  // the to-open items whose wait was told
+    // The journal's line of a wait that ended at this tick.
+    void finAttente(const ListeLancement::AOuvrir& item, const Choix& choix);
+    bool sondesEnService_ = false;  // some entry waited at the last tick
+    EtatLancement::Etat etatSuivi_ = EtatLancement::Etat::Attente;
     int noticesAffichees_ = 0;     // notices shown so far
     int noticeDuBasculement_ = 0;  // the number of the notice that the toggle showed in the
                                    // gesture under way; 0: none

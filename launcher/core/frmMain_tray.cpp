@@ -153,6 +153,7 @@ void frmMain::menuActiver_Click() {
 // the program alone until then.
 void frmMain::suivreSequence() {
     const EtatLancement& sequence = app_.sequence;
+    suivreAttentes();
     if (TimerLancer) {
         if (sequence.etat() == EtatLancement::Etat::Test) TimerLancer->setInterval(sequence.intervalle());
         TimerLancer->setEnabled(sequence.enMarche());

@@ -290,6 +290,7 @@ constexpr std::size_t kDebutNom = 9;  // a row's name starts at its 10th charact
 
 const char* const kTitreEnregistrement = "Startivella : Enregistrement de la liste";
 const char* const kTitreLecture = "Startivella : Lecture de la liste";
+const char* const kMarqueConditions = "   (sous conditions)";
 const char* const kTitreAjout = "Startivella : Ajout à la liste";
 
 // Why the list could not be written, as the user can act on it.
@@ -304,7 +305,9 @@ std::string raisonEchec(const platform::FileError& erreur) {
 
 }  // namespace
 
-frmLancer::frmLancer(Programme& app) : FormHost(app.p.ui, kForm, kControls), liste(app.lancement.liste), app_(app) {
+frmLancer::frmLancer(Programme& app)
+    : FormHost(app.p.ui, kForm, kControls), liste(app.lancement.liste), fenConditions(app.p.ui), app_(app) {
+    fenConditions.onValide = [this](std::size_t index, const Conditions::Entree& c) { garderConditions(index, c); };
     app_.lancement.onChange = [this](ListeProgramme::Partie partie) {
         if (partie == ListeProgramme::Partie::AOuvrir)
             actualiserAOuvrir();
@@ -358,6 +361,15 @@ void frmLancer::show() {
                                  "sera enregistrée telle qu'elle est affichée, et l'ancien fichier sera conservé "
                                  "tel quel sous le nom :" +
                                  "\n" + app_.lancement.cheminCopie(),
+                             kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
+    }
+    if (app_.lancement.avertirConditions) {
+        app_.lancement.avertirConditions = false;
+        app_.p.ui.messageBox(std::string("Les conditions de lancement n'ont pas pu être lues dans le fichier :") +
+                                 "\n" + app_.lancement.cheminConditions() + "\n\n" +
+                                 "Les programmes sont lancés selon leur seul délai. A la fermeture de la fenêtre, "
+                                 "l'ancien fichier sera conservé tel quel sous le nom :" +
+                                 "\n" + app_.lancement.cheminCopieConditions(),
                              kTitreLecture, platform::MsgButtons::Ok, platform::MsgIcon::Warning, form());
     }
     avertirDoublons();
@@ -581,7 +593,7 @@ void frmLancer::cmdDel_Click() {
     // The box let other events run: remove the entry the user was asked about.
     if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin) return;
 
-    ListeLancement::Supprimer(liste, *i);
+    app_.lancement.supprimer(*i);
     remplirVues();
     const int n = static_cast<int>(liste.entrees.size());
     const int suivante = static_cast<int>(*i) < n ? static_cast<int>(*i) : n - 1;
@@ -739,9 +751,13 @@ void frmLancer::remplirVues() {
     ListLancer->showRows(n, [this](int i) {
         return i >= 0 && i < static_cast<int>(liste.entrees.size()) ? liste.entrees[i].chemin : std::string();
     });
+    // An entry that waits on conditions is marked after its row's text.
     ListSimple->showRows(n, [this](int i) {
-        return i >= 0 && i < static_cast<int>(liste.entrees.size()) ? ListeLancement::ligne(liste.entrees[i])
-                                                                    : std::string();
+        if (i < 0 || i >= static_cast<int>(liste.entrees.size())) return std::string();
+        const auto& jeu = app_.lancement.conditions.entrees;
+        const auto k = static_cast<std::size_t>(i);
+        const bool marquee = k < jeu.size() && Conditions::aDesConditions(jeu[k]);
+        return ListeLancement::ligne(liste.entrees[k]) + (marquee ? kMarqueConditions : "");
     });
     remplirAOuvrir();
 }
@@ -755,7 +771,7 @@ void frmLancer::remplirAOuvrir() {
 }
 
 void frmLancer::Ajouter(const std::string& path) {
-    if (lectureSeule() || !ListeLancement::Ajouter(path, liste)) return;
+    if (lectureSeule() || !app_.lancement.ajouter(path)) return;
     remplirVues();
     // Selecting the row shows the entry; the delay box is then ready for typing.
     ListSimple->setListIndex(ListSimple->count() - 1);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/conditions/frmConditions.h"
 #include "launcher/launchlist/ListeLancement.h"
 #include "launcher/startupsources/Restitution.h"
 #include "launcher/startupsources/SourcesDemarrage.h"
@@ -31,6 +32,8 @@ public:
 
     // The program's launch list, which the editor shows and changes.
     ListeLancement::Liste& liste;
+    // The window of an entry's conditions ("Conditions…" in the list's context menu).
+    frmConditions fenConditions;
     // The lists show the model again, when the window is on screen.
     void actualiserVues();
     void actualiserAOuvrir();
@@ -152,6 +155,11 @@ private:
     // The give-back, from the launch list's context menu.
     void ListSimple_ContextMenu();
     void rendreAWindows(std::size_t index);
+    // The conditions' window, for one entry; what its OK keeps goes to the
+    // list's set, as long as the entry is still the one it showed.
+    void ouvrirConditions(std::size_t index);
+    void garderConditions(std::size_t index, const Conditions::Entree& conditions);
+    std::string entreeConditions_;  // the text of the entry the window shows
     void echecRestitution(const std::string& description);
     void avertirDoublons();
     // The selected entry's index in the list, if any.

@@ -233,13 +233,33 @@ void frmLancer::ListSimple_ContextMenu() {
     const std::string chemin = liste.entrees[*i].chemin;
     const int choix =
         app_.p.ui.popupMenuFor(*ListSimple, {{.caption = "Rendre à Windows", .enabled = transfere && !lectureSeule()},
-                                             {.caption = "Journal de démarrage"}});
+                                             {.caption = "Journal de démarrage"},
+                                             {.caption = "Conditions…", .enabled = !lectureSeule()}});
     if (choix == 1) app_.afficheJournal();
-    if (choix != 0) return;
+    if (choix != 0 && choix != 2) return;
     // The menu let other events run: the entry the user chose it for, still there.
     if (*i >= liste.entrees.size() || liste.entrees[*i].chemin != chemin || liste.entrees[*i].transfert != numero)
         return;
-    rendreAWindows(*i);
+    if (choix == 2)
+        ouvrirConditions(*i);
+    else
+        rendreAWindows(*i);
+}
+
+void frmLancer::ouvrirConditions(std::size_t index) {
+    Conditions::ajuster(app_.lancement.conditions, liste.entrees.size());
+    entreeConditions_ = liste.entrees[index].chemin;
+    fenConditions.montrer(liste, app_.lancement.conditions, index);
+}
+
+void frmLancer::garderConditions(std::size_t index, const Conditions::Entree& conditions) {
+    // The list changed under the window: its entry is no longer at that place.
+    if (index >= liste.entrees.size() || liste.entrees[index].chemin != entreeConditions_) return;
+    Conditions::Jeu& jeu = app_.lancement.conditions;
+    Conditions::ajuster(jeu, liste.entrees.size());
+    if (!Conditions::refus(jeu, index, conditions).empty()) return;
+    jeu.entrees[index] = conditions;
+    remplirVues();
 }
 
 namespace {
@@ -338,7 +358,7 @@ void frmLancer::rendreAWindows(std::size_t index) {
         echecRestitution("Le fichier des transferts n'a pas pu être écrit :\n" + chemin);
         return;
     }
-    ListeLancement::Supprimer(liste, index);
+    app_.lancement.supprimer(index);
     remplirVues();
     ListSimple->setListIndex(-1);
     cmdDel->setVisible(false);

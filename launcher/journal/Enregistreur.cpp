@@ -215,6 +215,18 @@ void Enregistreur::annonce(std::int32_t rang, double heure) {
     if (!paquetDepuis_) paquetDepuis_ = t;
 }
 
+void Enregistreur::attente(std::int32_t rang, double debut, double fin, const std::string& quoi, bool atteinte) {
+    if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return;
+    ajouter({.t = instant(fin),
+             .evenement = ev::kAttente,
+             .entree = rang,
+             .delai = instant(debut),
+             .texte = quoi,
+             .resultat = atteinte ? 1 : 0});
+    // Written at once, as an opening is: a skipped entry has no opening to carry it.
+    ecrire();
+}
+
 std::int32_t Enregistreur::ouvrir(std::int32_t rang, double heure) {
     if (rang < 0 || static_cast<std::size_t>(rang) >= rangs_.size()) return -1;
     enCours_.push_back({rang, instant(heure)});

@@ -51,6 +51,9 @@ public:
     // The opening's resolution of the text is the one written down.
     void resultat(std::int32_t rang, const std::string& texte, const Commande::Ouverture& ouverture,
                   std::intptr_t resultat);
+    // The entry of that row waited on its conditions from debut to fin
+    // (clock seconds), for quoi; atteinte when they came true in time.
+    void attente(std::int32_t rang, double debut, double fin, const std::string& quoi, bool atteinte);
     // What happened to the run as a whole. A resume or a test starts the
     // journal of a run that had none (an editing run); the other marks of
     // such a run are not kept.

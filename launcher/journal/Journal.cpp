@@ -102,6 +102,14 @@ Bilan bilan(const Passage& p) {
         if (m.genre == Genre::Test) b.test = true;
         if (m.genre == Genre::Garde) b.gardes.push_back(i);
     }
+    const auto attente = [&](std::size_t i) {
+        const Ouverture& o = p.entrees[i];
+        return o.attente && o.finAttente ? *o.finAttente - *o.attente : Instant{-1};
+    };
+    for (std::size_t i = 0; i < p.entrees.size(); ++i)
+        if (attente(i) >= 0) b.attentes.push_back(i);
+    std::sort(b.attentes.begin(), b.attentes.end(),
+              [&](std::size_t a, std::size_t c) { return attente(a) != attente(c) ? attente(a) > attente(c) : a < c; });
     if (!b.duree) b.duree = p.fin;
     return b;
 }
@@ -150,6 +158,11 @@ std::vector<std::string> lignesBilan(const Passage& p) {
             garde += (k ? " ; " : "") + p.marques[b.gardes[k]].texte;
         if (b.gardes.size() > 2) garde += " ; et " + std::to_string(b.gardes.size() - 2) + " de plus";
         lignes.push_back(garde + ".");
+    }
+    if (!b.attentes.empty()) {
+        const Ouverture& o = p.entrees[b.attentes.front()];
+        lignes.push_back(std::string(b.attentes.size() == 1 ? "Attente : " : "Attentes les plus longues : ") +
+                         enumeration(p, b.attentes) + " (" + s(*o.finAttente - *o.attente) + " au plus).");
     }
     return lignes;
 }

@@ -34,6 +34,10 @@ struct Ouverture {
     std::string arguments;
     std::optional<std::int64_t> resultat;  // the shell's result; above 32 is a success
     std::string raison;                    // on failure, the system's reason, in French
+    // Its wait on its conditions, when it had one: from, until, for what.
+    std::optional<Instant> attente, finAttente;
+    std::string attendu;
+    bool attenteDepassee = false;  // it ran out before they held
 
     bool echec() const { return resultat && *resultat <= 32; }
 };
@@ -77,6 +81,7 @@ struct Bilan {
     std::optional<Instant> arret;                 // the launches stopped then, and not resumed after
     bool test = false;                            // a test from the editor ("Tester") ran
     std::vector<std::size_t> gardes;              // indices into `marques`: what the start-up guard did
+    std::vector<std::size_t> attentes;            // the entries that waited on conditions, longest first
 };
 
 // An entry opened on a saturated processor: the machine was at least
@@ -97,7 +102,8 @@ std::vector<std::string> libelles(const Passage& p);
 
 // A few short French lines for the window, from the bilan: what became of
 // the run (done, stopped, ended early, under way; a test said so), its
-// failures, then the saturated openings and the guard's doings, if any.
+// failures, then the saturated openings, the guard's doings and the
+// longest waits on conditions, if any.
 std::vector<std::string> lignesBilan(const Passage& p);
 
 }  // namespace startivella::journal

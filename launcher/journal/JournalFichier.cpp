@@ -271,6 +271,12 @@ void appliquer(Lecture& l, std::vector<std::string>& c) {
         o->arguments = c[6];
         o->resultat = entier(c[7]);
         o->raison = c[8];
+    } else if (nom == evenement::kAttente) {
+        if (!o) return;
+        o->attente = entier(c[3]);
+        o->finAttente = *t;
+        o->attendu = c[4];
+        o->attenteDepassee = entier(c[7]) == 0;
     } else if (nom == evenement::kOuvertures || nom == evenement::kAnnonces) {
         paquet(l, *t, c, nom == evenement::kOuvertures);
     } else if (nom == evenement::kProcesseurs || nom == evenement::kDisques) {

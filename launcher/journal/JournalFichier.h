@@ -30,6 +30,9 @@ inline constexpr const char* kAnnonce = "annonce";        // its first notice
 inline constexpr const char* kOuverture = "ouverture";    // handed to the shell, and the result
 inline constexpr const char* kProcesseur = "processeur";  // the load since the sample before
 inline constexpr const char* kDisque = "disque";
+// An entry's wait on its conditions: delai the moment it began, t its end,
+// texte what it waited for, resultat 1 when met, 0 when it ran out.
+inline constexpr const char* kAttente = "attente";
 // A big list's run keeps its file small with these. A reader that does not
 // know them passes over them, and still has the run's marks.
 inline constexpr const char* kListe = "liste";              // texte: the list's own file, beside the runs

@@ -2,6 +2,7 @@
 #include "launcher/journal/frmJournal.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <string>
 
@@ -330,7 +331,16 @@ void frmJournal::picFrise_MouseMove(int, int y) {
     }
     choisirLigne(*i);
     const Ouverture& o = r->entrees[static_cast<std::size_t>(*i)];
-    picFrise->setToolTip(o.echec() ? o.raison : "");
+    if (o.echec()) {
+        picFrise->setToolTip(o.raison);
+    } else if (!o.attendu.empty()) {
+        // The condition waited for, as the notice said it, without its colon.
+        std::string quoi = o.attendu;
+        if (quoi.ends_with(" :")) quoi.resize(quoi.size() - 2);
+        picFrise->setToolTip(quoi + (o.attenteDepassee ? " (attente dépassée)" : ""));
+    } else {
+        picFrise->setToolTip("");
+    }
 }
 
 void frmJournal::picFrise_MouseLeave() { picFrise->setToolTip(""); }
@@ -413,6 +423,11 @@ void frmJournal::picFrise_Paint(platform::Painter& p) {
             const int debut = std::min(xDelai, xOuvert);
             p.fillRect(debut, y + h / 3, xOuvert - debut + 1, h - 2 * (h / 3), couleur);
             p.fillRect(xOuvert - px(1), y + px(2), 2 * px(1) + 1, h - 2 * px(2), couleur);
+        }
+        if (o.attente && o.finAttente) {
+            // The wait, between the delay's mark and the opening, above the bar.
+            const int a = t.x(*o.attente), b = t.x(*o.finAttente);
+            p.fillRect(std::min(a, b), y + px(2), std::abs(b - a) + 1, std::max(1, h / 3 - px(2)), kAttente);
         }
         p.fillRect(xDelai, y + px(3), px(2), h - 2 * px(3), kDelai);
     }

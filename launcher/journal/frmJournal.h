@@ -36,6 +36,7 @@ public:
 
     // The colours of an opening, a failure and the processor's curve.
     static constexpr platform::Rgb kOuvert{0, 102, 204}, kEchec{210, 0, 0}, kProcesseur{0, 140, 70};
+    static constexpr platform::Rgb kAttente{230, 160, 0};  // an entry's wait on its conditions
     // The run's moments, drawn across the rows, with their legend.
     static constexpr platform::Rgb kIcone{120, 60, 180}, kArret{230, 120, 0}, kReprise{0, 150, 150}, kTest{90, 90, 220},
         kGarde{200, 0, 150}, kFin{90, 90, 90};

@@ -116,6 +116,15 @@ std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::s
     return ouvrir(p, owner, texte, resoudre(p, texte));
 }
 
+platform::Opened ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte, const Ouverture& o,
+                        int showCommand, bool keepProcess) {
+    if (o.sorte == Sorte::Programme)
+        return p.shell.open(owner, o.fichier, o.arguments,
+                            o.dossier.empty() ? std::nullopt : std::optional<std::string>(o.dossier), showCommand,
+                            keepProcess);
+    return p.shell.open(owner, std::string(texte), "", std::nullopt, showCommand, keepProcess);
+}
+
 std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte, const Ouverture& o) {
     if (o.sorte == Sorte::Programme)
         return p.shell.execute(owner, std::nullopt, o.fichier, o.arguments,

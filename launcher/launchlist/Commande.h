@@ -61,5 +61,9 @@ std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::s
 // resolution as well searches the path once.
 std::intptr_t ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte,
                      const Ouverture& resolue);
+// The same, shown with that command (platform::kSwShowNoActivate: without
+// taking the focus); with keepProcess, the program it started comes back too.
+platform::Opened ouvrir(platform::Platform& p, platform::WindowHandle owner, std::string_view texte,
+                        const Ouverture& resolue, int showCommand, bool keepProcess);
 
 }  // namespace startivella::Commande

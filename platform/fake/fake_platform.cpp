@@ -153,7 +153,7 @@ FakePlatform::FakePlatform()
       ui_(*this),
       clock_(*this),
       shell_(*this),
-      platform_{ui_, clock_, shell_, registry_, files_, web_, processes_, trace_, machine_, events_} {}
+      platform_{ui_, clock_, shell_, registry_, files_, web_, processes_, trace_, machine_, events_, &readiness_} {}
 
 FakePlatform::~FakePlatform() = default;
 

@@ -258,6 +258,11 @@ public:
     std::intptr_t execute(platform::WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
                           const std::string& parameters, const std::optional<std::string>& directory,
                           int showCommand) override;
+    // Recorded as execute's calls are; with keepProcess, the program that
+    // setProcess gave the file (none by default, as for a document).
+    platform::Opened open(platform::WindowHandle owner, const std::string& file, const std::string& parameters,
+                          const std::optional<std::string>& directory, int showCommand, bool keepProcess) override;
+    void setProcess(const std::string& file, std::uint32_t processId);
     std::unique_ptr<platform::TrayIcon> createTrayIcon(const platform::Form& owner) override;
     std::optional<int> runElevated(const platform::Form* owner, const std::string& file,
                                    const std::string& parameters) override;
@@ -324,6 +329,7 @@ private:
     FakePlatform& owner_;
     std::vector<ShellCall> calls_;
     std::map<std::string, std::intptr_t> results_;
+    std::map<std::string, std::uint32_t> processIds_;       // key: lower-cased file
     std::map<std::string, std::string> environment_;        // key: lower-cased name
     std::map<std::string, platform::ShellLink> shortcuts_;  // key: lower-cased path
     int callMs_ = 0;

@@ -379,6 +379,18 @@ std::intptr_t FakeShell::execute(platform::WindowHandle owner, const std::option
     return result;
 }
 
+platform::Opened FakeShell::open(platform::WindowHandle owner, const std::string& file, const std::string& parameters,
+                                 const std::optional<std::string>& directory, int showCommand, bool keepProcess) {
+    platform::Opened opened{execute(owner, std::nullopt, file, parameters, directory, showCommand), std::nullopt};
+    const auto it = processIds_.find(asciiLower(file));
+    if (keepProcess && opened.result > 32 && it != processIds_.end()) opened.processId = it->second;
+    return opened;
+}
+
+void FakeShell::setProcess(const std::string& file, std::uint32_t processId) {
+    processIds_[asciiLower(file)] = processId;
+}
+
 std::unique_ptr<platform::TrayIcon> FakeShell::createTrayIcon(const platform::Form&) {
     auto tray = std::make_unique<FakeTray>(*this);
     trayIcon_ = tray.get();

@@ -151,6 +151,31 @@ std::intptr_t Win32Shell::execute(WindowHandle owner, const std::optional<std::s
     return reinterpret_cast<std::intptr_t>(r);
 }
 
+Opened Win32Shell::open(WindowHandle owner, const std::string& file, const std::string& parameters,
+                        const std::optional<std::string>& directory, int showCommand, bool keepProcess) {
+    if (!keepProcess) return {execute(owner, std::nullopt, file, parameters, directory, showCommand), std::nullopt};
+    enterComApartment();
+    std::wstring f = widen(file), p = widen(parameters), d;
+    SHELLEXECUTEINFOW sei{};
+    sei.cbSize = sizeof sei;
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS;
+    sei.hwnd = reinterpret_cast<HWND>(owner);
+    sei.lpFile = f.c_str();
+    sei.lpParameters = p.c_str();
+    sei.lpDirectory = optionalText(directory, d);
+    sei.nShow = showCommand;
+    lastProcess_.reset();
+    const BOOL ok = ShellExecuteExW(&sei);
+    Opened opened{reinterpret_cast<std::intptr_t>(sei.hInstApp), std::nullopt};
+    if (ok && opened.result <= 32) opened.result = 33;
+    if (sei.hProcess) {
+        lastProcess_.reset(sei.hProcess);
+        const DWORD id = GetProcessId(sei.hProcess);
+        if (id != 0) opened.processId = id;
+    }
+    return opened;
+}
+
 std::optional<int> Win32Shell::runElevated(const Form* owner, const std::string& file, const std::string& parameters) {
     HWND ownerWnd = owner ? reinterpret_cast<HWND>(owner->handle()) : nullptr;
     if (ownerWnd && !IsWindow(ownerWnd)) ownerWnd = nullptr;

@@ -2,6 +2,7 @@
 // The Windows shell: ShellExecuteW and the notification-area icon. Internal to the backend.
 
 #include "platform/shell.h"
+#include "platform/win32/handles.h"
 #include "platform/trace.h"
 
 namespace platform::win32 {
@@ -19,6 +20,8 @@ public:
     std::intptr_t execute(WindowHandle owner, const std::optional<std::string>& verb, const std::string& file,
                           const std::string& parameters, const std::optional<std::string>& directory,
                           int showCommand) override;
+    Opened open(WindowHandle owner, const std::string& file, const std::string& parameters,
+                const std::optional<std::string>& directory, int showCommand, bool keepProcess) override;
     std::unique_ptr<TrayIcon> createTrayIcon(const Form& owner) override;
     std::optional<std::string> startupFolder(bool allUsers) override;
     std::string expandEnvironment(const std::string& text) override;
@@ -28,6 +31,7 @@ public:
 
 private:
     Trace& trace_;
+    UniqueKernelHandle lastProcess_;  // the program of the last open asked to keep it
 };
 
 }  // namespace platform::win32

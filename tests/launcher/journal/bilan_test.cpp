@@ -100,6 +100,13 @@ TEST(Bilan, SaturatedOpeningsAndFailures) {
 
 TEST(Bilan, OneOrTwoShortFrenchLines) {
     const std::vector<std::uint8_t> plein(30, 100);
+    // An entry that waited on its conditions from debut until fin.
+    const auto attendue = [](Ouverture o, Instant debut, Instant fin) {
+        o.attente = debut;
+        o.finAttente = fin;
+        o.attendu = "En attente du réseau :";
+        return o;
+    };
     struct Cas {
         std::vector<Ouverture> entrees;
         std::vector<std::uint8_t> processeur;
@@ -127,6 +134,15 @@ TEST(Bilan, OneOrTwoShortFrenchLines) {
          12000,
          {"Démarrage en 7 s ; aucun échec.",
           "b.exe et c.exe se sont ouverts sur un processeur saturé : donnez-leur un délai plus long."}},
+        {{ouverte("C:\\a.exe", 1000), attendue(ouverte("C:\\b.exe", 9000), 2000, 9000)},
+         {},
+         12000,
+         {"Démarrage en 9 s ; aucun échec.", "Attente : b.exe (7 s au plus)."}},
+        {{attendue(ouverte("C:\\a.exe", 4000), 2000, 4000), attendue(ouverte("C:\\b.exe", 30000), 3000, 30000),
+          ouverte("C:\\c.exe", 5000), attendue(ouverte("C:\\d.exe", 12000), 2000, 12000)},
+         {},
+         40000,
+         {"Démarrage en 30 s ; aucun échec.", "Attentes les plus longues : b.exe, d.exe et a.exe (27 s au plus)."}},
         {{}, {}, 3000, {"Aucun programme ouvert."}},
         {{}, {}, {}, {"Démarrage en cours : 0 entrée ouverte sur 0."}},
     };

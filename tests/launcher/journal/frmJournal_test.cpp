@@ -443,5 +443,29 @@ TEST(JournalWindow, ABigListsRunShowsItsOpeningsSoFar) {
               "Démarrage en cours : " + std::to_string(ouvertes) + " entrées ouvertes sur 1000 ; aucun échec.");
 }
 
+// A wait on conditions: a band from its start to its end, above the bar,
+// and the condition as the row's hover text.
+TEST(JournalWindow, AWaitIsDrawnBetweenTheDelayAndTheOpeningWithItsCondition) {
+    Journal r;
+    Passage p = passage("2026-12-18 08:01:02");
+    p.entrees[0].attente = 2000;
+    p.entrees[0].finAttente = 2100;
+    p.entrees[0].attendu = "En attente du réseau :";
+    p.entrees[0].attenteDepassee = true;
+    r.j().montrer({p});
+    const auto calls = r.dessin();
+    const auto& t = r.j().trace;
+    int debut = 1 << 30, fin = 0;
+    for (const DrawCall& c : dansLaLigne(calls, t, 0, DrawCall::Fill))
+        if (c.colour == frmJournal::kAttente) debut = std::min(debut, c.x), fin = std::max(fin, c.x + c.width);
+    EXPECT_EQ(debut, t.x(2000));
+    EXPECT_EQ(fin, t.x(2100) + 1);
+    EXPECT_FALSE(deCouleur(dansLaLigne(calls, t, 2, DrawCall::Fill), frmJournal::kAttente));
+    r.fake.ui().hover(*r.j().picFrise, t.x0, r.milieu(0));
+    EXPECT_EQ(r.j().picFrise->toolTip(), "En attente du réseau (attente dépassée)");
+    r.fake.ui().hover(*r.j().picFrise, t.x0, r.milieu(1));
+    EXPECT_EQ(r.j().picFrise->toolTip(), kIntrouvable);
+}
+
 }  // namespace
 }  // namespace startivella

@@ -151,9 +151,10 @@ TEST(Restitution, ATransferGivenBackLeavesWindowsAsItWas) {
             r.rendre(1);
             const auto& menu = r.fake.ui().menus().back();
             EXPECT_EQ(menu.control, "ListSimple");
-            ASSERT_EQ(menu.entries.size(), 2u);
+            ASSERT_EQ(menu.entries.size(), 3u);
             EXPECT_EQ(menu.entries[0].caption, "Rendre à Windows");
             EXPECT_EQ(menu.entries[1].caption, "Journal de démarrage");
+            EXPECT_EQ(menu.entries[2].caption, "Conditions…");
             EXPECT_TRUE(menu.entries[0].enabled);
             EXPECT_EQ(r.boites().back().title, "Startivella : Rendre à Windows");
             EXPECT_EQ(r.entrees(), std::vector<std::string>{"C:\\a.exe"});
