@@ -81,7 +81,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         const std::string p = name(r.pathAnswer(path)), t = name(r.tcpAnswer("127.0.0.1", port)),
                           s = name(r.processState(pi.dwProcessId));
         const ULONGLONG took = GetTickCount64() - before;
-        if (took > 50) note("slow " + std::to_string(took));
+        // A probe done on the asking thread waits out its bound (a second for
+        // the port); a loaded machine alone was seen to take 55 ms here.
+        if (took > 500) note("slow " + std::to_string(took));
         if (p != lastPath) note("path " + (lastPath = p));
         if (t != lastTcp) note("tcp " + (lastTcp = t));
         if (s != lastProcess) {
